@@ -1,0 +1,27 @@
+# The two ways in: `make play` builds and starts the game, `make test` builds and runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: play test setup release debug bench clean
+
+play: setup release
+	./build/release/flapstrike $(ARGS)
+
+test: setup debug
+	ctest --preset debug -j $(JOBS)
+
+setup:
+	bash scripts/setup
+
+release:
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+debug:
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+bench: setup release
+	./build/release/bench/flapstrike_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,139 @@
+#include "engine/app/Application.h"
+
+#include <cmath>
+
+#include "engine/app/Log.h"
+#include "engine/app/Random.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/SceneManager.h"
+
+namespace engine {
+namespace {
+Application* g_app = nullptr;
+}
+
+Application::Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd)
+    : config_(std::move(config)),
+      frontEnd_(frontEnd ? std::move(frontEnd) : std::make_unique<HeadlessFrontEnd>(config_.width, config_.height)),
+      scheduler_(clock_),
+      world_(scheduler_) {
+    previous_ = g_app;
+    g_app = this;
+    SetCurrentClock(&clock_);
+    SetCurrentInput(&input_);
+    scheduler_.MakeCurrent();
+    world_.MakeCurrent();
+    if (!config_.assets.empty()) Resources::SetRoot(config_.assets);
+    if (config_.seeded) Random::Seed(config_.seed);
+    events_.reserve(64);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    scenes_->ReadBuildList();
+}
+
+Application::~Application() {
+    // Objects go first: their OnDestroy hooks may still reach the systems.
+    world_.DestroyAll();
+    systems_.clear();
+    g_app = previous_;
+    if (g_app) {
+        SetCurrentClock(&g_app->clock_);
+        SetCurrentInput(&g_app->input_);
+        g_app->scheduler_.MakeCurrent();
+        g_app->world_.MakeCurrent();
+    } else {
+        SetCurrentClock(nullptr);
+        SetCurrentInput(nullptr);
+    }
+}
+
+Application* Application::Current() { return g_app; }
+
+RuntimePlatform Application::platform() {
+#if defined(__ANDROID__)
+    return RuntimePlatform::Android;
+#elif defined(__APPLE__)
+    return RuntimePlatform::MacOS;
+#elif defined(_WIN32)
+    return RuntimePlatform::Windows;
+#elif defined(__linux__)
+    return RuntimePlatform::Linux;
+#else
+    return RuntimePlatform::Other;
+#endif
+}
+
+void Application::Frame(float realDelta) {
+    if (beforeFrame) beforeFrame(*this);
+    clock_.BeginFrame(realDelta);
+
+    // 1. Input and focus.
+    input_.BeginFrame();
+    events_.clear();
+    frontEnd_->PollEvents(events_);
+    for (const InputEvent& e : events_) {
+        input_.Apply(e);
+        if (e.type == InputEvent::Type::Focus) world_.CallFocus(e.flag);
+        if (e.type == InputEvent::Type::Quit) quit_ = true;
+    }
+    for (const auto& s : systems_) s->OnInput(*this);
+
+    // 2. First frames.
+    world_.CallStart();
+
+    // 3. Physics steps for the scaled time that has passed.
+    clock_.physicsAccumulator += clock_.deltaTime;
+    // Never more steps than a clamped frame can hold, whatever the accumulator says.
+    int budget = static_cast<int>(std::ceil(Time::kMaxFrameDelta / Time::kFixedStep)) + 1;
+    while (clock_.physicsAccumulator + 1e-6f >= Time::kFixedStep && budget-- > 0) {
+        clock_.physicsAccumulator -= Time::kFixedStep;
+        clock_.inPhysicsStep = true;
+        world_.CallPhysicsStep();
+        ++clock_.physicsStepCount;
+        for (const auto& s : systems_) s->OnPhysicsStep(*this, Time::kFixedStep);
+        clock_.inPhysicsStep = false;
+        scheduler_.ResumePhysicsStep();
+    }
+    if (clock_.physicsAccumulator < 0) clock_.physicsAccumulator = 0;
+
+    // 4. and 5.
+    world_.CallUpdate();
+    scheduler_.ResumeFrame();
+
+    // 6. and 7.
+    for (const auto& s : systems_) s->OnAnimate(*this);
+    world_.CallLateUpdate();
+
+    // 8.
+    renderThisFrame_ = !frontEnd_->headless() || renderRequested_;
+    renderRequested_ = false;
+    if (renderThisFrame_) {
+        for (const auto& s : systems_) s->OnRender(*this);
+        frontEnd_->Present();
+    }
+
+    // 9.
+    scheduler_.ResumeEndOfFrame();
+    world_.FlushDestroyed();
+    scenes_->EndOfFrame();
+    if (afterFrame) afterFrame(*this);
+}
+
+void Application::Run(long long maxFrames) {
+    double last = frontEnd_->Now();
+    double next = last;
+    for (long long n = 0; !quit_ && (maxFrames < 0 || n < maxFrames); ++n) {
+        const double now = frontEnd_->Now();
+        float dt = static_cast<float>(now - last);
+        if (frontEnd_->headless()) dt = 1.0f / static_cast<float>(targetFrameRate_ > 0 ? targetFrameRate_ : 60);
+        last = now;
+        Frame(dt);
+        // 10. Pacing.
+        const double period = 1.0 / (targetFrameRate_ > 0 ? targetFrameRate_ : 60);
+        next += period;
+        const double after = frontEnd_->Now();
+        if (next < after - period) next = after;  // fell behind: do not try to catch up
+        frontEnd_->WaitUntil(frontEnd_->headless() ? now + period : next);
+    }
+}
+
+}  // namespace engine

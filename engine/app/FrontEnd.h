@@ -1,0 +1,57 @@
+#pragma once
+// Where a frame's events come from and where it is shown: a window, or nothing (headless).
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class Application;
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+    // Screen size in pixels.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual bool headless() const = 0;
+    // Seconds on a monotonic clock (virtual when headless).
+    virtual double Now() = 0;
+    // Waits until the given time on that clock (headless: jumps the virtual clock).
+    virtual void WaitUntil(double t) = 0;
+    // Shows the frame just rendered.
+    virtual void Present() {}
+};
+
+// No window: scripted events, a virtual clock that never sleeps.
+class HeadlessFrontEnd : public FrontEnd {
+public:
+    HeadlessFrontEnd(int width, int height) : width_(width), height_(height) {}
+    void PollEvents(std::vector<InputEvent>& out) override {
+        out.insert(out.end(), queued_.begin(), queued_.end());
+        queued_.clear();
+    }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    bool headless() const override { return true; }
+    double Now() override { return now_; }
+    void WaitUntil(double t) override {
+        if (t > now_) now_ = t;
+    }
+    void Queue(const InputEvent& e) { queued_.push_back(e); }
+    void Resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
+    void Advance(double seconds) { now_ += seconds; }
+
+private:
+    int width_;
+    int height_;
+    double now_ = 0;
+    std::vector<InputEvent> queued_;
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// The engine's random numbers: one seedable stream shared by the game.
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+public:
+    static void Seed(std::uint64_t seed);
+    // Uniform in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    static int Range(int minInclusive, int maxExclusive);
+    // Uniform in [min, max].
+    static float Range(float min, float max);
+    // Uniform in [0, 1].
+    static float value();
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/core/SceneManager.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+SceneManager::SceneManager(Application& app) : app_(app) {}
+SceneManager::~SceneManager() = default;
+
+void SceneManager::ReadBuildList() {
+    std::ifstream in(Resources::root() / "Scenes" / "build.json");
+    if (!in) return;
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        Log::Error("Scenes/build.json is not valid");
+        return;
+    }
+    buildList_.clear();
+    for (const auto& n : doc["scenes"]) {
+        if (n.is_string()) buildList_.push_back(n.get<std::string>());
+    }
+}
+
+namespace {
+const std::string* NameOfIndex(const std::vector<std::string>& list, int index) {
+    if (index < 0 || index >= static_cast<int>(list.size())) {
+        Log::Error("No scene at build index " + std::to_string(index));
+        return nullptr;
+    }
+    return &list[static_cast<std::size_t>(index)];
+}
+}  // namespace
+
+void SceneManager::Load(std::string_view name) { requested_ = std::string(name); }
+
+void SceneManager::Load(int buildIndex) {
+    if (const std::string* n = NameOfIndex(buildList_, buildIndex)) Load(*n);
+}
+
+AsyncLoad* SceneManager::LoadAsync(std::string_view name) {
+    async_ = std::make_unique<AsyncLoad>();
+    async_->name_ = std::string(name);
+    return async_.get();
+}
+
+AsyncLoad* SceneManager::LoadAsync(int buildIndex) {
+    const std::string* n = NameOfIndex(buildList_, buildIndex);
+    return n ? LoadAsync(*n) : nullptr;
+}
+
+int SceneManager::activeBuildIndex() const {
+    auto it = std::find(buildList_.begin(), buildList_.end(), active_);
+    return it == buildList_.end() ? -1 : static_cast<int>(it - buildList_.begin());
+}
+
+bool SceneManager::LoadNow(std::string_view name) { return Replace(name); }
+
+bool SceneManager::Replace(std::string_view name) {
+    const auto file = Resources::root() / "Scenes" / (std::string(name) + ".json");
+    std::ifstream in(file);
+    if (!in) {
+        Log::Error("Scene not found: " + std::string(name));
+        return false;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) {
+        Log::Error("Scene file is not valid JSON: " + file.string());
+        return false;
+    }
+    for (const auto& s : app_.systems()) s->OnSceneUnloading(app_);
+    app_.world().DestroyAllExceptSurvivors();
+    active_ = std::string(name);
+    ++loadCount_;
+    return scene_file::BuildScene(app_.world(), doc);
+}
+
+void SceneManager::EndOfFrame() {
+    if (async_ && !async_->done_) {
+        ++async_->framesLoading_;
+        async_->progress_ = std::min(0.9f, 0.3f * static_cast<float>(async_->framesLoading_));
+        if (async_->progress_ >= 0.9f && async_->allowSceneActivation) {
+            const std::string name = async_->name_;
+            Replace(name);
+            async_->progress_ = 1.0f;
+            async_->done_ = true;
+            requested_.clear();
+            return;
+        }
+    }
+    if (!requested_.empty()) {
+        const std::string name = std::move(requested_);
+        requested_.clear();
+        Replace(name);
+    }
+}
+
+namespace {
+SceneManager* Mgr() {
+    Application* a = Application::Current();
+    return a ? &a->scenes() : nullptr;
+}
+}  // namespace
+
+void Scenes::Load(std::string_view name) {
+    if (auto* m = Mgr()) m->Load(name);
+}
+void Scenes::Load(int buildIndex) {
+    if (auto* m = Mgr()) m->Load(buildIndex);
+}
+AsyncLoad* Scenes::LoadAsync(std::string_view name) { return Mgr() ? Mgr()->LoadAsync(name) : nullptr; }
+AsyncLoad* Scenes::LoadAsync(int buildIndex) { return Mgr() ? Mgr()->LoadAsync(buildIndex) : nullptr; }
+const std::string& Scenes::activeName() {
+    static const std::string none;
+    return Mgr() ? Mgr()->activeName() : none;
+}
+
+}  // namespace engine

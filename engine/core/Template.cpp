@@ -1,0 +1,141 @@
+#include "engine/core/Template.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Log.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Layers.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+Template::Template(std::unique_ptr<json> spec) : spec_(std::move(spec)) {}
+Template::~Template() = default;
+
+std::unique_ptr<Template> Template::LoadResource(const std::filesystem::path& root, std::string_view path) {
+    const std::filesystem::path file = root / (std::string(path) + ".json");
+    std::ifstream in(file);
+    if (!in) return nullptr;
+    auto doc = std::make_unique<json>(json::parse(in, nullptr, false));
+    if (doc->is_discarded() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+        Log::Error("Template file is not valid: " + file.string());
+        return nullptr;
+    }
+    auto object = std::make_unique<json>(std::move((*doc)["object"]));
+    return std::make_unique<Template>(std::move(object));
+}
+
+namespace {
+
+Vec3 ReadVec3(const json& spec, const char* key, Vec3 fallback) {
+    auto it = spec.find(key);
+    if (it == spec.end() || !it->is_array() || it->size() < 2) return fallback;
+    Vec3 v = fallback;
+    for (std::size_t i = 0; i < 3 && i < it->size(); ++i) {
+        if ((*it)[i].is_number()) v[static_cast<int>(i)] = (*it)[i].get<float>();
+    }
+    return v;
+}
+
+void ApplyHeader(SceneObject& o, const json& spec) {
+    if (auto it = spec.find("name"); it != spec.end() && it->is_string()) o.SetName(it->get<std::string>());
+    if (auto it = spec.find("tag"); it != spec.end() && it->is_string()) o.SetTag(it->get<std::string>());
+    if (auto it = spec.find("layer"); it != spec.end()) {
+        if (it->is_number_integer()) o.SetLayer(it->get<int>());
+        if (it->is_string()) {
+            const int l = Layers::NameToLayer(it->get<std::string>());
+            if (l < 0) Log::Warning("Unknown layer \"" + it->get<std::string>() + "\" on " + o.name());
+            o.SetLayer(l < 0 ? 0 : l);
+        }
+    }
+    Transform& t = o.transform();
+    if (spec.contains("position")) t.SetLocalPosition(ReadVec3(spec, "position", t.localPosition()));
+    if (spec.contains("rotation")) t.SetLocalEulerAngles(ReadVec3(spec, "rotation", t.localEulerAngles()));
+    if (spec.contains("scale")) t.SetLocalScale(ReadVec3(spec, "scale", t.localScale()));
+    if (auto it = spec.find("active"); it != spec.end() && it->is_boolean()) o.InitActiveSelf(it->get<bool>());
+}
+
+SceneObject* BuildTree(World& world, const json& spec, Transform* parent, int depth) {
+    if (depth > 64) {
+        Log::Error("Scene object nesting is too deep");
+        return nullptr;
+    }
+    if (!spec.is_object()) return nullptr;
+    SceneObject* o = nullptr;
+    if (auto it = spec.find("template"); it != spec.end() && it->is_string()) {
+        const Template* t = Resources::Load<Template>(it->get<std::string>());
+        if (!t) return nullptr;
+        o = BuildTree(world, t->spec(), parent, depth + 1);
+        if (!o) return nullptr;
+    } else {
+        o = world.CreateDetached(spec.value("name", std::string("Object")), parent);
+        o->SetPendingAdoption(false);  // only the batch root waits for adoption
+    }
+    ApplyHeader(*o, spec);
+    if (auto comps = spec.find("components"); comps != spec.end() && comps->is_array()) {
+        for (const json& c : *comps) {
+            const std::string kind = c.value("kind", std::string());
+            std::unique_ptr<Component> component = ComponentRegistry::Create(kind);
+            if (!component) {
+                Log::Error("Unknown component kind \"" + kind + "\" on " + o->name());
+                continue;
+            }
+            Component* added = o->AddComponentOwned(std::move(component));
+            added->Load(c);
+        }
+    }
+    if (auto kids = spec.find("children"); kids != spec.end() && kids->is_array()) {
+        for (const json& k : *kids) BuildTree(world, k, &o->transform(), depth + 1);
+    }
+    return o;
+}
+
+}  // namespace
+
+namespace scene_file {
+
+SceneObject* Build(World& world, const json& spec, Transform* parent) {
+    SceneObject* root = BuildTree(world, spec, parent, 0);
+    if (root) root->SetPendingAdoption(true);
+    return root;
+}
+
+bool BuildScene(World& world, const json& scene) {
+    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
+        Log::Error("Scene file has no object list");
+        return false;
+    }
+    std::vector<SceneObject*> roots;
+    for (const json& spec : scene["objects"]) {
+        if (SceneObject* r = Build(world, spec, nullptr)) roots.push_back(r);
+    }
+    // Every object exists before the first creation hook runs.
+    for (SceneObject* r : roots) world.Adopt(*r);
+    return true;
+}
+
+}  // namespace scene_file
+
+SceneObject* Instantiate(const Template& t, Transform* parent) {
+    World* w = World::Current();
+    if (!w) return nullptr;
+    SceneObject* root = scene_file::Build(*w, t.spec(), parent);
+    if (root) w->Adopt(*root);
+    return root;
+}
+
+SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+    World* w = World::Current();
+    if (!w) return nullptr;
+    SceneObject* root = scene_file::Build(*w, t.spec(), parent);
+    if (!root) return nullptr;
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotation);
+    w->Adopt(*root);
+    return root;
+}
+
+}  // namespace engine

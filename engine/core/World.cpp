@@ -1,0 +1,270 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/routine/Scheduler.h"
+
+namespace engine {
+namespace {
+World* g_world = nullptr;
+}
+
+World::World(Scheduler& scheduler) : scheduler_(scheduler) {
+    components_.reserve(1024);
+    pendingObjects_.reserve(64);
+    pendingComponents_.reserve(64);
+}
+
+World::~World() {
+    DestroyAll();
+    if (g_world == this) g_world = nullptr;
+}
+
+World* World::Current() { return g_world; }
+void World::MakeCurrent() { g_world = this; }
+
+SceneObject* World::CreateDetached(std::string name, Transform* parent) {
+    auto owned = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject* o = owned.get();
+    o->ownedIndex_ = owned_.size();
+    owned_.push_back(std::move(owned));
+    o->pendingAdoption_ = true;
+    o->transform_.parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(&o->transform_);
+    } else {
+        roots_.push_back(&o->transform_);
+    }
+    o->activeInHierarchy_ = false;
+    return o;
+}
+
+void World::Adopt(SceneObject& root) {
+    root.pendingAdoption_ = false;
+    root.RefreshActiveInHierarchy(root.ParentActive());
+}
+
+SceneObject* World::CreateObject(std::string name, Transform* parent) {
+    SceneObject* o = CreateDetached(std::move(name), parent);
+    Adopt(*o);
+    return o;
+}
+
+void World::Register(Component* c) { components_.push_back(c); }
+
+void World::RunActivationHooks(SceneObject& o) {
+    // Index loop: a hook may add components to this object.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (!o.activeInHierarchy_) return;
+        if (c->destroyRequested_) continue;
+        if (!c->created_) {
+            c->created_ = true;
+            c->OnCreate();
+        }
+        if (c->enabled_ && o.activeInHierarchy_ && !c->enableNotified_ && !c->destroyRequested_) {
+            c->enableNotified_ = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void World::RunDeactivationHooks(SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        scheduler_.StopAllOf(c);
+        if (c->enableNotified_) {
+            c->enableNotified_ = false;
+            c->OnDisable();
+        }
+    }
+}
+
+void World::Destroy(SceneObject* object) {
+    if (!object || object->destroyRequested_) return;
+    object->destroyRequested_ = true;
+    pendingObjects_.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->destroyRequested_) return;
+    component->destroyRequested_ = true;
+    pendingComponents_.push_back(component);
+}
+
+void World::DestroyComponentNow(Component* c) {
+    SceneObject& o = *c->object_;
+    c->destroyRequested_ = true;
+    scheduler_.StopAllOf(c);
+    if (c->enableNotified_) {
+        c->enableNotified_ = false;
+        c->OnDisable();
+    }
+    if (c->created_) c->OnDestroy();
+    scheduler_.StopAllOf(c);  // OnDestroy may have started one
+    c->removed_ = true;
+    auto own = std::find_if(o.components_.begin(), o.components_.end(), [c](const auto& p) { return p.get() == c; });
+    if (own != o.components_.end()) {
+        // Kept alive until the dispatch list has dropped its pointer.
+        graveyard_.push_back(std::move(*own));
+        o.components_.erase(own);
+    }
+}
+
+void World::BuryComponents() {
+    if (graveyard_.empty()) return;
+    std::erase_if(components_, [](const Component* c) { return c->removed_; });
+    graveyard_.clear();
+}
+
+void World::RemoveRoot(Transform* t) {
+    auto it = std::find(roots_.begin(), roots_.end(), t);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+void World::DestroyNow(SceneObject* object) {
+    // Children first, so a parent's OnDestroy never sees a half-destroyed child.
+    while (!object->transform_.children_.empty()) DestroyNow(&object->transform_.children_.back()->object());
+    object->destroyed_ = true;
+    object->activeInHierarchy_ = false;
+    while (!object->components_.empty()) DestroyComponentNow(object->components_.back().get());
+    if (Transform* p = object->transform_.parent_) {
+        auto& siblings = p->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &object->transform_));
+    } else {
+        RemoveRoot(&object->transform_);
+    }
+    const std::size_t index = object->ownedIndex_;
+    std::unique_ptr<SceneObject> dying = std::move(owned_[index]);
+    if (index + 1 != owned_.size()) {
+        owned_[index] = std::move(owned_.back());
+        owned_[index]->ownedIndex_ = index;
+    }
+    owned_.pop_back();
+    // Destroy() may have queued this object or its components; forget them.
+    std::erase(pendingObjects_, object);
+}
+
+void World::FlushDestroyed() {
+    // Hooks run here may destroy more; keep going until nothing is queued.
+    while (!pendingComponents_.empty() || !pendingObjects_.empty()) {
+        while (!pendingComponents_.empty()) {
+            Component* c = pendingComponents_.back();
+            pendingComponents_.pop_back();
+            DestroyComponentNow(c);
+        }
+        if (!pendingObjects_.empty()) {
+            SceneObject* o = pendingObjects_.back();
+            pendingObjects_.pop_back();
+            // Components of this object queued on their own must not be destroyed twice.
+            std::erase_if(pendingComponents_, [o](Component* c) { return c->object_ == o; });
+            DestroyNow(o);
+        }
+    }
+    BuryComponents();
+}
+
+void World::DestroyAllExceptSurvivors() {
+    pendingComponents_.clear();
+    for (std::size_t i = roots_.size(); i-- > 0;) {
+        if (i >= roots_.size()) continue;
+        SceneObject* o = &roots_[i]->object();
+        if (!o->survivor_) DestroyNow(o);
+    }
+    pendingObjects_.clear();
+    FlushDestroyed();
+}
+
+void World::DestroyAll() {
+    pendingComponents_.clear();
+    while (!roots_.empty()) DestroyNow(&roots_.back()->object());
+    pendingObjects_.clear();
+    BuryComponents();
+}
+
+SceneObject* World::Find(std::string_view name) const {
+    SceneObject* found = nullptr;
+    ForEachActive([&](SceneObject& o) {
+        if (o.name() == name) found = &o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    ForEachActive([&](SceneObject& o) {
+        if (o.tag() == tag) found = &o;
+        return found != nullptr;
+    });
+    return found;
+}
+
+std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    ForEachActive([&](SceneObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+        return false;
+    });
+    return out;
+}
+
+namespace {
+inline bool Live(const Component* c) {
+    return c->enabled() && !c->isDestroyRequested() && c->object().activeInHierarchy();
+}
+}  // namespace
+
+void World::CallStart() {
+    ++dispatchDepth_;
+    // Components added by a first-frame hook get theirs in the same pass.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!Live(c) || c->started_ || !c->created_) continue;
+        c->started_ = true;
+        c->OnStart();
+    }
+    --dispatchDepth_;
+}
+
+void World::CallUpdate() {
+    ++dispatchDepth_;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (Live(c) && c->started_) c->OnUpdate();
+    }
+    --dispatchDepth_;
+}
+
+void World::CallPhysicsStep() {
+    ++dispatchDepth_;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (Live(c) && c->started_) c->OnPhysicsStep();
+    }
+    --dispatchDepth_;
+}
+
+void World::CallLateUpdate() {
+    ++dispatchDepth_;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (Live(c) && c->started_) c->OnLateUpdate();
+    }
+    --dispatchDepth_;
+}
+
+void World::CallFocus(bool hasFocus) {
+    ++dispatchDepth_;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (Live(c) && c->created_) c->OnFocus(hasFocus);
+    }
+    --dispatchDepth_;
+}
+
+}  // namespace engine

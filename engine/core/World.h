@@ -1,0 +1,128 @@
+#pragma once
+// The live scene: owns every scene object, runs the component hooks in frame order, defers
+// destruction to the end of the frame and answers the scene searches.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+class Scheduler;
+
+class World {
+public:
+    explicit World(Scheduler& scheduler);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+    void MakeCurrent();
+    Scheduler& scheduler() const { return scheduler_; }
+
+    // A new object, active, at the origin of its parent (or a root). Its hooks run as components
+    // are added.
+    SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Objects built in a batch (a scene or a template copy) get their hooks only when the batch is
+    // adopted, so every object of the batch exists before the first creation hook runs.
+    SceneObject* CreateDetached(std::string name, Transform* parent);
+    void Adopt(SceneObject& root);
+
+    // Deferred to the end of the frame.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    // Removes what Destroy asked for; part of the end of the frame.
+    void FlushDestroyed();
+    // Immediate removal of every object that does not survive scene loads.
+    void DestroyAllExceptSurvivors();
+    void DestroyAll();
+
+    // Searches; inactive objects are never found. Order: roots in order, each depth first.
+    SceneObject* Find(std::string_view name) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindComponent() const;
+    template <class T>
+    std::vector<T*> FindComponents() const;
+
+    const std::vector<Transform*>& roots() const { return roots_; }
+    std::size_t objectCount() const { return owned_.size(); }
+
+    // Frame steps.
+    void CallStart();
+    void CallUpdate();
+    void CallPhysicsStep();
+    void CallLateUpdate();
+    void CallFocus(bool hasFocus);
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    friend class Component;
+
+    void Register(Component* c);
+    void RunActivationHooks(SceneObject& o);
+    void RunDeactivationHooks(SceneObject& o);
+    void DestroyNow(SceneObject* object);
+    void DestroyComponentNow(Component* c);
+    void BuryComponents();
+    void RemoveRoot(Transform* t);
+    template <class F>
+    void ForEachActive(F&& f) const;
+    template <class F>
+    static bool Visit(const Transform& t, F& f);
+
+    Scheduler& scheduler_;
+    std::vector<std::unique_ptr<SceneObject>> owned_;
+    std::vector<Transform*> roots_;
+    std::vector<Component*> components_;  // creation order
+    std::vector<std::unique_ptr<Component>> graveyard_;
+    std::vector<SceneObject*> pendingObjects_;
+    std::vector<Component*> pendingComponents_;
+    int dispatchDepth_ = 0;
+};
+
+template <class F>
+bool World::Visit(const Transform& t, F& f) {
+    const SceneObject& o = t.object();
+    if (!o.activeInHierarchy()) return false;
+    if (f(const_cast<SceneObject&>(o))) return true;
+    for (const Transform* c : t.children()) {
+        if (Visit(*c, f)) return true;
+    }
+    return false;
+}
+
+template <class F>
+void World::ForEachActive(F&& f) const {
+    for (const Transform* r : roots_) {
+        if (Visit(*r, f)) return;
+    }
+}
+
+template <class T>
+T* World::FindComponent() const {
+    T* found = nullptr;
+    ForEachActive([&](SceneObject& o) {
+        found = o.GetComponent<T>();
+        return found != nullptr;
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::FindComponents() const {
+    std::vector<T*> out;
+    ForEachActive([&](SceneObject& o) {
+        for (T* c : o.GetComponents<T>()) out.push_back(c);
+        return false;
+    });
+    return out;
+}
+
+}  // namespace engine

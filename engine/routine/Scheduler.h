@@ -1,0 +1,79 @@
+#pragma once
+// Runs the timed routines of one application. Routines are resumed at fixed points of the frame
+// (see Application::Frame); within one point they resume in the order they were started.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "engine/routine/Routine.h"
+
+namespace engine {
+
+struct Clock;
+
+class Scheduler {
+public:
+    explicit Scheduler(Clock& clock);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    static Scheduler* Current();
+    void MakeCurrent();
+
+    // Takes the routine, runs it to its first wait and returns its handle (empty if it ended there).
+    RoutineHandle Start(Component* owner, Routine routine);
+    void Stop(RoutineHandle handle);
+    void StopAllOf(const Component* owner);
+    bool IsFinished(const RoutineHandle& handle) const;
+    Component* OwnerOfRunning() const;
+
+    // Frame points.
+    void ResumePhysicsStep();
+    void ResumeFrame();
+    void ResumeEndOfFrame();
+
+    std::size_t liveCount() const { return order_.size() / 2 - deadInOrder_; }
+
+    // Used by the awaiters.
+    void Suspend(std::uint32_t slot, const WaitRequest& request);
+
+private:
+    struct Slot {
+        Routine::Handle handle;
+        Component* owner = nullptr;
+        std::uint32_t generation = 1;
+        bool live = false;
+        bool running = false;
+        bool stopRequested = false;
+        WaitRequest wait;
+        unsigned long long sinceFrame = 0;
+        unsigned long long sincePhysicsStep = 0;
+        double until = 0;
+    };
+
+    bool Ready(const Slot& s, WaitKind point) const;
+    void Resume(std::uint32_t index);
+    void Release(std::uint32_t index);
+    void ResumeAt(WaitKind point);
+    void Compact();
+
+    Clock& clock_;
+    std::uint32_t id_;
+    std::deque<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    // (slot, generation) pairs in start order; entries of ended routines are removed after each pass.
+    std::vector<std::uint32_t> order_;
+    std::size_t deadInOrder_ = 0;
+    WaitKind passPoint_ = WaitKind::None;
+    std::vector<std::uint32_t> runningStack_;
+    int passDepth_ = 0;
+};
+
+namespace routine_detail {
+// Frame pool statistics, for tests and benchmarks.
+std::size_t PooledFramesInUse();
+std::size_t FramesFromHeap();
+}  // namespace routine_detail
+
+}  // namespace engine

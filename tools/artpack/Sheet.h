@@ -1,0 +1,79 @@
+#pragma once
+// Sheet descriptions (assets/art/**/sheet.json) and sheet indexes (the JSON next to a packed PNG
+// that the engine reads).
+//
+// A description names the sheet's resource path and lists its sprites in index order:
+//   {"sheet": "Art/UI/Settings", "vars": {...},
+//    "sprites": [{"name": "ToggleOn", "svg": "ui/settings/toggle.svg", "vars": {...},
+//                 "pivot": [0.5, 0.5], "border": [l, b, r, t]}, ...]}
+// A description may instead list "variants" (each {"sheet": path, "vars": {...}}): every variant is
+// a sheet with the same sprites, the variant's variables laid over the shared ones. Skins use this.
+// Variables: description < variant < sprite.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/artpack/Packer.h"
+#include "tools/artpack/Template.h"
+
+namespace artpack {
+
+constexpr int kPadding = 2;
+constexpr int kMaxSheetSize = 4096;
+constexpr int kPixelsPerUnit = 100;
+
+struct SpriteDesc {
+    std::string name;
+    std::string svg;  // template path relative to the art root
+    Vars vars;        // fully merged for the sheet it belongs to
+    std::array<double, 2> pivot{0.5, 0.5};
+    std::optional<std::array<int, 4>> border;  // left, bottom, right, top
+};
+
+struct SheetDesc {
+    std::string path;  // resource path, e.g. "Art/Skins/DefaultBirdSpriteSheet"
+    std::vector<SpriteDesc> sprites;
+};
+
+struct DescriptionResult {
+    bool ok = false;
+    std::vector<SheetDesc> sheets;  // one, or one per variant
+    std::string error;
+};
+
+DescriptionResult ParseDescription(const std::string& jsonText, const std::string& origin);
+
+// A packed sheet's index, as the engine reads it.
+struct IndexedSprite {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    std::array<double, 2> pivot{0.5, 0.5};
+    std::optional<std::array<int, 4>> border;
+};
+
+struct SheetIndex {
+    std::string image;
+    int width = 0;
+    int height = 0;
+    int pixelsPerUnit = kPixelsPerUnit;
+    std::vector<IndexedSprite> sprites;
+};
+
+std::string WriteIndex(const SheetIndex& index);
+bool ReadIndex(const std::string& jsonText, SheetIndex& out, std::string& error);
+
+// Packs the given sprite images (same order as sheet.sprites) into a sheet image and its index.
+// Fails when sizes, borders or names are wrong.
+struct BuiltSheet {
+    bool ok = false;
+    Image image;
+    SheetIndex index;
+    std::string error;
+};
+BuiltSheet BuildSheet(const SheetDesc& sheet, const std::vector<Image>& sprites, const std::string& imageName);
+
+// The last path component of a resource path ("Art/UI/Settings" -> "Settings").
+std::string BaseName(const std::string& resourcePath);
+
+}  // namespace artpack

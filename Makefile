@@ -21,7 +21,7 @@ debug:
 	cmake --build --preset debug -j $(JOBS)
 
 bench: setup release
-	./build/release/bench/flapstrike_bench
+	@for b in build/release/bench/*/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf build

@@ -162,7 +162,21 @@ void Scheduler::Resume(std::uint32_t index) {
     runningStack_.pop_back();
     Slot& s = slots_[index];  // the deque may have grown while the routine ran
     s.running = false;
-    if (s.handle.done() || s.stopRequested) Release(index);
+    if (s.stopRequested) {
+        Release(index);
+    } else if (s.handle.done()) {
+        const RoutineHandle ended(index, s.generation, id_);
+        Release(index);
+        // Whoever waits on a routine that ended carries on in the same frame, as if the
+        // awaited steps were its own.
+        for (std::size_t i = 0; i < order_.size(); i += 2) {
+            const Slot& w = slots_[order_[i]];
+            if (w.live && w.generation == order_[i + 1] && !w.running && w.wait.kind == WaitKind::OtherRoutine &&
+                w.wait.other == ended) {
+                Resume(order_[i]);
+            }
+        }
+    }
 }
 
 void Scheduler::Release(std::uint32_t index) {

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "Recorder.h"
+#include "engine/app/CommandLine.h"
+#include "engine/app/Headless.h"
+#include "engine/app/InputScript.h"
+#include "engine/app/Os.h"
+#include "engine/app/Random.h"
+#include "engine/app/SceneDump.h"
+
+using namespace engine;
+
+TEST(CommandLine, OptionsAndErrors) {
+    {
+        const char* argv[] = {"flapstrike", "--headless", "--frames", "120", "--seed", "7", "--size", "1081x600",
+                              "--log-level", "warning", "--set", "server=http://localhost:1"};
+        LaunchOptions o;
+        std::string err;
+        ASSERT_TRUE(ParseCommandLine(std::size(argv), argv, o, err)) << err;
+        EXPECT_TRUE(o.headless);
+        EXPECT_EQ(o.frames, 120);
+        EXPECT_TRUE(o.seeded);
+        EXPECT_EQ(o.seed, 7u);
+        EXPECT_EQ(o.width, 1081);
+        EXPECT_EQ(o.height, 600);
+        EXPECT_EQ(o.logLevel, LogLevel::Warning);
+        ASSERT_EQ(o.settings.size(), 1u);
+        EXPECT_EQ(o.settings[0].second, "http://localhost:1");
+    }
+    const std::vector<std::vector<const char*>> bad = {
+        {"x", "--frames"}, {"x", "--frames", "-1"}, {"x", "--frames", "12a"}, {"x", "--size", "100"},
+        {"x", "--size", "0x0"}, {"x", "--log-level", "loud"}, {"x", "--set", "=v"}, {"x", "--bogus"}};
+    for (const auto& argv : bad) {
+        LaunchOptions o;
+        std::string err;
+        EXPECT_FALSE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, err)) << argv[1];
+        EXPECT_FALSE(err.empty());
+    }
+}
+
+TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(s.Parse("# a tap\n0 down 541 300\n1 up 541 300\n\n2 move 10 20\n3 back\n4 focus 0\n", err)) << err;
+    ASSERT_EQ(s.events().size(), 5u);
+    EXPECT_EQ(s.events()[0].event.type, InputEvent::Type::PointerDown);
+    EXPECT_FLOAT_EQ(s.events()[0].event.position.x, 541);
+    EXPECT_EQ(s.events()[4].event.type, InputEvent::Type::Focus);
+    EXPECT_FALSE(s.events()[4].event.flag);
+    for (const char* text : {"x down 1 2", "1 down 1", "1 jump", "1 focus 2", "-1 back", "1 back extra"}) {
+        InputScript t;
+        EXPECT_FALSE(t.Parse(std::string("0 back\n") + text, err)) << text;
+        EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    }
+}
+
+TEST(Os, OnlyHttpAndHttpsAddressesOpen) {
+    std::vector<std::string> launched;
+    Os::SetAddressOpener([&](const std::string& a) { launched.push_back(a); });
+    Log::StartCapture();
+    Log::ClearCaptured();
+    struct Case {
+        const char* address;
+        bool opens;
+    } cases[] = {{"https://example.org/privacy-policy/", true},
+                 {"HTTP://example.org/feedback/", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"https://", false},
+                 {"https://a.org/x y", false},
+                 {"https://a.org/\n--flag", false},
+                 {"-https://a.org", false}};
+    for (const auto& c : cases) EXPECT_EQ(Os::OpenAddress(c.address), c.opens) << c.address;
+    EXPECT_EQ(launched.size(), 2u);
+    EXPECT_EQ(Log::CountCaptured(LogLevel::Warning, "Refused to open address"), 6);
+    Log::StopCapture();
+    Os::SetAddressOpener(nullptr);
+}
+
+TEST(Os, DataDirectoryFollowsXdgAndOverrides) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", "/tmp/fs-xdg-test", 1);
+    EXPECT_EQ(Os::DefaultDataDirectory(), std::filesystem::path("/tmp/fs-xdg-test/flapstrike"));
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);  // only absolute paths count
+    EXPECT_NE(Os::DefaultDataDirectory(), std::filesystem::path("relative/ignored/flapstrike"));
+    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    const auto dir = std::filesystem::temp_directory_path() / "fs-data-override";
+    Os::SetDataDirectory(dir);
+    EXPECT_EQ(Os::DataDirectory(), dir);
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+}
+
+TEST(Random, RangesAndSeeding) {
+    Random::Seed(42);
+    std::vector<int> first;
+    for (int i = 0; i < 50; ++i) first.push_back(Random::Range(0, 6));
+    Random::Seed(42);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Random::Range(0, 6), first[static_cast<std::size_t>(i)]);
+    bool seen[6] = {};
+    for (int i = 0; i < 2000; ++i) {
+        const int v = Random::Range(0, 6);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 6);  // the maximum is exclusive for whole numbers
+        seen[v] = true;
+        const float f = Random::Range(-1.5f, 2.5f);
+        ASSERT_GE(f, -1.5f);
+        ASSERT_LE(f, 2.5f);
+    }
+    for (bool s : seen) EXPECT_TRUE(s);
+    EXPECT_EQ(Random::Range(3, 3), 3);
+    EXPECT_EQ(Random::Range(5, 2), 5);
+}
+
+TEST(Application, PointerStateAcrossFrames) {
+    HeadlessRun run;
+    run.PointerDown(541, 300);
+    run.Step();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_FLOAT_EQ(Input::pointerPosition().x, 541);
+    run.Step();
+    EXPECT_FALSE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointer());
+    run.PointerUp(541, 300);
+    run.Back();
+    run.Step();
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_FALSE(Input::GetPointer());
+    EXPECT_TRUE(Input::GetBackDown());
+    run.Step();
+    EXPECT_FALSE(Input::GetPointerUp());
+    EXPECT_FALSE(Input::GetBackDown());
+}
+
+namespace {
+struct StepCounter : Component {
+    ENGINE_COMPONENT(StepCounter)
+public:
+    int steps = 0;
+    void OnPhysicsStep() override { ++steps; }
+};
+}  // namespace
+
+TEST(Application, FixedStepsFollowScaledTimeAndLongFramesAreClamped) {
+    HeadlessRun run;
+    auto* c = run.world().CreateObject("C")->AddComponent<StepCounter>();
+    run.Step();  // first frame: no steps counted before the first-frame hook
+    c->steps = 0;
+    run.Step(60, 1.0f / 60.0f);
+    EXPECT_EQ(c->steps, 50);  // one second of 0.02 s steps
+    c->steps = 0;
+    run.Step(1, 5.0f);  // a stall counts as a quarter second
+    EXPECT_FLOAT_EQ(Time::deltaTime(), Time::kMaxFrameDelta);
+    EXPECT_EQ(c->steps, 13);  // 0.25 s plus the sixtieth left over from the first frame
+    c->steps = 0;
+    Time::SetTimeScale(0.5f);
+    run.Step(50, 0.02f);
+    EXPECT_EQ(c->steps, 25);
+}
+
+TEST(Application, SceneDumpListsObjectsAndComponents) {
+    RegisterRecorder();
+    HeadlessRun run;
+    SceneObject* a = run.world().CreateObject("Panel");
+    a->SetTag("UI");
+    SceneObject* b = run.world().CreateObject("Button", &a->transform());
+    b->transform().SetLocalPosition({1, 2, 0});
+    b->AddComponent<Recorder>()->SetEnabled(false);
+    b->SetActive(false);
+    const auto doc = nlohmann::json::parse(DumpScene(run.world()));
+    const auto& panel = doc["objects"][0];
+    EXPECT_EQ(panel["name"], "Panel");
+    EXPECT_EQ(panel["tag"], "UI");
+    const auto& button = panel["children"][0];
+    EXPECT_EQ(button["activeSelf"], false);
+    EXPECT_EQ(button["position"][1], 2.0);
+    EXPECT_EQ(button["components"][0]["kind"], "Recorder");
+    EXPECT_EQ(button["components"][0]["enabled"], false);
+}

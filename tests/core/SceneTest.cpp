@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "engine/app/Headless.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Template.h"
+
+using namespace engine;
+using Lines = std::vector<std::string>;
+
+namespace {
+struct Survivor : Component {
+    ENGINE_COMPONENT(Survivor)
+public:
+    void OnCreate() override { object().MarkSurvivor(); }
+};
+
+class Scenes_ : public ::testing::Test {
+protected:
+    static AppConfig Config() {
+        AppConfig c;
+        c.assets = CORE_TEST_DATA;
+        return c;
+    }
+    void SetUp() override {
+        RegisterRecorder();
+        ComponentRegistry::Register<Survivor>();
+        Journal().clear();
+    }
+    void TearDown() override { Resources::Clear(); }
+    HeadlessRun run{Config()};
+};
+}  // namespace
+
+TEST_F(Scenes_, BuildListAndLoadByNameOrIndex) {
+    EXPECT_EQ(run.app().scenes().buildList(), (std::vector<std::string>{"First", "Second"}));
+    run.app().scenes().Load(1);
+    EXPECT_EQ(run.app().scenes().activeName(), "");  // takes effect at the end of the frame
+    run.Step();
+    EXPECT_EQ(run.app().scenes().activeName(), "Second");
+    EXPECT_EQ(run.app().scenes().activeBuildIndex(), 1);
+    EXPECT_NE(run.world().Find("Fresh"), nullptr);
+    run.app().scenes().Load(7);
+    EXPECT_EQ(run.LogCount(LogLevel::Error, "No scene at build index 7"), 1);
+}
+
+TEST_F(Scenes_, FindByNameAndTagIgnoresInactiveObjects) {
+    ASSERT_TRUE(run.app().scenes().LoadNow("First"));
+    World& w = run.world();
+    SceneObject* first = w.Find("Enemy");
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->transform().position().x, 1.0f);  // the first in tree order
+    EXPECT_EQ(w.Find("Hidden"), nullptr);
+    auto enemies = w.FindAllWithTag("Enemy");
+    ASSERT_EQ(enemies.size(), 2u);
+    EXPECT_FLOAT_EQ(enemies[1]->transform().position().x, 2.0f);
+    EXPECT_TRUE(w.FindAllWithTag("enemy").empty());  // tags are case-sensitive
+    first->SetActive(false);
+    EXPECT_FLOAT_EQ(w.Find("Enemy")->transform().position().x, 2.0f);
+    EXPECT_NE(w.FindComponent<Survivor>(), nullptr);
+}
+
+TEST_F(Scenes_, TemplatesInScenesKeepOverridesAndGetFreshComponents) {
+    ASSERT_TRUE(run.app().scenes().LoadNow("First"));
+    SceneObject* arrow = run.world().Find("Arrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->tag(), "Arrow");
+    EXPECT_FLOAT_EQ(arrow->transform().position().y, 3.0f);
+    EXPECT_NEAR(arrow->transform().eulerAngles().z, 90.0f, 1e-3f);
+    ASSERT_EQ(arrow->transform().childCount(), 1);
+
+    const Template* t = Resources::Load<Template>("Prefabs/Arrow");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Resources::Load<Template>("Prefabs/Arrow"), t);  // loaded once
+    Journal().clear();
+    SceneObject* copy = Instantiate(*t, {5, 5, 0}, QuatFromZ(0));
+    // The whole copy exists before its first creation hook.
+    EXPECT_EQ(Journal(), (Lines{"arrow.create", "arrow.enable", "tip.create", "tip.enable"}));
+    EXPECT_NE(copy->GetComponent<Recorder>(), arrow->GetComponent<Recorder>());
+    EXPECT_FLOAT_EQ(copy->transform().position().x, 5.0f);
+
+    EXPECT_EQ(Resources::Load<Template>("Prefabs/Missing"), nullptr);
+    EXPECT_EQ(Resources::Load<Template>("Prefabs/Missing"), nullptr);
+    EXPECT_EQ(run.LogCount(LogLevel::Warning, "Missing resource: Prefabs/Missing"), 1);
+}
+
+TEST_F(Scenes_, ReloadDestroysEverythingButSurvivors) {
+    ASSERT_TRUE(run.app().scenes().LoadNow("First"));
+    run.Step();
+    SceneObject* keeper = run.world().Find("Keeper");
+    auto* keeperRecorder = keeper->GetComponent<Recorder>();
+    keeperRecorder->recordUpdates = false;
+    std::vector<Recorder*> all;
+    for (auto* r : run.world().roots()) r->object().GetComponentsInChildren(all, true);
+    for (auto* r : all) r->recordUpdates = false;
+    Journal().clear();
+
+    run.app().scenes().Load("First");
+    run.Step();
+    // The old scene's objects went (children first); the new scene's came; the keeper stayed.
+    EXPECT_EQ(Journal(), (Lines{"tip.disable", "tip.destroy", "arrow.disable", "arrow.destroy", "e1.disable",
+                                "e1.destroy", "keeper.create", "keeper.enable", "e1.create", "e1.enable", "arrow.create", "arrow.enable", "tip.create",
+                                "tip.enable"}));
+    EXPECT_EQ(run.world().Find("Keeper"), keeper);
+    EXPECT_EQ(keeper->GetComponent<Recorder>(), keeperRecorder);
+    // The reloaded scene brings its own Keeper; removing such copies is the survivor's own business.
+    int keepers = 0;
+    for (auto* r : run.world().roots()) keepers += r->object().name() == "Keeper";
+    EXPECT_EQ(keepers, 2);
+    EXPECT_EQ(run.app().scenes().loadCount(), 2);
+}
+
+TEST_F(Scenes_, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    AsyncLoad* load = run.app().scenes().LoadAsync("Second");
+    load->allowSceneActivation = false;
+    float last = 0;
+    for (int i = 0; i < 10; ++i) {
+        run.Step();
+        EXPECT_GE(load->progress(), last);
+        EXPECT_LE(load->progress(), 0.9f);
+        last = load->progress();
+    }
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(run.world().Find("Fresh"), nullptr);
+    load->allowSceneActivation = true;
+    run.Step();
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+    EXPECT_NE(run.world().Find("Fresh"), nullptr);
+}
+
+TEST_F(Scenes_, BrokenScenesKeepTheCurrentOne) {
+    ASSERT_TRUE(run.app().scenes().LoadNow("Second"));
+    EXPECT_FALSE(run.app().scenes().LoadNow("Nowhere"));
+    EXPECT_EQ(run.LogCount(LogLevel::Error, "Scene not found: Nowhere"), 1);
+    EXPECT_NE(run.world().Find("Fresh"), nullptr);
+}

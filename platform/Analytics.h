@@ -1,0 +1,40 @@
+#pragma once
+// Custom events with named parameters, and the data-privacy request for the player's personal-data page.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// Whole numbers, decimals, text and switches. `42` is a whole number, `1.5f` a decimal, `"x"` text.
+using AnalyticsValue = std::variant<std::int64_t, double, std::string, bool>;
+
+struct AnalyticsParameter {
+    std::string name;
+    AnalyticsValue value;
+    bool operator==(const AnalyticsParameter&) const = default;
+};
+
+using AnalyticsParameters = std::vector<AnalyticsParameter>;
+
+// The answer to a personal-data request: exactly one of the two is called, from Poll(), never from
+// inside the request itself.
+struct PersonalDataCallbacks {
+    std::function<void(const std::string& url)> onUrl;
+    std::function<void(const std::string& reason)> onFailure;
+};
+
+class Analytics {
+public:
+    virtual ~Analytics() = default;
+    // Events are fire-and-forget: a failure to record one is logged, never reported to the caller.
+    virtual void LogEvent(std::string_view name, const AnalyticsParameters& parameters = {}) = 0;
+    virtual void RequestPersonalDataUrl(PersonalDataCallbacks callbacks) = 0;
+    // Delivers answers on the main thread; call once per frame.
+    virtual void Poll() = 0;
+};
+
+}  // namespace platform

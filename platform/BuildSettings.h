@@ -1,0 +1,65 @@
+#pragma once
+// The settings of this build: where the game's web server is, the advertising key, the leaderboard
+// identifier and the test switches. They come from assets/settings.json and can be overridden from the
+// command line ("key=value"); nothing here is a product value written into the code.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class BuildSettings {
+public:
+    static constexpr std::string_view kFileName = "settings.json";
+
+    // Setting keys, as written in the file and on the command line.
+    static constexpr std::string_view kWebServer = "webServer";            // "" means no server
+    static constexpr std::string_view kAdAppKey = "adAppKey";              // "" means no advertising
+    static constexpr std::string_view kLeaderboardId = "leaderboardId";
+    static constexpr std::string_view kLocalPlayerName = "localPlayerName";
+    static constexpr std::string_view kAdsTestMode = "adsTestMode";        // forces the ad SDK's test mode
+    static constexpr std::string_view kHouseVideoSeconds = "houseVideoSeconds";
+
+    // Neutral values that switch every online feature off until a settings file is loaded.
+    BuildSettings() = default;
+
+    // Applies every known key of the file. A missing or unreadable file, or one that is not a JSON
+    // object, changes nothing and logs a warning; a bad entry is skipped with a warning and the rest is
+    // still applied. Answers whether the whole file was applied cleanly.
+    bool LoadFile(const std::filesystem::path& file);
+
+    // Command-line style override. Unknown keys and values of the wrong form are refused with a warning
+    // and leave the current value as it was.
+    bool Set(std::string_view key, std::string_view value);
+    // "key=value" in one argument.
+    bool ApplyOverride(std::string_view keyEqualsValue);
+
+    // "https://host[:port][/base]" without a trailing slash, or "" when the build has no server.
+    const std::string& WebServer() const { return webServer_; }
+    bool HasWebServer() const { return !webServer_.empty(); }
+    // The address of `path` (which starts with '/') on the web server, or "" when there is none.
+    std::string ServerUrl(std::string_view path) const;
+
+    const std::string& AdAppKey() const { return adAppKey_; }
+    const std::string& LeaderboardId() const { return leaderboardId_; }
+    const std::string& LocalPlayerName() const { return localPlayerName_; }
+    bool AdsTestMode() const { return adsTestMode_; }
+    float HouseVideoSeconds() const { return houseVideoSeconds_; }
+
+    static std::vector<std::string_view> Keys();
+
+private:
+    std::string webServer_;
+    std::string adAppKey_;
+    std::string leaderboardId_;
+    std::string localPlayerName_ = "Player";
+    bool adsTestMode_ = false;
+    float houseVideoSeconds_ = 15.0f;
+};
+
+// The web server address in its stored form, or false when it is not acceptable: anything but https is
+// refused, except plain http to this machine (the loopback servers of tests and local development).
+bool NormalizeWebServerAddress(std::string_view address, std::string& normalized, std::string& why);
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// GET requests run by a worker thread; the game polls the handle once per frame. The libcurl details stay
+// in the .cpp so this header is cheap to include.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct HttpResponse {
+    // No usable answer: no connection, refused, name lookup or TLS failure, time-out, too many
+    // redirects, an answer larger than allowed, or the client shut down first.
+    bool networkError = true;
+    // The HTTP status of the answer when one arrived (also for 404 and friends), else 0.
+    long status = 0;
+    std::string body;
+    // Why it failed, for the log; empty on success.
+    std::string error;
+
+    // An answer arrived and the server says it is the thing asked for.
+    bool Ok() const { return !networkError && status >= 200 && status < 300; }
+};
+
+struct HttpGetOptions {
+    std::chrono::milliseconds timeout{2000};
+    // Larger answers are dropped as a network error rather than cut, so a caller never parses half.
+    std::size_t maxBodyBytes = 1024 * 1024;
+    long maxRedirects = 3;
+};
+
+namespace detail {
+struct HttpJob;
+}
+
+class HttpRequest {
+public:
+    HttpRequest() = default;  // empty: never done
+    bool IsValid() const { return job_ != nullptr; }
+    bool IsDone() const;
+    // A network error with the reason "still running" until IsDone().
+    const HttpResponse& Response() const;
+
+private:
+    friend class HttpClient;
+    explicit HttpRequest(std::shared_ptr<detail::HttpJob> job) : job_(std::move(job)) {}
+    std::shared_ptr<detail::HttpJob> job_;
+};
+
+class HttpClient {
+public:
+    HttpClient();
+    // Requests still running end at once as network errors; nothing waits for a slow server.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Only http and https; TLS certificates and host names are verified; a redirect never leaves https.
+    HttpRequest Get(std::string url, std::chrono::milliseconds timeout);
+    HttpRequest Get(std::string url, const HttpGetOptions& options);
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/LocalServices.h"
+
+namespace platform {
+
+LocalServices::LocalServices(const BuildSettings& settings, const std::filesystem::path& dataDirectory)
+    : settings_(settings),
+      remoteConfig_(dataDirectory, settings_.ServerUrl(LocalRemoteConfig::kServerPath), &http_),
+      analytics_(dataDirectory, settings_.WebServer()),
+      games_(dataDirectory, settings_.LocalPlayerName()),
+      rewardedVideo_(settings_.HouseVideoSeconds()) {}
+
+LocalServices::~LocalServices() { installed_.reset(); }
+
+ServiceSet LocalServices::Set() {
+    ServiceSet s;
+    s.settings = &settings_;
+    s.http = &http_;
+    s.remoteConfig = &remoteConfig_;
+    s.analytics = &analytics_;
+    s.review = &review_;
+    s.games = &games_;
+    s.rewardedVideo = &rewardedVideo_;
+    return s;
+}
+
+void LocalServices::Install() {
+    installed_.reset();
+    installed_ = std::make_unique<ScopedServices>(Set());
+}
+
+}  // namespace platform

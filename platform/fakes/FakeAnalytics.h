@@ -1,0 +1,47 @@
+#pragma once
+// Analytics for tests: records events in order and answers personal-data requests as scripted, at the
+// next Poll().
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Analytics.h"
+
+namespace platform {
+
+class FakeAnalytics final : public Analytics {
+public:
+    struct Event {
+        std::string name;
+        AnalyticsParameters parameters;
+        bool operator==(const Event&) const = default;
+    };
+
+    void LogEvent(std::string_view name, const AnalyticsParameters& parameters = {}) override;
+    void RequestPersonalDataUrl(PersonalDataCallbacks callbacks) override;
+    void Poll() override;
+
+    // The answer to the next requests (and later ones, until scripted again). By default requests fail
+    // with the reason "no personal-data page scripted".
+    void ScriptPersonalDataUrl(std::string url);
+    void ScriptPersonalDataFailure(std::string reason);
+    // Requests stay unanswered until another script and the next Poll.
+    void ScriptNoPersonalDataAnswer();
+
+    const std::vector<Event>& Events() const { return events_; }
+    std::vector<std::string> EventNames() const;
+    int CountEvents(std::string_view name) const;
+    void ClearEvents() { events_.clear(); }
+    int PersonalDataRequests() const { return requests_; }
+    int PendingPersonalDataRequests() const { return static_cast<int>(pending_.size()); }
+
+private:
+    enum class Script { Url, Failure, NoAnswer };
+    std::vector<Event> events_;
+    std::vector<PersonalDataCallbacks> pending_;
+    Script script_ = Script::Failure;
+    std::string scriptText_ = "no personal-data page scripted";
+    int requests_ = 0;
+};
+
+}  // namespace platform

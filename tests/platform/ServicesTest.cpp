@@ -1,0 +1,62 @@
+#include "platform/LocalServices.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/fakes/FakeAnalytics.h"
+#include "platform/fakes/FakeGamesService.h"
+#include "platform/fakes/FakeRewardedVideo.h"
+
+namespace {
+
+using platform::Services;
+
+TEST(ServicesTest, PollReachesEveryInstalledServiceAndScopesRestore) {
+    platform::FakeAnalytics analytics;
+    platform::FakeGamesService games;
+    platform::FakeRewardedVideo ads;
+    std::vector<std::string> answers;
+    {
+        platform::ServiceSet set;
+        set.analytics = &analytics;
+        set.games = &games;
+        set.rewardedVideo = &ads;
+        platform::ScopedServices scope(set);
+        EXPECT_EQ(Services::Current().analytics, &analytics);
+        Services::Current().analytics->RequestPersonalDataUrl(
+            {nullptr, [&](const std::string&) { answers.push_back("privacy"); }});
+        Services::Current().games->SignIn(true, [&](bool) { answers.push_back("sign-in"); });
+        Services::Poll();
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"privacy", "sign-in"}));
+    EXPECT_EQ(Services::Current().analytics, nullptr);
+}
+
+TEST(LocalServicesTest, BuildsEveryServiceFromTheSettings) {
+    platform_test::TempDir dir;
+    platform_test::LoopbackServer server;
+    server.Routes().Get("/remote-config.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"EnemyMoveSpeed": 2.5})", "application/json");
+    });
+    server.Start();
+    platform::BuildSettings settings;
+    ASSERT_TRUE(settings.Set(platform::BuildSettings::kWebServer, server.Url("")));
+    ASSERT_TRUE(settings.Set(platform::BuildSettings::kLocalPlayerName, "Ada"));
+    {
+        platform::LocalServices services(settings, dir.Path());
+        services.Install();
+        EXPECT_EQ(Services::Current().remoteConfig, &services.GetRemoteConfig());
+        std::string url;
+        Services::Current().analytics->RequestPersonalDataUrl({[&](const std::string& u) { url = u; }, nullptr});
+        ASSERT_TRUE(platform_test::WaitUntil([&] {
+            Services::Poll();
+            return !services.GetRemoteConfig().IsRefreshPending();
+        }));
+        EXPECT_EQ(url, server.Url("/personal-data/?id=") + services.GetAnalytics().AnonymousId());
+    }
+    EXPECT_EQ(Services::Current().remoteConfig, nullptr);
+    platform::LocalServices next(settings, dir.Path());
+    EXPECT_FLOAT_EQ(next.GetRemoteConfig().GetFloat("EnemyMoveSpeed", 2.0f), 2.5f);
+}
+
+}  // namespace

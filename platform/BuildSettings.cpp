@@ -284,10 +284,4 @@ std::string BuildSettings::ServerUrl(std::string_view path) const {
     return url;
 }
 
-std::vector<std::string_view> BuildSettings::Keys() {
-    std::vector<std::string_view> keys;
-    for (const KeyInfo& k : kKeys) keys.push_back(k.key);
-    return keys;
-}
-
 }  // namespace platform

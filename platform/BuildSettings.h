@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -46,8 +45,6 @@ public:
     const std::string& LocalPlayerName() const { return localPlayerName_; }
     bool AdsTestMode() const { return adsTestMode_; }
     float HouseVideoSeconds() const { return houseVideoSeconds_; }
-
-    static std::vector<std::string_view> Keys();
 
 private:
     std::string webServer_;

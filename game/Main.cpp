@@ -15,6 +15,8 @@
 #include "engine/app/StandardSystems.h"
 #include "engine/core/SceneManager.h"
 #include "game/GameComponents.h"
+#include "platform/BuildSettings.h"
+#include "platform/LocalServices.h"
 
 namespace {
 
@@ -61,6 +63,17 @@ int main(int argc, char** argv) {
     // A headless run never starts a browser; it logs and records the address instead.
     if (opt.headless) engine::Os::SetAddressOpener([](const std::string&) {});
 
+    platform::BuildSettings settings;
+    settings.LoadFile(config.assets / platform::BuildSettings::kFileName);
+    for (const auto& [key, value] : opt.settings) {
+        if (!settings.Set(key, value)) {
+            std::fprintf(stderr, "flapstrike: --set %s: not a setting this build understands\n", key.c_str());
+            return 2;
+        }
+    }
+    platform::LocalServices services(settings, engine::Os::DataDirectory());
+    services.Install();
+
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();
 
@@ -74,6 +87,8 @@ int main(int argc, char** argv) {
 
     long long frame = 0;
     app.beforeFrame = [&](engine::Application& a) {
+        // Answers of web requests, sign-in and the like land here, on the main thread, before the frame.
+        platform::Services::Poll();
         if (auto* fe = dynamic_cast<engine::HeadlessFrontEnd*>(&a.frontEnd())) {
             script.ForFrame(frame, [&](const engine::InputEvent& e) { fe->Queue(e); });
         }

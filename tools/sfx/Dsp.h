@@ -1,0 +1,83 @@
+#pragma once
+// Signal building blocks of the synthesiser: noise, envelopes, filters and the effects that run
+// over whole buffers.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tools/sfx/Recipe.h"
+
+namespace sfx {
+
+// Our own generator, so a recipe sounds the same with every standard library.
+class Rng {
+public:
+    explicit Rng(std::uint32_t seed) : state_(seed * 2654435761u + 0x9e3779b9u) { next(); }
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    double bipolar() { return static_cast<double>(next()) / 2147483648.0 - 1.0; }  // [-1, 1)
+
+private:
+    std::uint32_t state_;
+};
+
+// Steps an envelope one sample at a time; the gate closes after `gateSeconds` and the release
+// starts from wherever the level is at that moment.
+class EnvelopeGen {
+public:
+    EnvelopeGen(const Envelope& env, double gateSeconds);
+    double next();
+    std::size_t totalSamples() const { return gateSamples_ + releaseSamples_; }
+
+private:
+    void beginFall(double from, double to, std::size_t samples);
+
+    Envelope env_;
+    std::size_t attackSamples_;
+    std::size_t decaySamples_;
+    std::size_t gateSamples_;
+    std::size_t releaseSamples_;
+    std::size_t n_ = 0;
+    double level_ = 0.0;
+    // The running fall (decay or release).
+    double fallFrom_ = 0.0;
+    double fallTo_ = 0.0;
+    double fallExp_ = 1.0;
+    double fallRatio_ = 1.0;
+    std::size_t fallLeft_ = 0;
+};
+
+// Direct form I biquad (robust while its coefficients move) with the usual low, high and band
+// pass responses; one-pole variants share the interface.
+class Filter {
+public:
+    explicit Filter(const FilterSpec& spec);
+    void setCutoff(double hz);
+    double process(double x);
+
+private:
+    FilterType type_;
+    double q_;
+    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+    double onePoleA_ = 1;
+};
+
+// Extra samples an effect adds after its input ends before it has faded to silence.
+std::size_t effectTailSamples(const Effect& fx);
+std::size_t chainTailSamples(const std::vector<Effect>& chain);
+
+// Runs an effect over a buffer in place. The caller has already extended the buffer by the
+// effect's tail. Filter cutoff curves are read with time 0 at the buffer's first sample.
+void applyEffect(const Effect& fx, std::vector<double>& buffer);
+void applyChain(const std::vector<Effect>& chain, std::vector<double>& buffer);
+
+// Removes any constant offset with a very low high-pass; pulse waves and noise envelopes leave one.
+void removeDc(std::vector<double>& buffer);
+
+}  // namespace sfx

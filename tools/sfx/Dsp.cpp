@@ -28,42 +28,39 @@ EnvelopeGen::EnvelopeGen(const Envelope& env, double gateSeconds)
       attackSamples_(toSamples(env.attack)),
       decaySamples_(toSamples(env.decay)),
       gateSamples_(std::max<std::size_t>(1, toSamples(gateSeconds))),
-      releaseSamples_(toSamples(env.release)) {
-    if (attackSamples_ == 0) {
-        level_ = 1.0;
-        beginFall(1.0, env_.sustain, decaySamples_);
+      releaseSamples_(toSamples(env.release)) {}
+
+namespace {
+
+// Writes a fall from `from` to `to` lasting `samples` into out[begin..], stopping early at `end`;
+// answers the level of the first sample not written.
+double fallInto(double* out, std::size_t begin, std::size_t end, double from, double to, std::size_t samples) {
+    if (samples == 0) return to;
+    const double ratio = std::exp(-kFallSteepness / static_cast<double>(samples));
+    double curve = 1.0;
+    std::size_t j = 0;
+    for (; j < samples && begin + j < end; ++j) {
+        out[begin + j] = to + (from - to) * std::max(0.0, (curve - kFallFloor) / (1.0 - kFallFloor));
+        curve *= ratio;
     }
+    if (j == samples) return to;
+    return to + (from - to) * std::max(0.0, (curve - kFallFloor) / (1.0 - kFallFloor));
 }
 
-void EnvelopeGen::beginFall(double from, double to, std::size_t samples) {
-    fallFrom_ = from;
-    fallTo_ = to;
-    fallLeft_ = samples;
-    fallExp_ = 1.0;
-    fallRatio_ = samples > 0 ? std::exp(-kFallSteepness / static_cast<double>(samples)) : 0.0;
-    if (samples == 0) level_ = to;
-}
+}  // namespace
 
-double EnvelopeGen::next() {
-    if (n_ == gateSamples_) beginFall(level_, 0.0, releaseSamples_);
-    if (n_ >= gateSamples_ + releaseSamples_) {
-        ++n_;
-        return 0.0;
+void EnvelopeGen::fill(double* out) const {
+    const std::size_t gate = gateSamples_;
+    std::size_t n = 0;
+    for (; n < attackSamples_ && n < gate; ++n) out[n] = static_cast<double>(n) / static_cast<double>(attackSamples_);
+    double level = 0.0;
+    if (n < gate) {
+        level = fallInto(out, n, gate, 1.0, env_.sustain, decaySamples_);
+        for (n = std::min(n + decaySamples_, gate); n < gate; ++n) out[n] = env_.sustain;
+    } else {
+        level = static_cast<double>(n) / static_cast<double>(attackSamples_);  // closed mid-attack
     }
-    const double out = level_;
-    ++n_;
-    if (n_ < gateSamples_ && n_ < attackSamples_) {
-        level_ = static_cast<double>(n_) / static_cast<double>(attackSamples_);
-    } else if (n_ == attackSamples_ && n_ < gateSamples_) {
-        level_ = 1.0;
-        beginFall(1.0, env_.sustain, decaySamples_);
-    } else if (fallLeft_ > 0) {
-        fallExp_ *= fallRatio_;
-        --fallLeft_;
-        const double shape = fallLeft_ == 0 ? 0.0 : (fallExp_ - kFallFloor) / (1.0 - kFallFloor);
-        level_ = fallTo_ + (fallFrom_ - fallTo_) * std::max(0.0, shape);
-    }
-    return out;
+    fallInto(out, gate, gate + releaseSamples_, level, 0.0, releaseSamples_);
 }
 
 Filter::Filter(const FilterSpec& spec) : type_(spec.type), q_(spec.q) { setCutoff(spec.cutoff.at(0.0)); }
@@ -117,6 +114,30 @@ double Filter::process(double x) {
     return y;
 }
 
+void Filter::process(double* samples, std::size_t count) {
+    if (type_ == FilterType::OnePoleLowPass || type_ == FilterType::OnePoleHighPass) {
+        for (std::size_t i = 0; i < count; ++i) samples[i] = process(samples[i]);
+        return;
+    }
+    // The same sums as process(double), kept in locals: this loop runs for every sample of every
+    // filtered note.
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    const double b0 = b0_, b1 = b1_, b2 = b2_, a1 = a1_, a2 = a2_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = samples[i];
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        samples[i] = y;
+    }
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+}
+
 namespace {
 
 // Freeverb-style room: parallel damped combs into series all-passes, tuned for 44.1 kHz.
@@ -128,14 +149,14 @@ double combFeedback(const ReverbSpec& r) { return 0.7 + 0.27 * r.size; }
 void applyFilter(const FilterSpec& spec, std::vector<double>& buf) {
     Filter f(spec);
     if (spec.cutoff.isConstant()) {
-        for (double& x : buf) x = f.process(x);
+        f.process(buf.data(), buf.size());
         return;
     }
     // A moving cutoff is re-read every 32 samples: smooth to the ear and cheap.
     constexpr std::size_t kBlock = 32;
-    for (std::size_t i = 0; i < buf.size(); ++i) {
-        if (i % kBlock == 0) f.setCutoff(spec.cutoff.at(static_cast<double>(i) / kSampleRate));
-        buf[i] = f.process(buf[i]);
+    for (std::size_t i = 0; i < buf.size(); i += kBlock) {
+        f.setCutoff(spec.cutoff.at(static_cast<double>(i) / kSampleRate));
+        f.process(buf.data() + i, std::min(kBlock, buf.size() - i));
     }
 }
 
@@ -155,40 +176,52 @@ void applyDelay(const DelaySpec& d, std::vector<double>& buf) {
 }
 
 void applyReverb(const ReverbSpec& r, std::vector<double>& buf) {
-    struct Comb {
-        std::vector<double> line;
+    struct Line {
+        double* data = nullptr;
+        std::size_t size = 0;
         std::size_t pos = 0;
-        double store = 0.0;
+        double store = 0.0;  // the comb's damping filter
     };
-    struct Allpass {
-        std::vector<double> line;
-        std::size_t pos = 0;
-    };
-    std::array<Comb, kCombLengths.size()> combs;
-    std::array<Allpass, kAllpassLengths.size()> allpasses;
-    for (std::size_t i = 0; i < combs.size(); ++i) combs[i].line.assign(kCombLengths[i], 0.0);
-    for (std::size_t i = 0; i < allpasses.size(); ++i) allpasses[i].line.assign(kAllpassLengths[i], 0.0);
+    // One block of memory for all lines; walked with plain pointers, as this runs over whole songs.
+    std::size_t total = 0;
+    for (std::size_t n : kCombLengths) total += n;
+    for (std::size_t n : kAllpassLengths) total += n;
+    std::vector<double> memory(total, 0.0);
+    std::array<Line, kCombLengths.size()> combs;
+    std::array<Line, kAllpassLengths.size()> allpasses;
+    double* next = memory.data();
+    for (std::size_t i = 0; i < combs.size(); ++i) {
+        combs[i].data = next;
+        combs[i].size = kCombLengths[i];
+        next += kCombLengths[i];
+    }
+    for (std::size_t i = 0; i < allpasses.size(); ++i) {
+        allpasses[i].data = next;
+        allpasses[i].size = kAllpassLengths[i];
+        next += kAllpassLengths[i];
+    }
     const double feedback = combFeedback(r);
     const double damp = r.damping * 0.4;
     // Keeps the wet signal near the dry signal's level so `mix` reads as a plain balance.
     const double inputGain = 0.1;
-    for (double& x : buf) {
-        const double in = x * inputGain;
+    double* samples = buf.data();
+    for (std::size_t i = 0, n = buf.size(); i < n; ++i) {
+        const double in = samples[i] * inputGain;
         double wet = 0.0;
-        for (Comb& c : combs) {
-            const double out = c.line[c.pos];
+        for (Line& c : combs) {
+            const double out = c.data[c.pos];
             c.store = out * (1.0 - damp) + c.store * damp;
-            c.line[c.pos] = in + c.store * feedback;
-            if (++c.pos == c.line.size()) c.pos = 0;
+            c.data[c.pos] = in + c.store * feedback;
+            if (++c.pos == c.size) c.pos = 0;
             wet += out;
         }
-        for (Allpass& a : allpasses) {
-            const double delayed = a.line[a.pos];
-            a.line[a.pos] = wet + delayed * 0.5;
-            if (++a.pos == a.line.size()) a.pos = 0;
+        for (Line& a : allpasses) {
+            const double delayed = a.data[a.pos];
+            a.data[a.pos] = wet + delayed * 0.5;
+            if (++a.pos == a.size) a.pos = 0;
             wet = delayed - wet;
         }
-        x = x * (1.0 - r.mix) + wet * r.mix;
+        samples[i] = samples[i] * (1.0 - r.mix) + wet * r.mix;
     }
 }
 

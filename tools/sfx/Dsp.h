@@ -26,30 +26,21 @@ private:
     std::uint32_t state_;
 };
 
-// Steps an envelope one sample at a time; the gate closes after `gateSeconds` and the release
-// starts from wherever the level is at that moment.
+// An envelope sample by sample: the gate closes after `gateSeconds` and the release starts from
+// wherever the level is at that moment.
 class EnvelopeGen {
 public:
     EnvelopeGen(const Envelope& env, double gateSeconds);
-    double next();
     std::size_t totalSamples() const { return gateSamples_ + releaseSamples_; }
+    // Writes all totalSamples() levels.
+    void fill(double* out) const;
 
 private:
-    void beginFall(double from, double to, std::size_t samples);
-
     Envelope env_;
     std::size_t attackSamples_;
     std::size_t decaySamples_;
     std::size_t gateSamples_;
     std::size_t releaseSamples_;
-    std::size_t n_ = 0;
-    double level_ = 0.0;
-    // The running fall (decay or release).
-    double fallFrom_ = 0.0;
-    double fallTo_ = 0.0;
-    double fallExp_ = 1.0;
-    double fallRatio_ = 1.0;
-    std::size_t fallLeft_ = 0;
 };
 
 // Direct form I biquad (robust while its coefficients move) with the usual low, high and band
@@ -59,6 +50,7 @@ public:
     explicit Filter(const FilterSpec& spec);
     void setCutoff(double hz);
     double process(double x);
+    void process(double* samples, std::size_t count);
 
 private:
     FilterType type_;

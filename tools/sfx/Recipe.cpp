@@ -19,6 +19,7 @@ Curve Curve::constant(double value, bool exponential) {
 }
 
 double Curve::at(double seconds) const {
+    if (points.size() == 1) return points[0].second;
     if (points.empty()) return 0.0;
     if (seconds <= points.front().first) return points.front().second;
     if (seconds >= points.back().first) return points.back().second;

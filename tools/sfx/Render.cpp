@@ -95,15 +95,20 @@ private:
 void renderVoice(const Voice& v, const NoteContext& ctx, std::vector<double>& out) {
     const Curve base = ctx.freq > 0.0 ? Curve::constant(ctx.freq, true) : v.freq;
     const double gate = ctx.gate >= 0.0 ? ctx.gate : (v.length >= 0.0 ? v.length : v.env.attack + v.env.decay);
-    EnvelopeGen env(v.env, gate);
+    const EnvelopeGen env(v.env, gate);
     const std::size_t n = env.totalSamples();
     out.assign(n + chainTailSamples(v.effects), 0.0);
+    // The envelope goes in first; each sample is then the wave times its level.
+    env.fill(out.data());
 
     const bool hasPitch = !base.points.empty();
     const bool hasBend = !v.bend.points.empty();
-    const bool pitchMoves = !base.isConstant() || (hasBend && !v.bend.isConstant()) || v.vibrato.depth > 0.0;
+    const bool baseMoves = !base.isConstant();
+    const bool bendMoves = hasBend && !v.bend.isConstant();
+    const bool pitchMoves = baseMoves || bendMoves || v.vibrato.depth > 0.0;
     const double constantBend = (hasBend ? v.bend.at(0.0) : 0.0) + ctx.extraBend;
-    const double constantFreq = hasPitch ? base.at(0.0) * std::exp2(constantBend / 12.0) : 0.0;
+    const double constantBase = hasPitch ? base.at(0.0) : 0.0;
+    const double constantFreq = constantBase * std::exp2(constantBend / 12.0);
     const double amplitude = v.gain * ctx.velocity;
 
     Rng rng(v.seed ^ ctx.seed);
@@ -119,19 +124,21 @@ void renderVoice(const Voice& v, const NoteContext& ctx, std::vector<double>& ou
     const bool fmMoves = v.hasFm && !v.fm.index.isConstant();
     const double fmIndex = v.hasFm ? v.fm.index.at(0.0) : 0.0;
 
+    const double constantDt = std::min(constantFreq / kSampleRate, 0.5);
+    double* samples = out.data();
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         double freq = constantFreq;
         if (pitchMoves && hasPitch) {
-            double semis = (hasBend ? v.bend.at(t) : 0.0) + ctx.extraBend;
+            double semis = bendMoves ? v.bend.at(t) + ctx.extraBend : constantBend;
             if (v.vibrato.depth > 0.0) {
                 double fade = 1.0;
                 if (v.vibrato.delay > 0.0) fade = std::clamp((t - v.vibrato.delay) / v.vibrato.delay, 0.0, 1.0);
                 semis += v.vibrato.depth * fade * std::sin(kTwoPi * v.vibrato.rate * t);
             }
-            freq = base.at(t) * std::exp2(semis / 12.0);
+            freq = (baseMoves ? base.at(t) : constantBase) * std::exp2(semis / 12.0);
         }
-        const double dt = std::min(freq / kSampleRate, 0.5);
+        const double dt = pitchMoves ? std::min(freq / kSampleRate, 0.5) : constantDt;
 
         double s = 0.0;
         switch (v.wave) {
@@ -186,9 +193,9 @@ void renderVoice(const Voice& v, const NoteContext& ctx, std::vector<double>& ou
         phase += dt;
         if (phase >= 1.0) phase -= 1.0;
 
-        double level = env.next() * amplitude;
+        double level = samples[i] * amplitude;
         if (v.tremolo.depth > 0.0) level *= 1.0 - v.tremolo.depth * (0.5 - 0.5 * std::cos(kTwoPi * v.tremolo.rate * t));
-        out[i] = s * level;
+        samples[i] = s * level;
     }
     applyChain(v.effects, out);
 }
@@ -260,7 +267,9 @@ void renderSong(const Song& song, std::vector<double>& mix, std::vector<double>&
         bus.resize(bus.size() + chainTailSamples(instrument.effects), 0.0);
         applyChain(instrument.effects, bus);
         if (mix.size() < bus.size()) mix.resize(bus.size(), 0.0);
-        for (std::size_t i = 0; i < bus.size(); ++i) mix[i] += bus[i] * instrument.gain;
+        double* dst = mix.data();
+        const double* src = bus.data();
+        for (std::size_t i = 0, n = bus.size(); i < n; ++i) dst[i] += src[i] * instrument.gain;
     }
 }
 

@@ -52,9 +52,13 @@ std::vector<unsigned char> encodeWav(const std::vector<float>& samples, int samp
     put16(out, 16);
     putTag(out, "data");
     put32(out, dataBytes);
+    out.resize(44 + dataBytes);
+    unsigned char* data = out.data() + 44;
     for (float s : samples) {
         const long v = std::lround(std::clamp(static_cast<double>(s), -1.0, 1.0) * 32767.0);
-        put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+        const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+        *data++ = static_cast<unsigned char>(bits);
+        *data++ = static_cast<unsigned char>(bits >> 8);
     }
     return out;
 }

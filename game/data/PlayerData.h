@@ -1,0 +1,99 @@
+#pragma once
+// The serialisable copy of the player's persistent progress: what the save file holds, member for
+// member, in the order the file lists them. Plain values only; the store copies its fields in before
+// a save and out after a load.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/data/nrbf/Records.h"
+
+// Skin name (a sprite-sheet name) to owned, in the order the keys were first added.
+using PurchasedSkinList = std::vector<std::pair<std::string, bool>>;
+
+struct StartingSkin {
+    std::string_view name;
+    bool owned;
+};
+
+// The skins a new player's store starts with, in insertion order.
+inline constexpr std::array<StartingSkin, 14> kStartingSkinTable{{
+    {"DefaultBirdSpriteSheet", true},
+    {"DiscoBirdSpriteSheet", false},
+    {"SirBirdSpriteSheet", false},
+    {"NinjaBirdSpriteSheet", false},
+    {"PirateBirdSpriteSheet", false},
+    {"ArmyBirdSpriteSheet", false},
+    {"AviatorBirdSpriteSheet", false},
+    {"GradBirdSpriteSheet", false},
+    {"DoctorBirdSpriteSheet", true},
+    {"NudeBirdSpriteSheet", false},
+    {"PunkBirdSpriteSheet", false},
+    {"WizardBirdSpriteSheet", false},
+    {"PrincessBirdSpriteSheet", false},
+    {"KingBirdSpriteSheet", true},
+}};
+
+PurchasedSkinList StartingPurchasedSkinList();
+
+class PlayerData {
+public:
+    // A fresh record: every member zero, false or empty.
+    std::int32_t _highScore_ = 0;
+    std::int32_t _deathCounter_ = 0;
+    std::int32_t _playerCoins_ = 0;
+    std::uint8_t _increaseAdRateCounter_ = 0;
+    bool _hasTutPlayed_ = false;
+    bool _isSFXMuted_ = false;
+    bool _isMusicMuted_ = false;
+    bool _hasSeenConsentForm_ = false;
+    bool _userPrivacyConsent_ = false;
+    bool _hasRequestedReview_ = false;
+    PurchasedSkinList _purchasedSkinList_;
+    std::string _selectedSkin_;
+    std::string _language;
+    std::int32_t _roundsPlayed = 0;
+    std::int32_t _gamesSinceDoubleCoins = 0;
+    nrbf::DateTime _lastDailyRewardClaim;
+    std::int32_t _dailyRewardClaims = 0;
+
+    std::int32_t GetHighScore_() const;
+    void SetHighScore_(std::int32_t highScore);
+    std::int32_t GetDeathCounter_() const;
+    void SetDeathCounter_(std::int32_t deathCounter);
+    std::int32_t GetPlayerCoins_() const;
+    void SetPlayerCoins_(std::int32_t playerCoins);
+    std::uint8_t GetIncreaseAdRateCounter_() const;
+    void SetIncreaseAdRateCounter_(std::uint8_t increaseAdRateCounter);
+    bool GetHasTutPlayed_() const;
+    void SetHasTutPlayed_(bool hasTutPlayed);
+    bool GetIsSFXMuted_() const;
+    void SetIsSFXMuted_(bool isSFXMuted);
+    bool GetIsMusicMuted_() const;
+    void SetIsMusicMuted_(bool isMusicMuted);
+    bool GetHasSeenConsentForm_() const;
+    void SetHasSeenConsentForm_(bool hasSeenConsentForm);
+    bool GetUserPrivacyConsent_() const;
+    void SetUserPrivacyConsent_(bool userPrivacyConsent);
+    bool GetHasRequestedReview_() const;
+    void SetHasRequestedReview_(bool hasRequestedReview);
+    const PurchasedSkinList& GetPurchasedSkinList_() const;
+    void SetPurchasedSkinList_(PurchasedSkinList purchasedSkinList);
+    const std::string& GetSelectedSkin_() const;
+    void SetSelectedSkin_(std::string selectedSkin);
+    const std::string& GetLanguage() const;
+    void SetLanguage(std::string language);
+    std::int32_t GetRoundsPlayed() const;
+    void SetRoundsPlayed(std::int32_t roundsPlayed);
+    std::int32_t GetGamesSinceDoubleCoins() const;
+    void SetGamesSinceDoubleCoins(std::int32_t gamesSinceDoubleCoins);
+    nrbf::DateTime GetLastDailyRewardClaim() const;
+    void SetLastDailyRewardClaim(nrbf::DateTime lastDailyRewardClaim);
+    std::int32_t GetDailyRewardClaims() const;
+    void SetDailyRewardClaims(std::int32_t dailyRewardClaims);
+
+    friend bool operator==(const PlayerData&, const PlayerData&) = default;
+};

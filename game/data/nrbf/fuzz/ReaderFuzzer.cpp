@@ -1,0 +1,29 @@
+// Feeds arbitrary bytes to the reader. A graph that reads must also write, and the written stream
+// must read back to the same bytes: the reader may never accept what the writer cannot reproduce.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "game/data/nrbf/Reader.h"
+#include "game/data/nrbf/Writer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    nrbf::ReadOptions options;
+    options.maxRecords = 1u << 16;
+    options.maxElements = 1u << 16;
+    const nrbf::ReadResult result = nrbf::Read(std::span(data, size), options);
+    if (!result.ok()) {
+        if (result.reason.empty()) std::abort();
+        return 0;
+    }
+    std::vector<std::uint8_t> written;
+    const nrbf::WriteResult w = nrbf::Write(result.graph, written);
+    if (!w.ok) std::abort();
+    const nrbf::ReadResult again = nrbf::Read(written, options);
+    if (!again.ok()) std::abort();
+    std::vector<std::uint8_t> rewritten;
+    if (!nrbf::Write(again.graph, rewritten).ok || rewritten != written) std::abort();
+    return 0;
+}

@@ -167,6 +167,15 @@ TEST(SynthEffects, ReverbLeavesATailThatDiesAway) {
     EXPECT_GT(rms(x, at(0.1), at(0.2)), 4.0 * rms(x, at(0.6), at(0.7)));
 }
 
+TEST(SynthEffects, DriveKeepsThePeakAndFillsOutTheWave) {
+    const std::string tone = R"({"wave": "sine", "freq": 500, "length": 0.3, "gain": 0.6)";
+    const auto clean = renderJson(rawVoice(tone + "}"));
+    const auto driven = renderJson(rawVoice(tone + R"(, "effects": [{"type": "drive", "amount": 3}]})"));
+    EXPECT_NEAR(peak(driven) / peak(clean), 1.0, 0.02);
+    // A sine saturated toward a square: its RMS climbs from 0.71 of the peak toward 1.
+    EXPECT_GT(rms(driven, at(0.1), at(0.2)) / peak(driven), 0.85);
+}
+
 TEST(SynthLoop, SoundRunningPastTheEndWrapsToTheStart) {
     const std::string voice = R"({"wave": "sine", "freq": 300, "start": 0.4, "length": 0.15,
         "envelope": {"attack": 0.01, "release": 0.05}})";

@@ -225,9 +225,15 @@ void applyReverb(const ReverbSpec& r, std::vector<double>& buf) {
     }
 }
 
+// Saturates relative to the buffer's own peak, which stays where it was: the amount shapes the
+// sound the same way however loud its input is.
 void applyDrive(double amount, std::vector<double>& buf) {
-    const double scale = 1.0 / std::tanh(amount);
-    for (double& x : buf) x = std::tanh(amount * x) * scale;
+    double peak = 0.0;
+    for (double x : buf) peak = std::max(peak, std::abs(x));
+    if (peak <= 0.0) return;
+    const double in = amount / peak;
+    const double out = peak / std::tanh(amount);
+    for (double& x : buf) x = std::tanh(x * in) * out;
 }
 
 }  // namespace

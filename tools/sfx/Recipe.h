@@ -63,7 +63,7 @@ struct Effect {
     FilterSpec filter;
     DelaySpec delay;
     ReverbSpec reverb;
-    double drive = 1.0;  // tanh saturation amount; the output is rescaled so full scale stays full scale
+    double drive = 1.0;  // tanh saturation, relative to the signal's own peak (which it keeps): 1 gentle, 5 heavy
 };
 
 struct Vibrato {

@@ -6,8 +6,9 @@
 //       template it read.
 //   flapstrike-artpack pack <description.json> <sheet#> <png-dir> <asset-dir>
 //       Packs <png-dir>/<sprite>.png into <asset-dir>/<sheet path>.png and .json.
-//   flapstrike-artpack contact <out.png> <max-sprite-side> <max-width> <index.json[@Name,Name]>...
-//       Lays the sprites of built sheets (or only the named ones) out on one preview picture.
+//   flapstrike-artpack contact <out.png> <scale> <max-width> <index.json[@Name,Name]>...
+//       Lays the sprites of built sheets (or only the named ones) out on one preview picture, all at
+//       the same scale so their sizes compare as in the game.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -193,11 +194,15 @@ int Pack(const std::vector<std::string>& args) {
 
 int Contact(const std::vector<std::string>& args) {
     if (args.size() < 4) {
-        std::cerr << "usage: flapstrike-artpack contact <out.png> <max-sprite-side> <max-width> <index.json>...\n";
+        std::cerr << "usage: flapstrike-artpack contact <out.png> <scale> <max-width> <index.json>...\n";
         return 2;
     }
-    const int maxSide = std::max(8, std::atoi(args[1].c_str()));
-    const int maxWidth = std::max(maxSide + 16, std::atoi(args[2].c_str()));
+    const double scaleAll = std::atof(args[1].c_str());
+    const int maxWidth = std::atoi(args[2].c_str());
+    if (scaleAll <= 0 || scaleAll > 1 || maxWidth < 64) {
+        std::cerr << "artpack: contact needs a scale in (0, 1] and a width of at least 64\n";
+        return 2;
+    }
     std::vector<Image> tiles;
     std::string error;
     for (size_t a = 3; a < args.size(); ++a) {
@@ -225,7 +230,8 @@ int Contact(const std::vector<std::string>& args) {
             for (int y = 0; y < s.h; ++y) {
                 std::copy_n(sheet.Pixel(s.x, s.y + y), static_cast<size_t>(s.w) * 4, sprite.Pixel(0, y));
             }
-            const double scale = std::min(1.0, double(maxSide) / std::max(s.w, s.h));
+            // Only a sprite wider than the whole picture is shrunk further.
+            const double scale = std::min(scaleAll, double(maxWidth - 20) / s.w);
             tiles.push_back(scale < 1.0 ? Downscale(sprite, std::max(1, int(s.w * scale + 0.5)),
                                                     std::max(1, int(s.h * scale + 0.5)))
                                         : std::move(sprite));
@@ -250,14 +256,13 @@ int Contact(const std::vector<std::string>& args) {
     }
     const int height = y + rowHeight + gap;
     Image out(width, height);
+    // A flat, pale backdrop: light enough for dark outlines, dark enough to show white art.
     for (int py = 0; py < height; ++py) {
         for (int px = 0; px < width; ++px) {
-            // A soft checkerboard shows where sprites are transparent.
-            const bool dark = ((px / 16) + (py / 16)) % 2 == 0;
             std::uint8_t* p = out.Pixel(px, py);
-            p[0] = dark ? 206 : 226;
-            p[1] = dark ? 214 : 232;
-            p[2] = dark ? 226 : 242;
+            p[0] = 200;
+            p[1] = 214;
+            p[2] = 230;
             p[3] = 255;
         }
     }

@@ -81,11 +81,12 @@ PackResult PackShelves(const std::vector<Size>& sizes, int padding, int maxSize)
     for (; width <= maxSize; width *= 2) {
         Trial trial = TryWidth(sizes, order, padding, width, maxSize);
         if (!trial.fits) continue;
-        const long long area = static_cast<long long>(trial.width) * trial.height;
-        const long long bestArea = static_cast<long long>(best.width) * best.height;
-        // Prefer the smaller sheet; on a tie, the squarer one.
-        if (!found || area < bestArea ||
-            (area == bestArea && std::abs(trial.width - trial.height) < std::abs(best.width - best.height))) {
+        const double area = double(trial.width) * trial.height;
+        const double bestArea = double(best.width) * best.height;
+        // Prefer the smaller sheet, but a squarer one when the sizes are within a tenth: very tall
+        // strips are awkward to look at and to upload.
+        const bool squarer = std::abs(trial.width - trial.height) < std::abs(best.width - best.height);
+        if (!found || (squarer ? area < bestArea * 1.1 : area * 1.1 < bestArea)) {
             best = std::move(trial);
             found = true;
         }

@@ -1,0 +1,133 @@
+#include "engine/physics/Collider2D.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+namespace {
+
+std::uint32_t g_nextSerial = 1;
+
+bool ReadVec2(const nlohmann::json& p, const char* key, Vec2& out) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return false;
+    out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    return true;
+}
+
+}  // namespace
+
+Transform& Collision2D::transform() const { return object->transform(); }
+
+Collider2D::Collider2D() : serial_(g_nextSerial++) {}
+Collider2D::~Collider2D() = default;
+
+void Collider2D::ShapeChanged() {
+    if (world_ && live_) world_->MarkDirty(*this);
+}
+
+void Collider2D::SetTrigger(bool trigger) {
+    if (isTrigger_ == trigger) return;
+    isTrigger_ = trigger;
+    ShapeChanged();
+}
+
+void Collider2D::SetOffset(Vec2 offset) {
+    if (offset_ == offset) return;
+    offset_ = offset;
+    ShapeChanged();
+}
+
+void Collider2D::SetFriction(float friction) {
+    friction_ = friction;
+    for (b2Fixture* f : fixtures_) f->SetFriction(friction);
+}
+
+void Collider2D::SetBounciness(float bounciness) {
+    bounciness_ = bounciness;
+    for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
+}
+
+RigidBody2D* Collider2D::attachedRigidbody() const {
+    if (world_) {
+        if (dirty_) world_->Flush();
+        return attached_;
+    }
+    return object().GetComponentInParent<RigidBody2D>();
+}
+
+bool Collider2D::IsTouchable() const {
+    if (!world_) return false;
+    if (dirty_) world_->Flush();
+    return world_->Touchable(*this);
+}
+
+bool Collider2D::OverlapPoint(Vec2 worldPoint) const {
+    return world_ && world_->ColliderContains(const_cast<Collider2D&>(*this), worldPoint);
+}
+
+void Collider2D::Load(const nlohmann::json& p) {
+    Component::Load(p);
+    if (auto it = p.find("isTrigger"); it != p.end() && it->is_boolean()) isTrigger_ = it->get<bool>();
+    ReadVec2(p, "offset", offset_);
+    if (auto it = p.find("friction"); it != p.end() && it->is_number()) friction_ = it->get<float>();
+    if (auto it = p.find("bounciness"); it != p.end() && it->is_number()) bounciness_ = it->get<float>();
+    if (auto it = p.find("density"); it != p.end() && it->is_number()) density_ = it->get<float>();
+}
+
+void Collider2D::OnEnable() {
+    if (auto* w = physics_detail::PhysicsWorld::Current()) w->AddCollider(*this);
+}
+
+void Collider2D::OnDisable() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+void Collider2D::OnDestroy() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+void CircleCollider2D::SetRadius(float radius) {
+    if (radius_ == radius) return;
+    radius_ = radius;
+    ShapeChanged();
+}
+
+void CircleCollider2D::Load(const nlohmann::json& p) {
+    Collider2D::Load(p);
+    if (auto it = p.find("radius"); it != p.end() && it->is_number()) radius_ = it->get<float>();
+}
+
+void BoxCollider2D::SetSize(Vec2 size) {
+    if (size_ == size) return;
+    size_ = size;
+    ShapeChanged();
+}
+
+void BoxCollider2D::Load(const nlohmann::json& p) {
+    Collider2D::Load(p);
+    ReadVec2(p, "size", size_);
+}
+
+PolygonCollider2D::PolygonCollider2D() : points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}} {}
+
+void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
+    points_ = std::move(points);
+    ShapeChanged();
+}
+
+void PolygonCollider2D::Load(const nlohmann::json& p) {
+    Collider2D::Load(p);
+    auto it = p.find("points");
+    if (it == p.end() || !it->is_array()) return;
+    std::vector<Vec2> pts;
+    for (const auto& v : *it) {
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return;
+        pts.emplace_back(v[0].get<float>(), v[1].get<float>());
+    }
+    points_ = std::move(pts);
+}
+
+}  // namespace engine

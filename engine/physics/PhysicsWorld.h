@@ -1,0 +1,137 @@
+#pragma once
+// The Box2D world behind the physics components. Only the physics sources include this header;
+// everything else sees RigidBody2D, Collider2D and Physics2D.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/RigidBody2D.h"
+
+namespace engine {
+class SceneObject;
+class Transform;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+// Where a body (or a static collider) stands in the plane.
+struct Pose {
+    Vec2 position{0, 0};
+    float angle = 0;  // radians
+};
+Pose PoseOf(const Transform& t, float nearAngle);
+
+// The layer matrix as the world reads it (Physics2D.cpp).
+bool LayersTouch(int a, int b);
+std::uint32_t MatrixVersion();
+
+class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    static PhysicsWorld* Current();
+    static void SetCurrent(PhysicsWorld* world);
+
+    // Rigid bodies: created with the component, in the world while it is enabled and active.
+    void CreateBody(RigidBody2D& rb);
+    void DestroyBody(RigidBody2D& rb);
+    void EnableBody(RigidBody2D& rb);
+    void DisableBody(RigidBody2D& rb);
+    // Places the body where its transform says if the transform was written since the last sync.
+    void SyncBody(RigidBody2D& rb);
+    void Teleport(RigidBody2D& rb, Vec2 position, float angle);
+    void ApplyMass(RigidBody2D& rb);
+    void UpdateSimulated(RigidBody2D& rb);
+
+    // Colliders: in the world while enabled and active.
+    void AddCollider(Collider2D& c);
+    void RemoveCollider(Collider2D& c);
+    void MarkDirty(Collider2D& c);
+    // Every collider in the object's subtree looks for its body again (a body came or went).
+    void MarkSubtreeDirty(SceneObject& o);
+
+    // Brings Box2D up to date with the scene (attachments, shapes, teleports).
+    void Flush();
+    void Step(float dt);
+
+    Collider2D* OverlapPoint(Vec2 point, std::uint32_t layerMask);
+    bool ColliderContains(Collider2D& c, Vec2 point);
+    // In the world with its shapes, its object active and its body (if any) simulated.
+    bool Touchable(const Collider2D& c) const;
+
+    std::size_t bodyCount() const { return bodyCount_; }
+    std::size_t colliderCount() const { return colliderCount_; }
+    std::size_t triggerNotices() const { return triggerNotices_; }
+    std::size_t collisionNotices() const { return collisionNotices_; }
+
+private:
+    struct Queued {
+        Collider2D* lo = nullptr;  // lower serial
+        Collider2D* hi = nullptr;
+        bool trigger = false;
+        std::uint32_t seq = 0;
+        // Solid contacts: as seen from lo.
+        int pointCount = 0;
+        Vec2 points[2]{};
+        Vec2 normalLoToHi{0, 0};
+        Vec2 velocityHiMinusLo{0, 0};
+    };
+    using FixturePair = std::pair<b2Fixture*, b2Fixture*>;
+
+    // b2ContactListener / b2ContactFilter; only record, never touch bodies.
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+    void Rebuild(Collider2D& c);
+    void Detach(Collider2D& c);
+    void DestroyFixtures(Collider2D& c);
+    void BuildFixtures(Collider2D& c, b2Body& body, const Pose& frame);
+    bool ComputeGeometry(Collider2D& c, const Pose& frame, std::vector<float>& out) const;
+    RigidBody2D* FindBody(Collider2D& c) const;
+    void Recheck(Collider2D& c, unsigned long long version);
+    void ForgetFixture(b2Fixture* f);
+
+    bool PairBegins(Collider2D* a, Collider2D* b);
+    void PairEnds(Collider2D* a, Collider2D* b);
+    void QueueContact(b2Fixture* fa, b2Fixture* fb, const b2WorldManifold* wm, int points);
+    void KinematicOverlaps();
+    void WriteBack();
+    void Deliver();
+    void Tell(Collider2D& own, Collider2D& other, const Queued& q, bool ownIsLo);
+    void Compact();
+
+    b2World world_;
+    std::uint32_t matrixVersion_ = 0;
+    Vec2 gravity_{0, 0};
+
+    std::vector<RigidBody2D*> bodies_;   // enabled bodies, in the order they came; nullptr: gone
+    std::vector<Collider2D*> colliders_;  // live colliders, same rule
+    std::vector<Collider2D*> dirty_;
+    std::size_t bodyCount_ = 0;
+    std::size_t colliderCount_ = 0;
+    bool needsCompaction_ = false;
+
+    // Collider pairs touching now (sorted keys with a count of touching fixture pairs).
+    std::vector<std::pair<std::uint64_t, int>> touching_;
+    std::vector<Queued> queue_;
+    std::uint32_t seq_ = 0;
+    // Overlaps the engine found itself between non-dynamic bodies (sorted).
+    std::vector<FixturePair> kinematicPairs_;
+    std::vector<FixturePair> kinematicScratch_;
+    std::vector<float> geometryScratch_;
+
+    std::size_t triggerNotices_ = 0;
+    std::size_t collisionNotices_ = 0;
+    bool stepping_ = false;
+    PhysicsWorld* previous_ = nullptr;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/app/Headless.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/routine/Time.h"
+
+using namespace engine;
+
+namespace {
+
+// Every contact notice, in the order they arrived, as "receiver<-other".
+std::vector<std::string>& Notices() {
+    static std::vector<std::string> n;
+    return n;
+}
+
+class ContactLog : public Component {
+    ENGINE_COMPONENT(ContactLog)
+public:
+    int triggers = 0;
+    int collisions = 0;
+    Collision2D last;
+    std::function<void(ContactLog&)> onContact;
+
+    void OnTriggerBegin(Collider2D& other) override {
+        ++triggers;
+        Record("T", other.object().name());
+    }
+    void OnCollisionBegin(const Collision2D& c) override {
+        ++collisions;
+        last = c;
+        Record("C", c.object->name());
+    }
+
+private:
+    void Record(const char* kind, const std::string& other) {
+        Notices().push_back(object().name() + kind + "<-" + other);
+        if (onContact) onContact(*this);
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    PhysicsTest() {
+        Physics2D::ResetSettings();
+        Notices().clear();
+        physics = run.app().AddSystem(std::make_unique<PhysicsSystem>());
+    }
+    ~PhysicsTest() override { Physics2D::ResetSettings(); }
+
+    // Frames of exactly one physics step each.
+    void Steps(int n) { run.Step(n, Time::kFixedStep); }
+
+    SceneObject* Object(const char* name, Vec2 at, Transform* parent = nullptr) {
+        SceneObject* o = run.world().CreateObject(name, parent);
+        o->transform().SetPosition(Vec3(at, 0));
+        return o;
+    }
+    RigidBody2D* Body(SceneObject* o, BodyType type, float gravityScale = 0) {
+        auto* rb = o->AddComponent<RigidBody2D>();
+        rb->SetBodyType(type);
+        rb->SetGravityScale(gravityScale);
+        return rb;
+    }
+    template <class C>
+    C* Shape(SceneObject* o, bool trigger) {
+        auto* c = o->AddComponent<C>();
+        c->SetTrigger(trigger);
+        return c;
+    }
+
+    HeadlessRun run;
+    PhysicsSystem* physics = nullptr;
+};
+
+// --- contacts ------------------------------------------------------------------------------------
+
+enum class Kind { None, Static, Dynamic, Kinematic };
+
+struct Side {
+    Kind body;
+    bool trigger;
+    int layer = 0;
+    bool colliderEnabled = true;
+    bool simulated = true;
+    bool fullKinematic = false;
+};
+
+struct ContactCase {
+    const char* name;
+    Side a, b;
+    int triggers;    // notices expected on each side
+    int collisions;  // notices expected on each side
+};
+
+TEST_F(PhysicsTest, ContactTable) {
+    const ContactCase cases[] = {
+        {"static trigger vs dynamic", {Kind::None, true}, {Kind::Dynamic, false}, 1, 0},
+        {"dynamic trigger vs kinematic", {Kind::Dynamic, true}, {Kind::Kinematic, false}, 1, 0},
+        {"static trigger vs kinematic", {Kind::None, true}, {Kind::Kinematic, false}, 1, 0},
+        {"kinematic trigger vs static solid", {Kind::Kinematic, true}, {Kind::Static, false}, 1, 0},
+        {"kinematic trigger vs kinematic", {Kind::Kinematic, true}, {Kind::Kinematic, false}, 1, 0},
+        {"solid vs solid", {Kind::Static, false}, {Kind::Dynamic, false}, 0, 1},
+        {"dynamic solid vs dynamic solid", {Kind::Dynamic, false}, {Kind::Dynamic, false}, 0, 1},
+        {"kinematic solid vs static solid", {Kind::Kinematic, false}, {Kind::None, false}, 0, 0},
+        {"full kinematic contacts", {Kind::Kinematic, false, 0, true, true, true}, {Kind::None, false}, 0, 1},
+        {"disabled collider", {Kind::None, true, 0, false}, {Kind::Dynamic, false}, 0, 0},
+        {"simulated off", {Kind::None, true}, {Kind::Dynamic, false, 0, true, false}, 0, 0},
+        {"simulated off, kinematic", {Kind::None, true}, {Kind::Kinematic, false, 0, true, false}, 0, 0},
+        {"layer matrix off", {Kind::None, true, 8}, {Kind::Dynamic, false, 9}, 0, 0},
+        {"layer matrix off, kinematic", {Kind::None, true, 8}, {Kind::Kinematic, false, 9}, 0, 0},
+    };
+    Physics2D::IgnoreLayerCollision(8, 9);
+    float x = 0;
+    struct Made {
+        const ContactCase* c;
+        ContactLog* a;
+        ContactLog* b;
+    };
+    std::vector<Made> made;
+    for (const ContactCase& c : cases) {
+        // Each pair overlaps from the start, far from the others.
+        x += 10;
+        auto make = [&](const Side& s, const char* name, Vec2 at) {
+            SceneObject* o = Object(name, at);
+            o->SetLayer(s.layer);
+            if (s.body != Kind::None) {
+                const BodyType t = s.body == Kind::Static    ? BodyType::Static
+                                   : s.body == Kind::Dynamic ? BodyType::Dynamic
+                                                             : BodyType::Kinematic;
+                RigidBody2D* rb = Body(o, t);
+                rb->SetSimulated(s.simulated);
+                rb->SetFullKinematicContacts(s.fullKinematic);
+            }
+            auto* col = Shape<BoxCollider2D>(o, s.trigger);
+            col->SetEnabled(s.colliderEnabled);
+            return o->AddComponent<ContactLog>();
+        };
+        made.push_back({&c, make(c.a, "A", {x, 0}), make(c.b, "B", {x, 0.5f})});
+    }
+    Steps(5);
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.c->name);
+        EXPECT_EQ(m.a->triggers, m.c->triggers);
+        EXPECT_EQ(m.b->triggers, m.c->triggers);
+        EXPECT_EQ(m.a->collisions, m.c->collisions);
+        EXPECT_EQ(m.b->collisions, m.c->collisions);
+    }
+}
+
+TEST_F(PhysicsTest, CollisionTellsEachSideAboutTheOther) {
+    SceneObject* ground = Object("Ground", {0, -1});
+    ground->SetTag("BarrierGround");
+    Shape<BoxCollider2D>(ground, false)->SetSize({10, 1});
+    auto* groundLog = ground->AddComponent<ContactLog>();
+    SceneObject* egg = Object("Egg", {0, 0});
+    RigidBody2D* rb = Body(egg, BodyType::Dynamic, 1);
+    Shape<CircleCollider2D>(egg, false)->SetRadius(0.25f);
+    auto* eggLog = egg->AddComponent<ContactLog>();
+    rb->SetVelocity({0, -5});
+    Steps(20);
+    ASSERT_EQ(eggLog->collisions, 1);
+    ASSERT_EQ(groundLog->collisions, 1);
+    EXPECT_EQ(eggLog->last.object, ground);
+    EXPECT_EQ(eggLog->last.rigidBody, nullptr);
+    EXPECT_EQ(eggLog->last.ownRigidBody, rb);
+    EXPECT_EQ(groundLog->last.rigidBody, rb);
+    EXPECT_EQ(groundLog->last.object, egg);
+    ASSERT_GE(eggLog->last.contactCount, 1);
+    // The egg is pushed up, the ground down; the egg hit the ground moving down.
+    EXPECT_NEAR(eggLog->last.contacts[0].normal.y, 1, 1e-3);
+    EXPECT_NEAR(groundLog->last.contacts[0].normal.y, -1, 1e-3);
+    EXPECT_GT(eggLog->last.relativeVelocity.y, 0);
+    EXPECT_NEAR(eggLog->last.contacts[0].point.y, -0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, BeginsOncePerTouchAndAgainAfterLeaving) {
+    SceneObject* strip = Object("Strip", {0, 0});
+    Shape<BoxCollider2D>(strip, true);
+    auto* stripLog = strip->AddComponent<ContactLog>();
+    SceneObject* copy = Object("Copy", {-3, 0});
+    RigidBody2D* rb = Body(copy, BodyType::Kinematic);
+    Shape<CircleCollider2D>(copy, false)->SetRadius(0.2f);
+    // Moved by its transform, like an arrow copy mirroring its arrow.
+    for (float px : {-3.0f, 0.0f, 0.1f, 0.2f, 3.0f, 0.0f}) {
+        copy->transform().SetPosition({px, 0, 0});
+        Steps(1);
+    }
+    EXPECT_EQ(stripLog->triggers, 2);
+    // Moved by its velocity.
+    rb->SetVelocity({50, 0});
+    Steps(10);
+    EXPECT_EQ(stripLog->triggers, 2);
+    rb->SetVelocity({-50, 0});
+    Steps(10);
+    EXPECT_EQ(stripLog->triggers, 3);
+}
+
+TEST_F(PhysicsTest, NoticesComeAfterTheStepInCreationOrderAndSkipWhatLeft) {
+    // Three static triggers, made in this order, placed in another; the bird overlaps all three.
+    SceneObject* t1 = Object("T1", {0, -0.2f});
+    SceneObject* t2 = Object("T2", {0, 0.2f});
+    SceneObject* t3 = Object("T3", {0, 0});
+    for (SceneObject* t : {t1, t2, t3}) Shape<BoxCollider2D>(t, true);
+    SceneObject* bird = Object("Bird", {0, 0});
+    Body(bird, BodyType::Dynamic);
+    Shape<CircleCollider2D>(bird, false);
+    auto* log = bird->AddComponent<ContactLog>();
+    // Hitting T1 switches T2 off: its pair is dropped, T3 still arrives. Bodies may change here.
+    log->onContact = [&](ContactLog& self) {
+        if (Notices().back() == "BirdT<-T1") {
+            t2->SetActive(false);
+            self.object().GetComponent<RigidBody2D>()->SetVelocity({0, 3});
+        }
+    };
+    Steps(1);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"BirdT<-T1", "BirdT<-T3"}));
+    Steps(1);
+    EXPECT_NEAR(bird->GetComponent<RigidBody2D>()->velocity().y, 3, 1e-4);
+}
+
+// --- motion --------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, FallsUnderScaledGravity) {
+    for (float scale : {1.0f, 0.4f}) {
+        SCOPED_TRACE(scale);
+        SceneObject* o = Object("Faller", {0, 0});
+        RigidBody2D* rb = Body(o, BodyType::Dynamic, scale);
+        Shape<CircleCollider2D>(o, false);
+        const int n = 25;
+        Steps(n);
+        // Box2D's semi-implicit Euler: v_n = n g h, y_n = g h^2 n (n + 1) / 2.
+        const float g = -9.81f * scale, h = Time::kFixedStep;
+        EXPECT_NEAR(rb->velocity().y, g * h * n, 1e-4);
+        EXPECT_NEAR(o->transform().position().y, g * h * h * n * (n + 1) / 2, 1e-4);
+        EXPECT_NEAR(rb->position().y, o->transform().position().y, 1e-6);
+        run.world().Destroy(o);
+        Steps(1);
+    }
+}
+
+TEST_F(PhysicsTest, TeleportsKeepVelocityAndRotation) {
+    SceneObject* o = Object("Bird", {-9.7f, 1});
+    RigidBody2D* rb = Body(o, BodyType::Dynamic);
+    Shape<CircleCollider2D>(o, false);
+    rb->SetVelocity({-3, 2});
+    rb->SetRotation(30);
+    Steps(1);
+    // Written to the body: the transform follows at once.
+    rb->SetPosition({9.5f, 1});
+    EXPECT_FLOAT_EQ(o->transform().position().x, 9.5f);
+    Steps(1);
+    EXPECT_NEAR(o->transform().position().x, 9.5f - 3 * Time::kFixedStep, 1e-5);
+    EXPECT_NEAR(rb->velocity().x, -3, 1e-5);
+    EXPECT_NEAR(rb->rotation(), 30, 1e-4);
+    EXPECT_NEAR(o->transform().eulerAngles().z, 30, 1e-3);
+    // Written to the transform: the body follows before the next step.
+    o->transform().SetPosition({0, 0, 4});
+    EXPECT_NEAR(rb->position().x, 0, 1e-6);
+    Steps(1);
+    EXPECT_NEAR(o->transform().position().x, -3 * Time::kFixedStep, 1e-5);
+    EXPECT_FLOAT_EQ(o->transform().position().z, 4);
+    EXPECT_NEAR(rb->velocity().x, -3, 1e-5);
+}
+
+TEST_F(PhysicsTest, OneStepForceAndImpulse) {
+    SceneObject* o = Object("Arrow", {0, 0});
+    RigidBody2D* rb = Body(o, BodyType::Dynamic);
+    Shape<CircleCollider2D>(o, false);
+    rb->SetMass(2);
+    rb->AddForce({563, 0});
+    // A frame without a physics step keeps the force for the next step.
+    run.Step(1, 0.01f);
+    EXPECT_FLOAT_EQ(rb->velocity().x, 0);
+    run.Step(1, 0.01f);
+    EXPECT_NEAR(rb->velocity().x, 563.0f / 2 * Time::kFixedStep, 1e-3);
+    Steps(3);
+    EXPECT_NEAR(rb->velocity().x, 563.0f / 2 * Time::kFixedStep, 1e-3);
+    rb->AddForce({0, 10}, ForceMode2D::Impulse);
+    EXPECT_NEAR(rb->velocity().y, 5, 1e-5);
+    // Kinematic bodies take no force.
+    rb->SetKinematic(true);
+    rb->SetVelocity({0, 0});
+    rb->AddForce({100, 0});
+    Steps(1);
+    EXPECT_FLOAT_EQ(rb->velocity().x, 0);
+}
+
+TEST_F(PhysicsTest, RotationMoveEndsTheNextStepThereAndTurnsTheChildren) {
+    SceneObject* bird = Object("Bird", {0, 0});
+    RigidBody2D* rb = Body(bird, BodyType::Dynamic);
+    Shape<CircleCollider2D>(bird, false);
+    SceneObject* side = Object("Side", {1, 0}, &bird->transform());
+    Shape<BoxCollider2D>(side, true)->SetSize({0.2f, 0.2f});
+    rb->SetAngularVelocity(10);
+    rb->MoveRotation(-45);
+    EXPECT_NEAR(rb->rotation(), 0, 1e-5);  // not before the step
+    Steps(1);
+    EXPECT_NEAR(rb->rotation(), -45, 1e-3);
+    EXPECT_NEAR(rb->angularVelocity(), 10, 1e-3);
+    EXPECT_NEAR(bird->transform().eulerAngles().z, 315, 1e-2);
+    const Vec3 s = side->transform().position();
+    EXPECT_NEAR(s.x, std::sqrt(0.5f), 1e-3);
+    EXPECT_NEAR(s.y, -std::sqrt(0.5f), 1e-3);
+    EXPECT_TRUE(side->GetComponent<BoxCollider2D>()->OverlapPoint({s.x, s.y}));
+    // The position move, likewise.
+    rb->MovePosition({2, 3});
+    Steps(1);
+    EXPECT_NEAR(rb->position().x, 2, 1e-4);
+    EXPECT_NEAR(rb->position().y, 3, 1e-4);
+}
+
+// --- attachment ----------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ChildCollidersBelongToTheParentBody) {
+    SceneObject* bird = Object("Bird", {0, 5});
+    RigidBody2D* rb = Body(bird, BodyType::Dynamic, 1);
+    Shape<CircleCollider2D>(bird, false)->SetRadius(0.3f);
+    auto* birdLog = bird->AddComponent<ContactLog>();
+    SceneObject* right = Object("RightSide", {0.5f, 5}, &bird->transform());
+    auto* trigger = Shape<BoxCollider2D>(right, true);
+    trigger->SetSize({0.3f, 0.3f});
+    auto* rightLog = right->AddComponent<ContactLog>();
+    SceneObject* arrow = Object("Arrow", {0.5f, 0});
+    Shape<CircleCollider2D>(arrow, false)->SetRadius(0.1f);
+    arrow->AddComponent<ContactLog>();
+
+    EXPECT_EQ(trigger->attachedRigidbody(), rb);
+    EXPECT_EQ(rb->attachedColliders().size(), 2u);
+    // Falls onto the arrow: the side trigger moved with the body and reports to both objects.
+    Steps(60);
+    EXPECT_EQ(rightLog->triggers, 1);
+    EXPECT_EQ(birdLog->triggers, 1);
+    EXPECT_EQ(birdLog->collisions, 0);
+    EXPECT_NEAR(right->transform().position().x - bird->transform().position().x, 0.5f, 1e-4);
+}
+
+TEST_F(PhysicsTest, RemovingTheBodyHandsCollidersToTheParentOrMakesThemStatic) {
+    SceneObject* bird = Object("Bird", {0, 0});
+    RigidBody2D* birdBody = Body(bird, BodyType::Dynamic);
+    Shape<CircleCollider2D>(bird, false);
+    SceneObject* arrow = Object("Arrow", {3, 0});
+    RigidBody2D* arrowBody = Body(arrow, BodyType::Dynamic);
+    auto* arrowCollider = Shape<CircleCollider2D>(arrow, true);
+    arrowCollider->SetRadius(0.1f);
+    EXPECT_EQ(arrowCollider->attachedRigidbody(), arrowBody);
+
+    // Sticks into the bird: child of the bird, its own body destroyed.
+    arrow->transform().SetParent(&bird->transform());
+    run.world().Destroy(arrowBody);
+    Steps(1);
+    EXPECT_EQ(arrow->GetComponent<RigidBody2D>(), nullptr);
+    EXPECT_EQ(arrowCollider->attachedRigidbody(), birdBody);
+    birdBody->SetVelocity({1, 0});
+    Steps(10);
+    EXPECT_NEAR(arrow->transform().position().x, 3 + 10 * Time::kFixedStep, 1e-4);
+    EXPECT_TRUE(arrowCollider->OverlapPoint({3.2f, 0}));
+
+    // Out of the bird: static where it is.
+    arrow->transform().SetParent(nullptr);
+    Steps(1);
+    EXPECT_EQ(arrowCollider->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(arrowCollider->IsTouchable());
+    EXPECT_EQ(Physics2D::OverlapPoint(Vec2(arrow->transform().position())), arrowCollider);
+}
+
+TEST_F(PhysicsTest, DeactivationTakesTheBodyOutAndActivationPutsItBackAtTheTransform) {
+    SceneObject* zone = Object("Zone", {5, 0});
+    Shape<BoxCollider2D>(zone, true)->SetSize({2, 2});
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    SceneObject* egg = Object("Egg", {0, 0});
+    RigidBody2D* rb = Body(egg, BodyType::Dynamic, 1);
+    Shape<CircleCollider2D>(egg, false);
+    Steps(5);
+    const Vec2 v = rb->velocity();
+    egg->SetActive(false);
+    EXPECT_EQ(physics->stats().bodies, 0u);
+    egg->transform().SetPosition({5, 0, 0});
+    Steps(10);
+    EXPECT_EQ(zoneLog->triggers, 0);
+    EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), zone->GetComponent<BoxCollider2D>());
+    egg->SetActive(true);
+    Steps(1);
+    EXPECT_EQ(zoneLog->triggers, 1);
+    EXPECT_NEAR(egg->transform().position().x, 5, 1e-5);
+    EXPECT_NEAR(rb->velocity().y, v.y - 9.81f * Time::kFixedStep, 1e-4);
+}
+
+TEST_F(PhysicsTest, ShapesFollowScaleMirrorAndOutline) {
+    // A concave L: the notch is empty.
+    SceneObject* l = Object("L", {0, 0});
+    auto* poly = l->AddComponent<PolygonCollider2D>();
+    poly->SetPoints({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+    // A box stretched and mirrored, then rotated by its parent.
+    SceneObject* holder = Object("Holder", {10, 0});
+    holder->transform().SetEulerAngles({0, 0, 90});
+    SceneObject* box = Object("Box", {10, 0}, &holder->transform());
+    box->transform().SetLocalScale({-4, 1, 1});
+    auto* b = box->AddComponent<BoxCollider2D>();
+    b->SetOffset({0.25f, 0});
+    Steps(1);
+    EXPECT_TRUE(poly->OverlapPoint({0.5f, 1.5f}));
+    EXPECT_TRUE(poly->OverlapPoint({1.5f, 0.5f}));
+    EXPECT_FALSE(poly->OverlapPoint({1.5f, 1.5f}));
+    // Local x runs along world y after the turn; mirrored, the offset points down.
+    EXPECT_TRUE(b->OverlapPoint({10, -2.9f}));
+    EXPECT_FALSE(b->OverlapPoint({10, 2.0f}));
+    EXPECT_FALSE(b->OverlapPoint({10.6f, 0}));
+    // A degenerate shape takes part in nothing and breaks nothing.
+    box->transform().SetLocalScale({0, 1, 1});
+    Steps(1);
+    EXPECT_FALSE(b->IsTouchable());
+}
+
+// --- settings ------------------------------------------------------------------------------------
+
+TEST(PhysicsSettings, LayerMatrixAndGravityFromContent) {
+    Physics2D::ResetSettings();
+    Layers::ResetToDefaults();
+    const auto root = std::filesystem::temp_directory_path() / "flapstrike-physics-settings";
+    std::filesystem::create_directories(root / "Settings");
+    {
+        std::ofstream(root / "Settings" / "Physics2D.json")
+            << R"({"gravity": [0, -5], "layers": {"8": "Player", "9": "Arrow"}, "ignore": [["Arrow", "Arrow"], ["Player", 10]]})";
+    }
+    AppConfig config;
+    config.assets = root;
+    HeadlessRun run(config);
+    run.app().AddSystem(std::make_unique<PhysicsSystem>());
+    EXPECT_EQ(Layers::NameToLayer("Arrow"), 9);
+    EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(9, 9));
+    EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(10, 8));
+    EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(8, 9));
+    EXPECT_FLOAT_EQ(Physics2D::gravity().y, -5);
+
+    // A bad file changes nothing and says why.
+    std::string error;
+    for (const char* bad : {R"({"ignore": [["Arrow", "Nowhere"]]})", R"({"gravity": 3})", R"({"layers": {"40": "X"}})", "[1"}) {
+        EXPECT_FALSE(Physics2D::ApplySettings(bad, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(9, 9));
+    EXPECT_FLOAT_EQ(Physics2D::gravity().y, -5);
+    Physics2D::ResetSettings();
+    Layers::ResetToDefaults();
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace

@@ -323,6 +323,10 @@ bool render(const Recipe& recipe, std::vector<float>& samples, std::string& erro
 
     double peak = 0.0;
     for (double x : mix) peak = std::max(peak, std::abs(x));
+    if (!std::isfinite(peak)) {
+        error = "the recipe renders to invalid samples";
+        return false;
+    }
     if (mix.empty() || peak * recipe.gain < 1.0e-5) {
         error = "the recipe renders to silence";
         return false;

@@ -8,7 +8,8 @@
 //                 "pivot": [0.5, 0.5], "border": [l, b, r, t]}, ...]}
 // A description may instead list "variants" (each {"sheet": path, "vars": {...}}): every variant is
 // a sheet with the same sprites, the variant's variables laid over the shared ones. Skins use this.
-// Variables: description < variant < sprite.
+// Variables: description < variant < sprite. Other keys (such as "_about", a note for people) are
+// ignored.
 #include <array>
 #include <optional>
 #include <string>

@@ -1,12 +1,13 @@
 #include "game/data/PlayerSaveFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
@@ -283,17 +284,20 @@ std::string ErrnoText(int error) { return std::strerror(error); }
 void RemoveStaleTemporaries(const std::filesystem::path& save) {
     const std::string prefix = save.filename().string() + ".tmp-";
     const std::filesystem::path folder = save.has_parent_path() ? save.parent_path() : std::filesystem::path(".");
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
         if (!name.starts_with(prefix)) continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        std::error_code ignored;
-        std::filesystem::remove(it->path(), ignored);
+        const std::string_view digits = name.substr(prefix.size());
+        long pid = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
     }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -408,7 +412,8 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Decode(std::span<const std::uint8_t> 
 }
 
 PlayerSaveFile::LoadResult PlayerSaveFile::Load() const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe or device placed at the path is refused below instead of hanging.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) return Failed(LoadStatus::NoFile, "no file at " + path_.string());

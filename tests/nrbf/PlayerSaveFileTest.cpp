@@ -113,6 +113,7 @@ TEST(PlayerSaveFile, FreshStoreEncodesExactlyAsTheRecordLayoutSays) {
     const std::vector<std::uint8_t> expected = ExpectedFreshSave();
     ASSERT_EQ(bytes.size(), expected.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], expected[i]) << "first difference at byte " << i;
+    EXPECT_EQ(savetest::Fixture("fresh-player-save.dat"), expected) << "the committed fresh save is out of date";
 
     const PlayerSaveFile::LoadResult decoded = PlayerSaveFile::Decode(expected, PlayerSaveFile::StartingSkinNames());
     ASSERT_TRUE(decoded.ok()) << decoded.reason;

@@ -1,15 +1,21 @@
-// Feeds arbitrary bytes to the reader. A graph that reads must also write, and the written stream
-// must read back to the same bytes: the reader may never accept what the writer cannot reproduce.
+// Feeds arbitrary bytes to the reader and to the save-file decoder above it. A graph that reads must
+// also write, and the written stream must read back to the same bytes: the reader may never accept
+// what the writer cannot reproduce.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <vector>
 
+#include "game/data/PlayerSaveFile.h"
 #include "game/data/nrbf/Reader.h"
 #include "game/data/nrbf/Writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<std::string> skins = PlayerSaveFile::StartingSkinNames();
+    const PlayerSaveFile::LoadResult save = PlayerSaveFile::Decode(std::span(data, size), skins);
+    if (!save.ok() && save.reason.empty()) std::abort();
+
     nrbf::ReadOptions options;
     options.maxRecords = 1u << 16;
     options.maxElements = 1u << 16;

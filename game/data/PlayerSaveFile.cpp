@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 #include <variant>
 
@@ -293,7 +294,10 @@ void RemoveStaleTemporaries(const std::filesystem::path& save) {
         const std::string_view digits = name.substr(prefix.size());
         long pid = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || pid <= 0 ||
+            pid > std::numeric_limits<pid_t>::max()) {
+            continue;
+        }
         if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         ::unlinkat(dirFd, entry->d_name, 0);
     }

@@ -63,8 +63,9 @@ public:
                 if (!Step()) return false;
                 continue;
             }
+            if (Remaining() == 0) return Fail(ReadError::Truncated, "input ends before the message end");
             std::uint8_t type = 0;
-            if (!BeginRecord(type, "the next record")) return false;
+            if (!BeginRecord(type, "a record")) return false;
             if (type == static_cast<std::uint8_t>(RecordType::MessageEnd)) break;
             if (type == static_cast<std::uint8_t>(RecordType::BinaryLibrary)) {
                 if (!ReadLibrary()) return false;

@@ -1,0 +1,167 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/ui/UiJson.h"
+
+namespace engine {
+namespace {
+// Every live canvas in creation order; components register themselves when constructed.
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> all;
+    return all;
+}
+}  // namespace
+
+Canvas::Canvas() = default;
+
+Canvas::~Canvas() {
+    if (!registered_) return;
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void Canvas::Register() {
+    if (registered_) return;
+    registered_ = true;
+    Registry().push_back(this);
+}
+
+Canvas* Canvas::FindNearest(const SceneObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        if (Canvas* c = t->object().GetComponent<Canvas>()) return c;
+    }
+    return nullptr;
+}
+
+void Canvas::CollectCanvases(const World& world, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : Registry()) {
+        // A destroyed canvas may outlive its object until the end of the frame's removals.
+        if (!c->isDestroyRequested() && &c->object().world() == &world) out.push_back(c);
+    }
+}
+
+void Canvas::SetSortingLayer(const std::string& name) {
+    sortingLayer_ = name;
+    sortingLayerValue_ = name.empty() ? kOverTheWorld : SortingLayers::ValueOf(name);
+}
+
+void Canvas::SetMode(Mode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    if (mode_ == Mode::Camera) sized_ = false;
+    SyncToView(ScreenView::Current());
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        if (t->object().GetComponent<Canvas>()) return false;
+    }
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        if (Canvas* c = t->object().GetComponent<Canvas>()) root = c;
+    }
+    return root;
+}
+
+bool Canvas::isShown() const {
+    if (!enabled() || !object().activeInHierarchy() || isDestroyRequested()) return false;
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        if (const Canvas* c = t->object().GetComponent<Canvas>(); c && !c->enabled()) return false;
+    }
+    return true;
+}
+
+Vec2 Canvas::size() const { return rect().size(); }
+
+Rect Canvas::rect() const {
+    const bool screenSized = mode_ == Mode::Camera && isRootCanvas();
+    if (!screenSized) {
+        if (const RectTransform* r = RectTransform::Of(object())) return r->rect();
+    }
+    return {-size_ * 0.5f, size_ * 0.5f};
+}
+
+float Canvas::scaleFactor() const {
+    if (mode_ == Mode::Camera && isRootCanvas()) return scaleFactor_;
+    const ScreenView view = ScreenView::Current();
+    const float k = view.worldPerPixel();
+    return k > 0 ? transform().lossyScale().x / k : 0.0f;
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 screen, const ScreenView& view) const {
+    if (mode_ == Mode::Camera && isRootCanvas()) {
+        if (view.height <= 0) return {0, 0};
+        const float k = kReferenceHeight / view.height;
+        return {(screen.x - view.width * 0.5f) * k, (screen.y - view.height * 0.5f) * k};
+    }
+    const Vec3 world = view.ScreenToWorld(screen, transform().position().z);
+    const Vec3 local = transform().InverseTransformPoint(world);
+    return {local.x, local.y};
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 local, const ScreenView& view) const {
+    if (mode_ == Mode::Camera && isRootCanvas()) {
+        const float k = view.height / kReferenceHeight;
+        return {local.x * k + view.width * 0.5f, local.y * k + view.height * 0.5f};
+    }
+    return view.WorldToScreen(transform().TransformPoint({local.x, local.y, 0}));
+}
+
+void Canvas::Resize(Vec2 size) {
+    if (sized_ && size == size_) return;
+    size_ = size;
+    sized_ = true;
+    RectTransform::NotifyChildren(transform());
+}
+
+void Canvas::SyncToView(const ScreenView& view) {
+    if (mode_ != Mode::Camera || !isRootCanvas() || view.height <= 0) return;
+    scaleFactor_ = view.height / kReferenceHeight;
+    const float s = 2.0f * view.halfHeight / kReferenceHeight;
+    Transform& t = transform();
+    const Vec3 place{view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z + planeDistance_};
+    if (t.position() != place) t.SetPosition(place);
+    if (t.localScale() != Vec3(s, s, s)) t.SetLocalScale({s, s, s});
+    if (t.rotation() != Quat(1, 0, 0, 0)) t.SetRotation(Quat(1, 0, 0, 0));
+    Resize({kReferenceHeight * view.aspect(), kReferenceHeight});
+}
+
+void Canvas::Load(const nlohmann::json& p) {
+    Component::Load(p);
+    const std::string mode = ui_json::ReadString(p, "mode", "camera");
+    if (mode == "world") {
+        mode_ = Mode::World;
+    } else {
+        if (mode != "camera") Log::Warning("Canvas mode \"" + mode + "\" is unknown; using camera on " + object().name());
+        mode_ = Mode::Camera;
+    }
+    sortingOrder_ = ui_json::ReadInt(p, "sortingOrder", sortingOrder_);
+    if (p.contains("sortingLayer")) SetSortingLayer(ui_json::ReadString(p, "sortingLayer", ""));
+    planeDistance_ = ui_json::ReadFloat(p, "planeDistance", planeDistance_);
+    size_ = ui_json::ReadVec2(p, "size", size_);
+    Register();
+    // Children read the canvas rectangle while they load.
+    SyncToView(ScreenView::Current());
+}
+
+void Canvas::OnCreate() {
+    Register();
+    SyncToView(ScreenView::Current());
+}
+
+void Canvas::Dump(nlohmann::json& out) const {
+    out["sortingOrder"] = sortingOrder_;
+    out["shown"] = isShown();
+}
+
+}  // namespace engine

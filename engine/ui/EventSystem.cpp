@@ -1,0 +1,323 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/app/Application.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+namespace {
+
+EventSystem* g_current = nullptr;
+
+std::vector<ScrollView*>& ScrollViews() {
+    static std::vector<ScrollView*> all;
+    return all;
+}
+
+template <class Handler>
+Component* FindHandler(SceneObject* start) {
+    for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
+        for (const auto& c : t->object().components()) {
+            if (c->isActiveAndEnabled() && dynamic_cast<Handler*>(c.get())) return c.get();
+        }
+    }
+    return nullptr;
+}
+
+bool IsSelfOrBelow(const SceneObject* o, const SceneObject& top) {
+    for (const Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
+        if (&t->object() == &top) return true;
+    }
+    return false;
+}
+
+// The axis-aligned box around a rectangle of `of`, in the space of `into`.
+Rect BoundsIn(const RectTransform& of, const Transform& into) {
+    Vec3 corners[4];
+    of.GetWorldCorners(corners);
+    Rect b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+    for (const Vec3& w : corners) {
+        const Vec3 l = into.InverseTransformPoint(w);
+        b.min = glm::min(b.min, Vec2(l.x, l.y));
+        b.max = glm::max(b.max, Vec2(l.x, l.y));
+    }
+    return b;
+}
+
+// Visits the graphics of a canvas tree in draw order (parents before children, children in order)
+// with the clip rectangle in force, in the root canvas's space. Inactive objects and disabled
+// nested canvases hide everything below them.
+template <class F>
+void Walk(const Transform& t, const Transform& root, bool clipped, Rect clip, F& visit) {
+    const SceneObject& o = t.object();
+    if (!o.activeInHierarchy()) return;
+    const ScrollView* scroll = nullptr;
+    for (const auto& c : o.components()) {
+        Component* comp = c.get();
+        if (comp->isDestroyRequested()) continue;
+        if (auto* canvas = dynamic_cast<Canvas*>(comp); canvas && &t != &root && !canvas->enabled()) return;
+        if (auto* sv = dynamic_cast<ScrollView*>(comp)) scroll = sv;
+    }
+    for (const auto& c : o.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) visit(*g, clipped, clip);
+    }
+    if (scroll && scroll->isActiveAndEnabled() && scroll->clips()) {
+        if (const RectTransform* r = RectTransform::Of(o)) {
+            const Rect b = BoundsIn(*r, root);
+            clip = clipped ? clip.Intersect(b) : b;
+            clipped = true;
+        }
+    }
+    for (const Transform* child : t.children()) Walk(*child, root, clipped, clip, visit);
+}
+
+}  // namespace
+
+EventSystem::EventSystem() {
+    previous_ = g_current;
+    g_current = this;
+    hits_.reserve(32);
+    canvases_.reserve(16);
+}
+
+EventSystem::~EventSystem() {
+    if (g_current == this) g_current = previous_;
+}
+
+EventSystem* EventSystem::current() { return g_current; }
+
+void EventSystem::AddScrollView(ScrollView* view) { ScrollViews().push_back(view); }
+
+void EventSystem::RemoveScrollView(ScrollView* view) {
+    auto& all = ScrollViews();
+    all.erase(std::remove(all.begin(), all.end(), view), all.end());
+}
+
+void EventSystem::Forget(Component* handler) {
+    if (press_ == handler) {
+        press_ = nullptr;
+        eligibleForClick_ = false;
+    }
+    if (drag_ == handler) drag_ = nullptr;
+    if (dragCandidate_ == handler) dragCandidate_ = nullptr;
+}
+
+void EventSystem::UpdateView(Application& app, ScreenView& view) const {
+    view.width = static_cast<float>(app.frontEnd().width());
+    view.height = static_cast<float>(app.frontEnd().height());
+    if (viewSource_) viewSource_(view);
+}
+
+void EventSystem::Refresh(Application& app) {
+    world_ = &app.world();
+    UpdateView(app, view_);
+    Canvas::CollectCanvases(*world_, canvases_);
+    for (Canvas* c : canvases_) c->SyncToView(view_);
+}
+
+void EventSystem::SortedShownCanvases(const World& world) {
+    Canvas::CollectCanvases(world, canvases_);
+    std::erase_if(canvases_, [](Canvas* c) { return !c->isRootCanvas() || !c->isShown(); });
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+}
+
+void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& out) { RaycastAll(data.position, out); }
+
+void EventSystem::RaycastAll(Vec2 screen, std::vector<RaycastResult>& out) {
+    out.clear();
+    World* world = world_ ? world_ : World::Current();
+    if (!world) return;
+    SortedShownCanvases(*world);
+    int depth = 0;
+    for (Canvas* canvas : canvases_) {
+        const Transform& root = canvas->transform();
+        const Vec2 onCanvas = canvas->ScreenToCanvas(screen, view_);
+        const Vec3 world3 = root.TransformPoint({onCanvas.x, onCanvas.y, 0});
+        auto visit = [&](Graphic& g, bool clipped, const Rect& clip) {
+            const int d = depth++;
+            if (!g.raycastTarget()) return;
+            if (clipped && !clip.Contains(onCanvas)) return;
+            const Vec3 local = g.transform().InverseTransformPoint(world3);
+            if (!g.HitsLocalPoint({local.x, local.y})) return;
+            out.push_back({&g, &g.object(), canvas, canvas->sortingOrder(), d});
+        };
+        Walk(root, root, false, Rect{}, visit);
+    }
+    std::reverse(out.begin(), out.end());
+}
+
+bool EventSystem::IsPointerOverElement() { return IsPointerOverElement(Input::pointerPosition()); }
+
+bool EventSystem::IsPointerOverElement(Vec2 screen) {
+    RaycastAll(screen, hits_);
+    return !hits_.empty();
+}
+
+void EventSystem::BuildDrawList(UiDrawList& list, const ScreenView& view) {
+    list.Clear();
+    World* world = world_ ? world_ : World::Current();
+    if (!world) return;
+    SortedShownCanvases(*world);
+    for (Canvas* canvas : canvases_) {
+        const Transform& root = canvas->transform();
+        UiDrawContext ctx;
+        ctx.list = &list;
+        ctx.view = &view;
+        ctx.sortingLayer = canvas->sortingLayerValue();
+        ctx.sortingOrder = canvas->sortingOrder();
+        ctx.depth = root.position().z;
+        if (canvas->mode() == Canvas::Mode::Camera) {
+            // Drawn where the camera is now, which may have moved since the frame began.
+            const Vec3 place{view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z + canvas->planeDistance()};
+            ctx.worldOffset = place - root.position();
+        }
+        auto visit = [&](Graphic& g, bool clipped, const Rect& clip) {
+            UiDrawContext c = ctx;
+            if (clipped) {
+                const Vec2 a = canvas->CanvasToScreen(clip.min, view);
+                const Vec2 b = canvas->CanvasToScreen(clip.max, view);
+                c.clipped = true;
+                c.clip = {glm::min(a, b), glm::max(a, b)};
+                if (c.clip.width() <= 0 || c.clip.height() <= 0) return;
+            }
+            g.AppendDrawItems(c);
+        };
+        Walk(root, root, false, Rect{}, visit);
+    }
+}
+
+void EventSystem::Press(const PointerEventData& data) {
+    pointerActive_ = true;
+    pointer_.position = data.position;
+    pointer_.pressPosition = data.position;
+    pointer_.delta = {0, 0};
+    pointer_.dragging = false;
+    RaycastAll(data.position, hits_);
+    SceneObject* top = hits_.empty() ? nullptr : hits_.front().object;
+    press_ = FindHandler<PointerDownHandler>(top);
+    if (!press_) press_ = FindHandler<PointerClickHandler>(top);
+    eligibleForClick_ = press_ != nullptr;
+    drag_ = nullptr;
+    dragCandidate_ = FindHandler<DragHandler>(top);
+    if (auto* h = dynamic_cast<PointerDownHandler*>(press_)) h->OnPointerDown(pointer_);
+    if (auto* d = dynamic_cast<DragHandler*>(dragCandidate_)) d->OnInitializePotentialDrag(pointer_);
+}
+
+void EventSystem::Move(const PointerEventData& data) {
+    pointer_.delta = data.position - pointer_.position;
+    pointer_.position = data.position;
+    if (dragCandidate_ && !drag_) {
+        const Vec2 moved = pointer_.position - pointer_.pressPosition;
+        if (glm::dot(moved, moved) >= kDragThreshold * kDragThreshold) {
+            drag_ = dragCandidate_;
+            pointer_.dragging = true;
+            if (auto* d = dynamic_cast<DragHandler*>(drag_)) d->OnBeginDrag(pointer_);
+            if (press_ && press_ != drag_) {
+                // The drag takes the pointer: what was pressed lets go and gets no click.
+                Component* released = press_;
+                press_ = nullptr;
+                eligibleForClick_ = false;
+                if (auto* h = dynamic_cast<PointerDownHandler*>(released)) h->OnPointerUp(pointer_);
+            }
+        }
+    }
+    if (drag_ && pointer_.delta != Vec2(0, 0)) {
+        if (auto* d = dynamic_cast<DragHandler*>(drag_)) d->OnDrag(pointer_);
+    }
+}
+
+void EventSystem::Release(const PointerEventData& data) {
+    pointer_.delta = data.position - pointer_.position;
+    pointer_.position = data.position;
+    RaycastAll(data.position, hits_);
+    SceneObject* top = hits_.empty() ? nullptr : hits_.front().object;
+    Component* clickHandler = FindHandler<PointerClickHandler>(top);
+    Component* pressed = press_;
+    Component* dragged = drag_;
+    const bool click = pressed && eligibleForClick_ && pressed == clickHandler;
+    press_ = nullptr;
+    drag_ = nullptr;
+    dragCandidate_ = nullptr;
+    eligibleForClick_ = false;
+    pointerActive_ = false;
+    // Handlers may deactivate or destroy things; each call is checked against what is left.
+    if (auto* h = dynamic_cast<PointerDownHandler*>(pressed)) h->OnPointerUp(pointer_);
+    if (click && pressed->isActiveAndEnabled()) {
+        if (auto* c = dynamic_cast<PointerClickHandler*>(pressed)) c->OnPointerClick(pointer_);
+    }
+    if (dragged && dragged->isActiveAndEnabled()) {
+        if (auto* d = dynamic_cast<DragHandler*>(dragged)) d->OnEndDrag(pointer_);
+    }
+    pointer_.dragging = false;
+}
+
+void EventSystem::CancelPress() {
+    Component* pressed = press_;
+    Component* dragged = drag_;
+    press_ = nullptr;
+    drag_ = nullptr;
+    dragCandidate_ = nullptr;
+    eligibleForClick_ = false;
+    pointerActive_ = false;
+    if (auto* h = dynamic_cast<PointerDownHandler*>(pressed)) h->OnPointerUp(pointer_);
+    if (auto* d = dynamic_cast<DragHandler*>(dragged)) d->OnEndDrag(pointer_);
+}
+
+void EventSystem::UpdatePressedLook(const PointerEventData& data) {
+    auto* s = dynamic_cast<Selectable*>(press_);
+    if (!s) return;
+    RaycastAll(data.position, hits_);
+    s->SetPointerInside(!hits_.empty() && IsSelfOrBelow(hits_.front().object, s->object()));
+}
+
+void EventSystem::OnInput(Application& app) {
+    Refresh(app);
+    const InputState& in = app.input();
+    PointerEventData now = pointer_;
+    now.position = in.pointerPosition;
+    // Both edges in one frame: the final held state says which came first.
+    const bool upThenDown = in.pointerDown && in.pointerUp && in.pointerHeld;
+    if (upThenDown && pointerActive_) Release(now);
+    if (in.pointerDown) {
+        if (pointerActive_) CancelPress();
+        Press(now);
+    }
+    if (pointerActive_ && now.position != pointer_.position) Move(now);
+    if (in.pointerUp && !upThenDown && pointerActive_) Release(now);
+    if (pointerActive_ && !in.pointerHeld && !in.pointerUp) CancelPress();  // the release was lost
+    if (pointerActive_) UpdatePressedLook(now);
+    pointer_.position = now.position;
+
+    const float dt = Time::unscaledDeltaTime();
+    for (ScrollView* sv : ScrollViews()) {
+        if (&sv->object().world() == world_) sv->Tick(dt);
+    }
+}
+
+void EventSystem::OnRender(Application& app) {
+    world_ = &app.world();
+    // The camera as it is now (it may have moved after the frame's start); the view the frame's
+    // input and hit tests used stays as it was.
+    ScreenView now = view_;
+    UpdateView(app, now);
+    BuildDrawList(drawList_, now);
+    if (RenderSystem* render = app.GetSystem<RenderSystem>()) SubmitUiDrawList(drawList_, render->queue());
+}
+
+void EventSystem::OnSceneUnloading(Application&) {
+    press_ = nullptr;
+    drag_ = nullptr;
+    dragCandidate_ = nullptr;
+    eligibleForClick_ = false;
+    pointerActive_ = false;
+}
+
+}  // namespace engine

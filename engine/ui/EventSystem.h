@@ -1,0 +1,99 @@
+#pragma once
+// The interface's engine system. At the start of every frame, right after the frame's input is
+// known, it keeps camera canvases in front of the camera and sized to the screen, delivers the
+// pointer to interface elements (press, drag, click on release) and moves scroll views. It answers
+// which elements lie under a screen point, and at render time it hands what the canvases draw to
+// the render system, in camera space over the world.
+//
+// Clicks: the pointer going down presses the first press handler (a button, a toggle, a slider)
+// found from the topmost element under it up through its parents; releasing it clicks that handler
+// when the topmost element under the release point leads to the same one and no drag took over.
+// A button that is not interactable still takes the press, so it shields what lies below it.
+#include <functional>
+#include <vector>
+
+#include "engine/app/System.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/ScreenView.h"
+#include "engine/ui/UiDraw.h"
+
+namespace engine {
+
+class Canvas;
+class Component;
+class ScrollView;
+class World;
+
+class EventSystem : public System {
+public:
+    // Movement in screen pixels after which a press becomes a drag.
+    static constexpr float kDragThreshold = 10;
+
+    EventSystem();
+    ~EventSystem() override;
+    EventSystem(const EventSystem&) = delete;
+    EventSystem& operator=(const EventSystem&) = delete;
+
+    // The event system of the current application (the last one created that still exists).
+    static EventSystem* current();
+
+    // Where the camera is. Without a source the camera sits at (0, 0, -10) with half-height 5.4.
+    using ViewSource = std::function<void(ScreenView& view)>;
+    void SetViewSource(ViewSource source) { viewSource_ = std::move(source); }
+    const ScreenView& view() const { return view_; }
+
+    // Every element under the pointer position of `data`, topmost first. `out` is cleared first.
+    void RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& out);
+    void RaycastAll(Vec2 screen, std::vector<RaycastResult>& out);
+    // Whether any interface element lies under the point (the current pointer when omitted).
+    bool IsPointerOverElement();
+    bool IsPointerOverElement(Vec2 screen);
+
+    // What is being pressed and dragged right now (nullptr when nothing).
+    Component* pressed() const { return press_; }
+    Component* dragged() const { return drag_; }
+
+    // Fills `list` with what every shown canvas draws for `view`, bottom first.
+    void BuildDrawList(UiDrawList& list, const ScreenView& view);
+    // What the last drawn frame showed.
+    const UiDrawList& drawList() const { return drawList_; }
+
+    // Lays out and places every canvas for the current view (done at the start of every frame).
+    void Refresh(Application& app);
+
+    void OnInput(Application& app) override;
+    void OnRender(Application& app) override;
+    void OnSceneUnloading(Application& app) override;
+
+    // A handler that goes away (disabled, deactivated, destroyed) stops being pressed or dragged.
+    void Forget(Component* handler);
+
+    // Scroll views register themselves while enabled.
+    static void AddScrollView(ScrollView* view);
+    static void RemoveScrollView(ScrollView* view);
+
+private:
+    void UpdateView(Application& app, ScreenView& view) const;
+    void SortedShownCanvases(const World& world);
+    void Press(const PointerEventData& data);
+    void Move(const PointerEventData& data);
+    void Release(const PointerEventData& data);
+    void CancelPress();
+    void UpdatePressedLook(const PointerEventData& data);
+
+    ScreenView view_;
+    ViewSource viewSource_;
+    World* world_ = nullptr;
+    std::vector<Canvas*> canvases_;
+    std::vector<RaycastResult> hits_;
+    UiDrawList drawList_;
+    PointerEventData pointer_;
+    bool pointerActive_ = false;
+    bool eligibleForClick_ = false;
+    Component* press_ = nullptr;
+    Component* drag_ = nullptr;       // the drag handler that took over
+    Component* dragCandidate_ = nullptr;
+    EventSystem* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "engine/ui/ScreenView.h"
+
+#include "engine/app/Application.h"
+#include "engine/ui/EventSystem.h"
+
+namespace engine {
+
+Vec3 ScreenView::ScreenToWorld(Vec2 pixel, float z) const {
+    const float k = worldPerPixel();
+    return {cameraPosition.x + (pixel.x - width * 0.5f) * k, cameraPosition.y + (pixel.y - height * 0.5f) * k, z};
+}
+
+Vec2 ScreenView::WorldToScreen(const Vec3& world) const {
+    const float k = worldPerPixel();
+    if (k <= 0) return {0, 0};
+    return {(world.x - cameraPosition.x) / k + width * 0.5f, (world.y - cameraPosition.y) / k + height * 0.5f};
+}
+
+ScreenView ScreenView::Current() {
+    if (const EventSystem* es = EventSystem::current()) return es->view();
+    ScreenView v;
+    if (Application* app = Application::Current()) {
+        v.width = static_cast<float>(app->frontEnd().width());
+        v.height = static_cast<float>(app->frontEnd().height());
+    }
+    return v;
+}
+
+}  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/app/SceneDump.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
 #include "platform/BuildSettings.h"
 #include "platform/LocalServices.h"
@@ -77,7 +78,12 @@ int main(int argc, char** argv) {
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();
 
-    engine::Application app(config, engine::MakeFrontEnd(config));
+    std::unique_ptr<engine::FrontEnd> frontEnd = engine::MakeFrontEnd(config);
+    if (!frontEnd) {
+        std::fprintf(stderr, "flapstrike: no window could be opened (use --headless to run without one)\n");
+        return 1;
+    }
+    engine::Application app(config, std::move(frontEnd));
     engine::InstallStandardSystems(app);
     engine::Log::Info(std::string("Flapstrike ") + FLAPSTRIKE_VERSION + " starting (" +
                       (app.headless() ? "headless" : "window") + ", " + std::to_string(app.frontEnd().width()) +
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
         if (auto* fe = dynamic_cast<engine::HeadlessFrontEnd*>(&a.frontEnd())) {
             script.ForFrame(frame, [&](const engine::InputEvent& e) { fe->Queue(e); });
         }
-        if (!opt.screenshot.empty() && frame == opt.screenshotFrame) a.RequestRender();
+        if (!opt.screenshot.empty() && frame == opt.screenshotFrame) engine::RequestScreenshot(a, opt.screenshot);
     };
     app.afterFrame = [&](engine::Application&) { ++frame; };
 

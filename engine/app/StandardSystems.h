@@ -10,7 +10,8 @@ namespace engine {
 void RegisterEngineComponents();
 // Adds physics, animation, interface, audio and rendering systems to the application.
 void InstallStandardSystems(Application& app);
-// The front end for a launch: a window unless headless.
+// The front end for a launch: a window unless headless; nullptr (with an error line) when the
+// window cannot be opened.
 std::unique_ptr<FrontEnd> MakeFrontEnd(const AppConfig& config);
 
 }  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// Internal to the audio layer: what plays sounds. Handles name one playing sound each.
+#include <memory>
+#include <string>
+
+namespace engine {
+class AudioClip;
+}
+
+namespace engine::audio_detail {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool isDevice() const = 0;
+    // A handle, or -1 when the sound cannot start.
+    virtual int Play(const AudioClip& clip, float volume, bool loop) = 0;
+    virtual void Stop(int handle) = 0;
+    virtual void SetPaused(int handle, bool paused) = 0;
+    // Still playing or paused.
+    virtual bool IsAlive(int handle) = 0;
+    virtual void SetVolume(int handle, float volume) = 0;
+};
+
+// Plays nothing; times each sound by its clip's length on the application's unscaled clock.
+std::unique_ptr<Backend> MakeNullBackend();
+// SDL_mixer on the default device; nullptr (error set) when it cannot be opened.
+std::unique_ptr<Backend> OpenMixerBackend(std::string& error);
+
+}  // namespace engine::audio_detail

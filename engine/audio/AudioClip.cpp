@@ -1,0 +1,115 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "engine/app/Log.h"
+
+namespace engine {
+namespace {
+
+std::uint64_t g_nextId = 1;
+
+// Never destroyed: clips held by the resource store may go away after it at exit.
+std::vector<std::pair<audio_detail::ClipForgetter, void*>>& Forgetters() {
+    static auto* f = new std::vector<std::pair<audio_detail::ClipForgetter, void*>>;
+    return *f;
+}
+
+bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in) || in.eof();
+}
+
+std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+
+}  // namespace
+
+namespace audio_detail {
+
+void AddClipForgetter(ClipForgetter f, void* context) { Forgetters().emplace_back(f, context); }
+void RemoveClipForgetter(void* context) {
+    std::erase_if(Forgetters(), [context](const auto& e) { return e.second == context; });
+}
+
+bool ReadOggInfo(const std::vector<std::uint8_t>& b, float& seconds, int& frequency, int& channels) {
+    if (b.size() < 58 || std::memcmp(b.data(), "OggS", 4) != 0) return false;
+    // The identification header: packet type 1, "vorbis", version, channels, sample rate.
+    static const std::uint8_t kId[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+    std::size_t id = 0;
+    for (; id + 16 <= b.size() && id < 512; ++id) {
+        if (std::memcmp(&b[id], kId, sizeof kId) == 0) break;
+    }
+    if (id + 16 > b.size() || id >= 512) return false;
+    channels = b[id + 11];
+    frequency = static_cast<int>(Le32(&b[id + 12]));
+    if (channels <= 0 || frequency <= 0) return false;
+    // The granule position of the last page counts the samples of the whole stream.
+    for (std::size_t p = b.size() - 27;; --p) {
+        if (std::memcmp(&b[p], "OggS", 4) == 0 && b[p + 4] == 0) {
+            std::uint64_t granule = 0;
+            for (int i = 7; i >= 0; --i) granule = (granule << 8) | b[p + 6 + static_cast<std::size_t>(i)];
+            if (granule == ~0ull) return false;
+            seconds = static_cast<float>(static_cast<double>(granule) / frequency);
+            return true;
+        }
+        if (p == 0) break;
+    }
+    return false;
+}
+
+}  // namespace audio_detail
+
+AudioClip::~AudioClip() {
+    for (const auto& [forget, context] : Forgetters()) forget(id_, context);
+}
+
+std::unique_ptr<AudioClip> AudioClip::FromBytes(std::vector<std::uint8_t> bytes, std::string& error) {
+    std::unique_ptr<AudioClip> clip(new AudioClip());
+    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
+        SDL_AudioSpec spec;
+        Uint8* pcm = nullptr;
+        Uint32 length = 0;
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        if (!SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &length)) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        SDL_FreeWAV(pcm);
+        const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+        if (spec.freq <= 0 || frameBytes <= 0) return error = "a WAV without sound data", nullptr;
+        clip->format_ = Format::Wav;
+        clip->frequency_ = spec.freq;
+        clip->channels_ = spec.channels;
+        clip->length_ = static_cast<float>(static_cast<double>(length) / frameBytes / spec.freq);
+    } else if (audio_detail::ReadOggInfo(bytes, clip->length_, clip->frequency_, clip->channels_)) {
+        clip->format_ = Format::Ogg;
+    } else {
+        error = "neither WAV nor Ogg Vorbis";
+        return nullptr;
+    }
+    clip->bytes_ = std::move(bytes);
+    clip->id_ = g_nextId++;
+    return clip;
+}
+
+std::unique_ptr<AudioClip> AudioClip::LoadResource(const std::filesystem::path& root, std::string_view path) {
+    for (const char* ext : {".wav", ".ogg"}) {
+        const std::filesystem::path file = root / (std::string(path) + ext);
+        std::vector<std::uint8_t> bytes;
+        if (!ReadFile(file, bytes)) continue;
+        std::string error;
+        auto clip = FromBytes(std::move(bytes), error);
+        if (!clip) Log::Error("Sound " + file.string() + " cannot be read: " + error);
+        return clip;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

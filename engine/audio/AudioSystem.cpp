@@ -1,0 +1,177 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+
+#include "engine/app/Log.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SceneObject.h"
+#include "engine/routine/Time.h"
+
+namespace engine {
+namespace {
+
+AudioSystem* g_system = nullptr;
+constexpr std::size_t kMostPlaysKept = 4096;
+
+}  // namespace
+
+namespace audio_detail {
+namespace {
+
+class NullBackend final : public Backend {
+public:
+    bool isDevice() const override { return false; }
+
+    int Play(const AudioClip& clip, float, bool loop) override {
+        Sound s;
+        s.live = true;
+        s.loop = loop;
+        s.remaining = clip.length();
+        s.since = Now();
+        // Reuse a finished slot; handles stay unique through the generation in the high bits.
+        for (std::size_t i = 0; i < sounds_.size(); ++i) {
+            if (!Alive(sounds_[i])) {
+                s.generation = sounds_[i].generation + 1;
+                sounds_[i] = s;
+                return Handle(i);
+            }
+        }
+        sounds_.push_back(s);
+        return Handle(sounds_.size() - 1);
+    }
+
+    void Stop(int handle) override {
+        if (Sound* s = Get(handle)) s->live = false;
+    }
+
+    void SetPaused(int handle, bool paused) override {
+        Sound* s = Get(handle);
+        if (!s || s->paused == paused || !Alive(*s)) return;
+        const double now = Now();
+        if (paused) s->remaining -= now - s->since;  // what is left to play
+        s->since = now;
+        s->paused = paused;
+    }
+
+    bool IsAlive(int handle) override {
+        Sound* s = Get(handle);
+        return s && Alive(*s);
+    }
+
+    void SetVolume(int, float) override {}
+
+private:
+    struct Sound {
+        bool live = false;
+        bool loop = false;
+        bool paused = false;
+        double remaining = 0;  // seconds left when `since` began
+        double since = 0;
+        int generation = 0;
+    };
+    static double Now() { return CurrentClock()->unscaledTime; }
+    bool Alive(const Sound& s) const { return s.live && (s.loop || s.paused || Now() - s.since < s.remaining); }
+    int Handle(std::size_t i) const { return (sounds_[i].generation & 0x7fff) << 16 | static_cast<int>(i); }
+    Sound* Get(int handle) {
+        if (handle < 0) return nullptr;
+        const std::size_t i = static_cast<std::size_t>(handle & 0xffff);
+        if (i >= sounds_.size() || (sounds_[i].generation & 0x7fff) != (handle >> 16)) return nullptr;
+        return &sounds_[i];
+    }
+    std::vector<Sound> sounds_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
+
+}  // namespace audio_detail
+
+AudioSystem::AudioSystem(bool openDevice) {
+    if (openDevice) {
+        std::string error;
+        backend_ = audio_detail::OpenMixerBackend(error);
+        if (!backend_) Log::Warning("No audio device (" + error + "): sounds are recorded, not heard");
+    }
+    if (!backend_) backend_ = audio_detail::MakeNullBackend();
+    voices_.reserve(64);
+    previous_ = g_system;
+    g_system = this;
+}
+
+AudioSystem::~AudioSystem() {
+    if (g_system == this) g_system = previous_;
+}
+
+AudioSystem* AudioSystem::Current() { return g_system; }
+
+bool AudioSystem::hasDevice() const { return backend_->isDevice(); }
+
+AudioSystem::Voice* AudioSystem::Find(int voice) {
+    for (Voice& v : voices_) {
+        if (v.id == voice) return &v;
+    }
+    return nullptr;
+}
+
+void AudioSystem::Prune() {
+    std::erase_if(voices_, [this](const Voice& v) { return !backend_->IsAlive(v.handle); });
+}
+
+std::size_t AudioSystem::playingCount() {
+    Prune();
+    return voices_.size();
+}
+
+void AudioSystem::OnAnimate(Application&) { Prune(); }
+
+int AudioSystem::Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool loop, bool oneShot) {
+    Prune();
+    const float volume = source.EffectiveVolume(volumeScale);
+    if (!backend_->isDevice()) {
+        if (plays_.size() >= kMostPlaysKept) plays_.erase(plays_.begin(), plays_.begin() + kMostPlaysKept / 2);
+        plays_.push_back({&source, source.object().name(), clip.path(), volumeScale, volume, oneShot, loop, Time::unscaledTime()});
+    }
+    const int handle = backend_->Play(clip, volume, loop);
+    if (handle < 0) return 0;
+    const int id = nextVoice_++;
+    voices_.push_back({id, &source, &clip, volumeScale, handle});
+    return id;
+}
+
+void AudioSystem::Stop(int voice) {
+    if (Voice* v = Find(voice)) {
+        backend_->Stop(v->handle);
+        std::erase_if(voices_, [voice](const Voice& x) { return x.id == voice; });
+    }
+}
+
+void AudioSystem::StopAllOf(const AudioSource& source) {
+    for (const Voice& v : voices_) {
+        if (v.source == &source) backend_->Stop(v.handle);
+    }
+    std::erase_if(voices_, [&source](const Voice& x) { return x.source == &source; });
+}
+
+void AudioSystem::SetPaused(int voice, bool paused) {
+    if (Voice* v = Find(voice)) backend_->SetPaused(v->handle, paused);
+}
+
+bool AudioSystem::IsPlaying(int voice) {
+    Voice* v = Find(voice);
+    return v && backend_->IsAlive(v->handle);
+}
+
+void AudioSystem::Refresh(const AudioSource& source) {
+    for (const Voice& v : voices_) {
+        if (v.source == &source) backend_->SetVolume(v.handle, source.EffectiveVolume(v.volumeScale));
+    }
+}
+
+void AudioSystem::RefreshAll() {
+    for (const Voice& v : voices_) backend_->SetVolume(v.handle, v.source->EffectiveVolume(v.volumeScale));
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// Audio: SDL_mixer on the sound device, or a null backend that plays nothing and records every
+// sound started, with its source and volume, so tests can say which sound played where. Headless
+// runs always use the null backend; a device that cannot be opened falls back to it with one
+// warning. The null backend times sounds on the application's clock, so a one-shot stops playing
+// after its clip's length of (unscaled) game time.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/System.h"
+
+namespace engine {
+
+class AudioClip;
+class AudioSource;
+
+// One sound started, as the null backend saw it.
+struct AudioPlay {
+    const AudioSource* source = nullptr;
+    std::string object;     // the source's object name
+    std::string clip;       // the clip's resource path
+    float volumeScale = 1;  // the one-shot's scale (1 for Play)
+    float volume = 1;       // what it was heard at: listener x source x scale (0 when muted)
+    bool oneShot = false;
+    bool loop = false;
+    double time = 0;  // unscaled game time
+};
+
+namespace audio_detail {
+class Backend;
+}
+
+class AudioSystem : public System {
+public:
+    // With openDevice false (headless) the null backend is used from the start.
+    explicit AudioSystem(bool openDevice);
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    static AudioSystem* Current();
+
+    bool hasDevice() const;
+    // Sounds started under the null backend, oldest first (the oldest are dropped past a few
+    // thousand).
+    const std::vector<AudioPlay>& plays() const { return plays_; }
+    void ClearPlays() { plays_.clear(); }
+    // Sounds playing now.
+    std::size_t playingCount();
+
+    void OnAnimate(Application& app) override;
+
+    // For audio sources.
+    int Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool loop, bool oneShot);
+    void Stop(int voice);
+    void StopAllOf(const AudioSource& source);
+    void SetPaused(int voice, bool paused);
+    bool IsPlaying(int voice);
+    // Volumes of what plays changed (one source, or the listener for all).
+    void Refresh(const AudioSource& source);
+    void RefreshAll();
+
+private:
+    struct Voice {
+        int id = 0;
+        AudioSource* source = nullptr;
+        const AudioClip* clip = nullptr;
+        float volumeScale = 1;
+        int handle = -1;  // the backend's
+    };
+    Voice* Find(int voice);
+    void Prune();
+
+    std::unique_ptr<audio_detail::Backend> backend_;
+    std::vector<Voice> voices_;
+    std::vector<AudioPlay> plays_;
+    int nextVoice_ = 1;
+    AudioSystem* previous_ = nullptr;
+};
+
+}  // namespace engine

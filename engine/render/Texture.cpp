@@ -1,0 +1,63 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::uint64_t g_nextId = 1;
+// Never destroyed: textures held by the resource store may go away after it at exit.
+std::vector<std::pair<render_detail::TextureForgetter, void*>>& Forgetters() {
+    static auto* f = new std::vector<std::pair<render_detail::TextureForgetter, void*>>;
+    return *f;
+}
+
+}  // namespace
+
+namespace render_detail {
+void AddTextureForgetter(TextureForgetter f, void* context) { Forgetters().emplace_back(f, context); }
+void RemoveTextureForgetter(void* context) {
+    std::erase_if(Forgetters(), [context](const auto& e) { return e.second == context; });
+}
+}  // namespace render_detail
+
+Texture::Texture(SDL_Surface* surface)
+    : surface_(surface), width_(surface->w), height_(surface->h), id_(g_nextId++) {}
+
+Texture::~Texture() {
+    for (const auto& [forget, context] : Forgetters()) forget(id_, context);
+    SDL_FreeSurface(surface_);
+}
+
+std::unique_ptr<Texture> Texture::Adopt(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        if (!converted) return nullptr;
+        surface = converted;
+    }
+    return std::unique_ptr<Texture>(new Texture(surface));
+}
+
+std::unique_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
+    return Adopt(IMG_Load(file.string().c_str()));
+}
+
+std::unique_ptr<Texture> Texture::FromPixels(int width, int height, const std::vector<std::uint32_t>& argb) {
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+        std::copy_n(argb.begin() + static_cast<std::ptrdiff_t>(y) * width, width, row);
+    }
+    return Adopt(s);
+}
+
+}  // namespace engine

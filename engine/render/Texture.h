@@ -1,0 +1,52 @@
+#pragma once
+// An image in memory that sprites, text and interface quads draw from. The pixels stay on the
+// CPU; each renderer uploads what it draws once and keeps it until the texture goes away.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace engine {
+
+// A rectangle in texture pixels, origin at the top-left of the image (as sheet indexes give it).
+struct PixelRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // nullptr when the file is missing or not an image.
+    static std::unique_ptr<Texture> Load(const std::filesystem::path& file);
+    // From rows of 0xAARRGGBB pixels, top row first.
+    static std::unique_ptr<Texture> FromPixels(int width, int height, const std::vector<std::uint32_t>& argb);
+    // Takes ownership of the surface (any format; converted to 32-bit ARGB).
+    static std::unique_ptr<Texture> Adopt(SDL_Surface* surface);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Unique for the run; renderers key their uploads by it.
+    std::uint64_t id() const { return id_; }
+    SDL_Surface* surface() const { return surface_; }
+
+private:
+    explicit Texture(SDL_Surface* surface);
+    SDL_Surface* surface_;
+    int width_;
+    int height_;
+    std::uint64_t id_;
+};
+
+namespace render_detail {
+// Renderers hear when a texture goes away so they can drop its upload.
+using TextureForgetter = void (*)(std::uint64_t id, void* context);
+void AddTextureForgetter(TextureForgetter f, void* context);
+void RemoveTextureForgetter(void* context);
+}  // namespace render_detail
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Headless.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put16(std::string& s, unsigned v) { s += char(v & 255), s += char((v >> 8) & 255); }
+void Put32(std::string& s, unsigned v) { Put16(s, v & 0xffff), Put16(s, v >> 16); }
+
+// A mono 16-bit WAV of `seconds` of silence at 8 kHz.
+std::string Wav(float seconds) {
+    const unsigned frames = static_cast<unsigned>(seconds * 8000);
+    std::string s = "RIFF";
+    Put32(s, 36 + frames * 2);
+    s += "WAVEfmt ";
+    Put32(s, 16), Put16(s, 1), Put16(s, 1), Put32(s, 8000), Put32(s, 16000), Put16(s, 2), Put16(s, 16);
+    s += "data";
+    Put32(s, frames * 2);
+    s.append(frames * 2, '\0');
+    return s;
+}
+
+// The pages of an Ogg Vorbis stream as far as its headers and last page go.
+std::vector<std::uint8_t> OggPages(unsigned rate, int channels, std::uint64_t samples) {
+    auto page = [](std::vector<std::uint8_t>& out, std::uint64_t granule, const std::string& body) {
+        const std::string head = "OggS";
+        out.insert(out.end(), head.begin(), head.end());
+        out.push_back(0);  // version
+        out.push_back(0);  // flags
+        for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(granule >> (8 * i)));
+        for (int i = 0; i < 12; ++i) out.push_back(0);  // serial, sequence, checksum
+        out.push_back(1);
+        out.push_back(static_cast<std::uint8_t>(body.size()));
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    std::string id = "\x01vorbis";
+    Put32(id, 0);
+    id += char(channels);
+    Put32(id, rate);
+    id.append(12, '\0');
+    std::vector<std::uint8_t> out;
+    page(out, 0, id);
+    page(out, samples / 2, std::string(40, 'x'));
+    page(out, samples, std::string(40, 'y'));
+    return out;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    AudioTest() : root(fs::temp_directory_path() / "flapstrike-audio") {
+        fs::remove_all(root);
+        fs::create_directories(root / "Audio");
+        std::ofstream(root / "Audio/FlapSound.wav", std::ios::binary) << Wav(0.5f);
+        std::ofstream(root / "Audio/Music.wav", std::ios::binary) << Wav(1.0f);
+        std::ofstream(root / "Audio/Broken.wav", std::ios::binary) << "RIFF....WAVEnothing";
+        AppConfig config;
+        config.assets = root;
+        run = std::make_unique<HeadlessRun>(config);
+        audio = run->app().AddSystem(std::make_unique<AudioSystem>(false));
+        flap = Resources::Load<AudioClip>("Audio/FlapSound");
+        music = Resources::Load<AudioClip>("Audio/Music");
+    }
+    ~AudioTest() override {
+        AudioListener::SetVolume(1);
+        run.reset();
+        Resources::Clear();
+        Resources::SetRoot("assets");
+        fs::remove_all(root);
+    }
+    AudioSource* Source(const char* name) {
+        auto* s = run->world().CreateObject(name)->AddComponent<AudioSource>();
+        s->SetPlayOnAwake(false);
+        return s;
+    }
+
+    fs::path root;
+    std::unique_ptr<HeadlessRun> run;
+    AudioSystem* audio = nullptr;
+    const AudioClip* flap = nullptr;
+    const AudioClip* music = nullptr;
+};
+
+TEST_F(AudioTest, ClipsLoadByPathWithTheirLength) {
+    ASSERT_NE(flap, nullptr);
+    EXPECT_NEAR(flap->length(), 0.5f, 1e-4);
+    EXPECT_EQ(flap->frequency(), 8000);
+    EXPECT_EQ(flap->path(), "Audio/FlapSound");
+    EXPECT_EQ(Resources::Load<AudioClip>("Audio/Nothing"), nullptr);
+    EXPECT_EQ(Resources::Load<AudioClip>("Audio/Broken"), nullptr);
+    EXPECT_EQ(run->LogCount(LogLevel::Error, "Broken.wav cannot be read"), 1);
+
+    std::string error;
+    auto ogg = AudioClip::FromBytes(OggPages(44100, 2, 44100 * 3), error);
+    ASSERT_NE(ogg, nullptr) << error;
+    EXPECT_EQ(ogg->format(), AudioClip::Format::Ogg);
+    EXPECT_NEAR(ogg->length(), 3.0f, 1e-4);
+    EXPECT_EQ(ogg->channels(), 2);
+    EXPECT_EQ(AudioClip::FromBytes({'O', 'g', 'g', 'S'}, error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(AudioTest, NullBackendRecordsOverlappingOneShots) {
+    AudioSource* bird = Source("Player");
+    bird->PlayOneShot(flap, 0.7f);
+    run->Step(6);  // 0.1 s later, the first is still playing
+    bird->PlayOneShot(flap, 0.6f);
+    EXPECT_EQ(audio->playingCount(), 2u);
+    ASSERT_EQ(audio->plays().size(), 2u);
+    const AudioPlay& first = audio->plays()[0];
+    EXPECT_EQ(first.source, bird);
+    EXPECT_EQ(first.object, "Player");
+    EXPECT_EQ(first.clip, "Audio/FlapSound");
+    EXPECT_FLOAT_EQ(first.volumeScale, 0.7f);
+    EXPECT_FLOAT_EQ(first.volume, 0.7f);
+    EXPECT_TRUE(first.oneShot);
+    EXPECT_FLOAT_EQ(audio->plays()[1].volumeScale, 0.6f);
+    EXPECT_GT(audio->plays()[1].time, first.time);
+    // Each ends after the clip's length; the first goes first.
+    run->StepSeconds(0.45f);
+    EXPECT_EQ(audio->playingCount(), 1u);
+    run->StepSeconds(0.2f);
+    EXPECT_EQ(audio->playingCount(), 0u);
+    // Nothing plays from a missing clip or a disabled source.
+    bird->PlayOneShot(nullptr, 1);
+    bird->SetEnabled(false);
+    bird->PlayOneShot(flap, 1);
+    EXPECT_EQ(audio->plays().size(), 2u);
+}
+
+TEST_F(AudioTest, ListenerVolumeScalesEverySourceMusicIncluded) {
+    AudioSource* musicSource = Source("MusicPlayer");
+    musicSource->SetClip(music);
+    musicSource->SetLoop(true);
+    musicSource->SetVolume(0.5f);
+    musicSource->Play();
+    AudioListener::SetVolume(0);
+    EXPECT_FLOAT_EQ(musicSource->EffectiveVolume(), 0);
+    AudioSource* effects = Source("GameObjects");
+    effects->PlayOneShot(flap, 1);
+    EXPECT_FLOAT_EQ(audio->plays().back().volume, 0);
+    AudioListener::SetVolume(1);
+    EXPECT_FLOAT_EQ(musicSource->EffectiveVolume(), 0.5f);
+    effects->PlayOneShot(flap, 0.8f);
+    EXPECT_FLOAT_EQ(audio->plays().back().volume, 0.8f);
+    // Muting one source leaves the others.
+    musicSource->SetMute(true);
+    EXPECT_FLOAT_EQ(musicSource->EffectiveVolume(), 0);
+    EXPECT_FLOAT_EQ(effects->EffectiveVolume(0.7f), 0.7f);
+    // The music keeps looping through all of it.
+    run->StepSeconds(3);
+    EXPECT_TRUE(musicSource->isPlaying());
+}
+
+TEST_F(AudioTest, PlayStopPauseAndDeactivation) {
+    AudioSource* s = Source("Tally");
+    s->SetClip(flap);
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    s->PlayOneShot(flap, 1);
+    run->StepSeconds(0.2f);
+    s->Pause();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(s->isPaused());
+    run->StepSeconds(2);  // a paused clip does not run out
+    s->UnPause();
+    EXPECT_TRUE(s->isPlaying());
+    run->StepSeconds(0.2f);
+    EXPECT_TRUE(s->isPlaying());
+    run->StepSeconds(0.2f);
+    EXPECT_FALSE(s->isPlaying());  // 0.5 s of play in all
+    // Play restarts the clip; Stop ends it and the one-shots.
+    s->Play();
+    s->PlayOneShot(flap, 1);
+    s->Stop();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(audio->playingCount(), 0u);
+    // Deactivating the object stops what it plays; playOnAwake starts the clip on activation.
+    s->SetPlayOnAwake(true);
+    s->SetLoop(true);
+    s->Play();
+    s->object().SetActive(false);
+    EXPECT_EQ(audio->playingCount(), 0u);
+    s->object().SetActive(true);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_TRUE(audio->plays().back().loop);
+}
+
+TEST_F(AudioTest, SourcesFromSceneProperties) {
+    SceneObject* o = run->world().CreateDetached("Music", nullptr);
+    auto* s = static_cast<AudioSource*>(o->AddComponentOwned(std::make_unique<AudioSource>()));
+    s->Load(nlohmann::json::parse(R"({"clip": "Audio/Music", "loop": true, "volume": 0.5})"));
+    run->world().Adopt(*o);
+    EXPECT_EQ(s->clip(), music);
+    EXPECT_TRUE(s->isPlaying());
+    ASSERT_EQ(audio->plays().size(), 1u);
+    EXPECT_FLOAT_EQ(audio->plays()[0].volume, 0.5f);
+    EXPECT_EQ(audio->plays()[0].object, "Music");
+}
+
+TEST(AudioDevice, AFailedDeviceFallsBackToTheNullBackendWithOneWarning) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    HeadlessRun run;
+    AudioSystem* audio = run.app().AddSystem(std::make_unique<AudioSystem>(true));
+    EXPECT_FALSE(audio->hasDevice());
+    EXPECT_EQ(run.LogCount(LogLevel::Warning, "No audio device"), 1);
+    EXPECT_EQ(run.LogCount(""), 1);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

@@ -1,13 +1,17 @@
 #include "engine/app/StandardSystems.h"
 
+#include "engine/render/MediaModule.h"
+
 namespace engine {
 
-void RegisterEngineComponents() {}
+void RegisterEngineComponents() { RegisterMediaKinds(); }
 
-void InstallStandardSystems(Application&) {}
-
-std::unique_ptr<FrontEnd> MakeFrontEnd(const AppConfig& config) {
-    return std::make_unique<HeadlessFrontEnd>(config.width, config.height);
+void InstallStandardSystems(Application& app) {
+    InstallPhysicsAndAudioSystems(app);
+    // Last: it draws what the systems before it submitted.
+    InstallRenderSystem(app);
 }
+
+std::unique_ptr<FrontEnd> MakeFrontEnd(const AppConfig& config) { return MakeMediaFrontEnd(config); }
 
 }  // namespace engine

@@ -40,6 +40,16 @@ Vec3 ReadVec3(const json& spec, const char* key, Vec3 fallback) {
     return v;
 }
 
+Vec3 RootEulerAngles(const json& spec, int depth) {
+    Vec3 e(0, 0, 0);
+    if (depth > 64 || !spec.is_object()) return e;
+    if (auto it = spec.find("template"); it != spec.end() && it->is_string()) {
+        if (const Template* t = Resources::Load<Template>(it->get<std::string>())) e = RootEulerAngles(t->spec(), depth + 1);
+    }
+    if (spec.contains("rotation")) e = ReadVec3(spec, "rotation", e);
+    return e;
+}
+
 void ApplyHeader(SceneObject& o, const json& spec) {
     if (auto it = spec.find("name"); it != spec.end() && it->is_string()) o.SetName(it->get<std::string>());
     if (auto it = spec.find("tag"); it != spec.end() && it->is_string()) o.SetTag(it->get<std::string>());
@@ -94,6 +104,8 @@ SceneObject* BuildTree(World& world, const json& spec, Transform* parent, int de
 }
 
 }  // namespace
+
+Vec3 Template::eulerAngles() const { return EulerFromQuat(QuatFromEuler(RootEulerAngles(*spec_, 0))); }
 
 namespace scene_file {
 

@@ -24,6 +24,9 @@ public:
     explicit Template(std::unique_ptr<nlohmann::json> spec);
     ~Template() override;
     const nlohmann::json& spec() const { return *spec_; }
+    // The rotation a copy's root object gets (Euler degrees, each in [0, 360)), template
+    // references followed.
+    Vec3 eulerAngles() const;
 
     static std::unique_ptr<Template> LoadResource(const std::filesystem::path& root, std::string_view path);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,7 +60,11 @@ std::vector<std::uint8_t> OggPages(unsigned rate, int channels, std::uint64_t sa
 
 class AudioTest : public ::testing::Test {
 protected:
-    AudioTest() : root(fs::temp_directory_path() / "flapstrike-audio") {
+    // One folder per test: ctest runs the tests of this file side by side.
+    AudioTest()
+        : root(fs::temp_directory_path() / (std::string("flapstrike-audio-") +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                            std::to_string(getpid()))) {
         fs::remove_all(root);
         fs::create_directories(root / "Audio");
         std::ofstream(root / "Audio/FlapSound.wav", std::ios::binary) << Wav(0.5f);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -428,7 +429,7 @@ TEST_F(PhysicsTest, ShapesFollowScaleMirrorAndOutline) {
 TEST(PhysicsSettings, LayerMatrixAndGravityFromContent) {
     Physics2D::ResetSettings();
     Layers::ResetToDefaults();
-    const auto root = std::filesystem::temp_directory_path() / "flapstrike-physics-settings";
+    const auto root = std::filesystem::temp_directory_path() / ("flapstrike-physics-settings-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "Settings");
     {
         std::ofstream(root / "Settings" / "Physics2D.json")

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@ constexpr std::uint32_t kRed = 0xffff0000, kBlue = 0xff0000ff, kGreen = 0xff00ff
 // A scratch asset folder for one test.
 struct TempAssets {
     fs::path root;
-    explicit TempAssets(const char* name) : root(fs::temp_directory_path() / name) {
+    explicit TempAssets(const char* name) : root(fs::temp_directory_path() / (name + std::string("-") + std::to_string(getpid()))) {
         fs::remove_all(root);
         fs::create_directories(root);
     }

@@ -88,6 +88,7 @@ private:
     std::vector<b2Fixture*> fixtures_;
     std::vector<float> builtGeometry_;  // what the fixtures were built from, to skip needless rebuilds
     unsigned long long syncedVersion_ = 0;
+    int builtLayer_ = 0;  // the object's layer when its contacts were last filtered
     bool dirty_ = true;
     bool queued_ = false;
     bool live_ = false;

@@ -479,6 +479,7 @@ void PhysicsWorld::BuildFixtures(Collider2D& c, b2Body& body, const Pose& frame)
     def.restitution = c.bounciness_;
     def.isSensor = c.isTrigger_;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+    c.builtLayer_ = c.object().layer();
     auto addPolygon = [&](const float* pts, int n) {
         b2Vec2 v[b2_maxPolygonVertices];
         std::vector<Vec2> check;
@@ -598,6 +599,11 @@ void PhysicsWorld::Flush() {
         if (!c) continue;
         const unsigned long long v = c->transform().version();
         if (v != c->syncedVersion_) Recheck(*c, v);
+        // An object moved to another layer: its contacts are filtered again.
+        if (const int layer = c->object().layer(); layer != c->builtLayer_) {
+            c->builtLayer_ = layer;
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
+        }
     }
     if (matrixVersion_ != MatrixVersion()) {
         matrixVersion_ = MatrixVersion();

@@ -208,6 +208,22 @@ TEST_F(PhysicsTest, BeginsOncePerTouchAndAgainAfterLeaving) {
     EXPECT_EQ(stripLog->triggers, 3);
 }
 
+TEST_F(PhysicsTest, MovingAnObjectToAnotherLayerRefiltersItsContacts) {
+    Physics2D::IgnoreLayerCollision(0, 9);
+    SceneObject* strip = Object("Strip", {0, 0});
+    Shape<BoxCollider2D>(strip, true);
+    auto* stripLog = strip->AddComponent<ContactLog>();
+    SceneObject* bird = Object("Bird", {0, 0});
+    bird->SetLayer(9);
+    Body(bird, BodyType::Dynamic);
+    Shape<CircleCollider2D>(bird, false)->SetRadius(0.2f);
+    Steps(2);
+    EXPECT_EQ(stripLog->triggers, 0);
+    bird->SetLayer(0);
+    Steps(2);
+    EXPECT_EQ(stripLog->triggers, 1);
+}
+
 TEST_F(PhysicsTest, NoticesComeAfterTheStepInCreationOrderAndSkipWhatLeft) {
     // Three static triggers, made in this order, placed in another; the bird overlaps all three.
     SceneObject* t1 = Object("T1", {0, -0.2f});

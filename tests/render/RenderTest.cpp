@@ -195,9 +195,12 @@ TEST_F(RenderTest, DrawOrderIsLayerThenOrderThenZ) {
 TEST_F(RenderTest, TintAlphaAndHiddenRenderers) {
     SpriteRenderer* r = Sprite("White", sheet->Find("White"), {0, 0, 0});
     r->SetColor({1, 0, 0, 0.5f});
-    Vec4 c = At(Draw(), {0, 0});
-    EXPECT_NEAR(c.r, 0.5f, 0.03f);
-    EXPECT_NEAR(c.g, 0, 0.03f);
+    for (float turn : {0.0f, 45.0f}) {  // an upright quad and a turned one take different paths
+        r->transform().SetEulerAngles({0, 0, turn});
+        const Vec4 c = At(Draw(), {0, 0});
+        EXPECT_NEAR(c.r, 0.5f, 0.03f) << turn;
+        EXPECT_NEAR(c.g, 0, 0.03f) << turn;
+    }
     r->SetColor({1, 1, 1, 1});
     r->SetEnabled(false);
     EXPECT_TRUE(SamePixel(At(Draw(), {0, 0}), 0xff000000));

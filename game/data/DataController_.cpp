@@ -1,0 +1,319 @@
+#include "game/data/DataController_.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/app/Log.h"
+#include "engine/app/Os.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "game/core/GameController_.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/CoinCountController_.h"
+#include "game/data/PlayerSaveFile.h"
+#include "game/data/RemoteSettingsManager.h"
+#include "game/data/Tuning.h"
+#include "platform/Analytics.h"
+#include "platform/BuildSettings.h"
+#include "platform/GamesService.h"
+#include "platform/Services.h"
+
+DataController_* DataController_::_dataController_ = nullptr;
+int DataController_::_highScore_ = 0;
+int DataController_::_deathCounter_ = 0;
+int DataController_::_playerCoins_ = 0;
+std::uint8_t DataController_::_increaseAdRateCounter_ = 0;
+int DataController_::_costForExtraLife = 10;
+bool DataController_::_hasTutPlayed_ = false;
+bool DataController_::_isSFXMuted_ = false;
+bool DataController_::_isMusicMuted_ = false;
+bool DataController_::_hasSeenConsentForm_ = false;
+bool DataController_::_userPrivacyConsent_ = false;
+bool DataController_::_hasRequestedReview_ = false;
+std::string DataController_::_language = "english";
+int DataController_::_roundsPlayed = 0;
+int DataController_::_gamesSinceDoubleCoins = 0;
+bool DataController_::_signedInGoogle = false;
+bool DataController_::_restartHome = true;
+nrbf::DateTime DataController_::_lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+int DataController_::_dailyRewardClaims = 0;
+std::string DataController_::_saveFilePath_;
+PurchasedSkinList DataController_::_purchasedSkins_ = StartingPurchasedSkinList();
+std::string DataController_::_selectedSkin_ = "DefaultBirdSpriteSheet";
+
+namespace {
+void LogEvent(std::string_view name, const platform::AnalyticsParameters& parameters = {}) {
+    if (platform::Analytics* a = platform::Services::Current().analytics) a->LogEvent(name, parameters);
+}
+
+bool RoundRunning() {
+    const GameController_* gc = StoredComponents_::GameController_;
+    return gc && gc->_gameStarted_;
+}
+
+
+void ShowCoins() {
+    if (StoredComponents_::coinCountController_) {
+        StoredComponents_::coinCountController_->DisplayCoinCount_(DataController_::_playerCoins_);
+    }
+}
+}  // namespace
+
+nrbf::DateTime DataController_::InitialDailyRewardClaim_() {
+    nrbf::DateTime d;
+    nrbf::DateTime::FromCivil(2000, 1, 1, 1, 1, 1, d, nrbf::DateTime::Unspecified);
+    return d;
+}
+
+void DataController_::ResetToLaunchValues_() {
+    _dataController_ = nullptr;
+    _highScore_ = 0;
+    _deathCounter_ = 0;
+    _playerCoins_ = 0;
+    _increaseAdRateCounter_ = 0;
+    _costForExtraLife = 10;
+    _hasTutPlayed_ = false;
+    _isSFXMuted_ = false;
+    _isMusicMuted_ = false;
+    _hasSeenConsentForm_ = false;
+    _userPrivacyConsent_ = false;
+    _hasRequestedReview_ = false;
+    _language = "english";
+    _roundsPlayed = 0;
+    _gamesSinceDoubleCoins = 0;
+    _signedInGoogle = false;
+    _restartHome = true;
+    _lastDailyRewardClaim = InitialDailyRewardClaim_();
+    _dailyRewardClaims = 0;
+    _saveFilePath_.clear();
+    _purchasedSkins_ = StartingPurchasedSkinList();
+    _selectedSkin_ = "DefaultBirdSpriteSheet";
+}
+
+const std::string& DataController_::SaveFilePath_() {
+    if (_saveFilePath_.empty()) _saveFilePath_ = (engine::Os::DataDirectory() / PlayerSaveFile::kFileName).string();
+    return _saveFilePath_;
+}
+
+void DataController_::Load_() {
+    const PlayerSaveFile file(SaveFilePath_());
+    PlayerSaveFile::LoadResult r = file.Load();
+    if (r.status == PlayerSaveFile::LoadStatus::NoFile) {
+        _highScore_ = 0;
+        _deathCounter_ = 0;
+        return;
+    }
+    if (r.status == PlayerSaveFile::LoadStatus::Unreadable) {
+        // Not a damaged save but a file we may not read: say so, and play on with what we have.
+        engine::Log::Warning("The save file cannot be read: " + r.reason);
+        return;
+    }
+    if (!r.ok()) return;  // damaged or foreign: ignored as a whole, the next save replaces it
+    const PlayerData& d = r.data;
+    _highScore_ = d._highScore_;
+    _deathCounter_ = d._deathCounter_;
+    _playerCoins_ = d._playerCoins_;
+    _hasTutPlayed_ = d._hasTutPlayed_;
+    _isSFXMuted_ = d._isSFXMuted_;
+    _isMusicMuted_ = d._isMusicMuted_;
+    _selectedSkin_ = d._selectedSkin_;
+    _hasSeenConsentForm_ = d._hasSeenConsentForm_;
+    _userPrivacyConsent_ = d._userPrivacyConsent_;
+    _increaseAdRateCounter_ = d._increaseAdRateCounter_;
+    _hasRequestedReview_ = d._hasRequestedReview_;
+    _language = d._language;
+    _roundsPlayed = d._roundsPlayed;
+    _gamesSinceDoubleCoins = d._gamesSinceDoubleCoins;
+    SetUpPurchasedSkinsList_(d._purchasedSkinList_);
+    _lastDailyRewardClaim = d._lastDailyRewardClaim;
+    _dailyRewardClaims = d._dailyRewardClaims;
+}
+
+void DataController_::Save_() {
+    PlayerData d;
+    d._highScore_ = _highScore_;
+    d._deathCounter_ = _deathCounter_;
+    d._playerCoins_ = _playerCoins_;
+    d._increaseAdRateCounter_ = _increaseAdRateCounter_;
+    d._hasTutPlayed_ = _hasTutPlayed_;
+    d._isSFXMuted_ = _isSFXMuted_;
+    d._isMusicMuted_ = _isMusicMuted_;
+    d._hasSeenConsentForm_ = _hasSeenConsentForm_;
+    d._userPrivacyConsent_ = _userPrivacyConsent_;
+    d._hasRequestedReview_ = _hasRequestedReview_;
+    d._purchasedSkinList_ = _purchasedSkins_;
+    d._selectedSkin_ = _selectedSkin_;
+    d._language = _language;
+    d._roundsPlayed = _roundsPlayed;
+    d._gamesSinceDoubleCoins = _gamesSinceDoubleCoins;
+    d._lastDailyRewardClaim = _lastDailyRewardClaim;
+    d._dailyRewardClaims = _dailyRewardClaims;
+    const PlayerSaveFile::SaveResult r = PlayerSaveFile(SaveFilePath_()).Save(d);
+    // The previous file stays whole and the values stay in memory; the next save tries again.
+    if (!r.ok) engine::Log::Warning("The game could not be saved: " + r.reason);
+}
+
+void DataController_::SetUpPurchasedSkinsList_(const PurchasedSkinList& loadedSkins_) {
+    for (const auto& [key, owned] : loadedSkins_) {
+        bool found = false;
+        for (auto& entry : _purchasedSkins_) {
+            if (entry.first == key) {
+                entry.second = owned;
+                found = true;
+                break;
+            }
+        }
+        if (!found) _purchasedSkins_.emplace_back(key, owned);
+    }
+}
+
+bool DataController_::IsSkinOwned_(const std::string& skin) {
+    for (const auto& [key, owned] : _purchasedSkins_) {
+        if (key == skin) return owned;
+    }
+    return false;
+}
+
+void DataController_::AddCoins_(int amount_) {
+    _playerCoins_ += amount_;
+    ShowCoins();
+    if (StoredComponents_::GameUI_) {
+        if (auto* a = StoredComponents_::GameUI_->object().GetComponent<engine::Animator>()) a->SetTrigger("PopCoinText");
+    }
+    if (!RoundRunning()) Save_();
+}
+
+void DataController_::PurchaseLifeWithCoins_() {
+    _playerCoins_ -= _costForExtraLife;
+    if (_playerCoins_ < 0) _playerCoins_ = 0;
+    ShowCoins();
+    Save_();
+}
+
+void DataController_::PurchaseItemWithCoins_(int amount_) {
+    _playerCoins_ -= amount_;
+    ShowCoins();
+    Save_();
+}
+
+void DataController_::SetHighScore_(int newHighScore_) {
+    LogEvent("NewHighScore", {{"highScore", static_cast<std::int64_t>(newHighScore_)}});
+    const int old = _highScore_;
+    if (newHighScore_ > 800 && old < 800) {
+        LogEvent("HighScoreAbove800");
+    } else if (newHighScore_ > 500 && old < 500) {
+        LogEvent("HighScoreAbove500");
+    } else if (newHighScore_ > 200 && old < 200) {
+        LogEvent("HighScoreAbove200");
+    } else if (old == 0) {
+        LogEvent("HighScoreLessThan200");
+    }
+    _highScore_ = newHighScore_;
+}
+
+void DataController_::PostToLeaderboard_(int newScore) {
+    const platform::ServiceSet& s = platform::Services::Current();
+    if (!s.games) return;
+    const std::string id = s.settings ? s.settings->LeaderboardId() : std::string();
+    s.games->ReportScore(id, static_cast<std::int64_t>(newScore));
+}
+
+void DataController_::IncreaseDeathCounter_() {
+    if (_deathCounter_ < tuning::Current().InterstitialAdRate_) {
+        ++_deathCounter_;
+    } else {
+        _deathCounter_ = 0;
+    }
+}
+
+void DataController_::IncreaseRoundsPlayed() {
+    if (_roundsPlayed > 50) return;
+    ++_roundsPlayed;
+    switch (_roundsPlayed) {
+        case 1: LogEvent("RoundsPlayed1"); break;
+        case 5: LogEvent("RoundsPlayed5"); break;
+        case 10: LogEvent("RoundsPlayed10"); break;
+        case 20: LogEvent("RoundsPlayed20"); break;
+        case 30: LogEvent("RoundsPlayed30"); break;
+        case 40: LogEvent("RoundsPlayed40"); break;
+        case 50: LogEvent("RoundsPlayed50"); break;
+        default: break;
+    }
+    Save_();
+}
+
+bool DataController_::SetGamesSinceDoubleCoins(int gamesSinceDoubleCoins) {
+    const int limit = tuning::Current().GamesPlayedForDoubleCoins;
+    _gamesSinceDoubleCoins = gamesSinceDoubleCoins < limit ? gamesSinceDoubleCoins : 0;
+    return gamesSinceDoubleCoins >= limit;
+}
+
+void DataController_::SetHasTutPlayed_(bool v) {
+    _hasTutPlayed_ = v;
+    Save_();
+}
+void DataController_::SetIsSFXMuted_(bool v) {
+    _isSFXMuted_ = v;
+    Save_();
+}
+void DataController_::SetIsMusicMuted_(bool v) {
+    _isMusicMuted_ = v;
+    Save_();
+}
+void DataController_::SetHasSeenConsentForm_(bool v) {
+    _hasSeenConsentForm_ = v;
+    Save_();
+}
+void DataController_::SetUserPrivacyConsent_(bool v) {
+    _userPrivacyConsent_ = v;
+    Save_();
+}
+void DataController_::SetHasRequestedReview_(bool v) {
+    _hasRequestedReview_ = v;
+    Save_();
+}
+void DataController_::SetDailyRewardDateTime(nrbf::DateTime dateTime) {
+    _lastDailyRewardClaim = dateTime;
+    Save_();
+}
+void DataController_::SetDailyRewardClaims(int claims) {
+    _dailyRewardClaims = claims;
+    Save_();
+}
+
+void DataController_::AddSkinToPurchasedSkins_(const std::string& purchasedSkin_) {
+    bool found = false;
+    for (auto& entry : _purchasedSkins_) {
+        if (entry.first == purchasedSkin_) {
+            entry.second = true;
+            found = true;
+        }
+    }
+    if (!found) _purchasedSkins_.emplace_back(purchasedSkin_, true);
+    Save_();
+}
+
+void DataController_::SignInGoogle_(bool silent) {
+    platform::GamesService* g = platform::Services::Current().games;
+    if (!g) {
+        _signedInGoogle = false;
+        return;
+    }
+    g->SignIn(silent, [](bool signedIn) { _signedInGoogle = signedIn; });
+}
+
+void DataController_::OnCreate() {
+    if (_dataController_ && _dataController_ != this) {
+        object().world().Destroy(&object());
+        return;
+    }
+    _dataController_ = this;
+    object().MarkSurvivor();
+}
+
+void DataController_::OnStart() {
+    if (_dataController_ == this) SignInGoogle_(_roundsPlayed > 0);
+}
+
+void DataController_::OnDestroy() {
+    if (_dataController_ == this) _dataController_ = nullptr;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The player's progress in memory: static fields every component reads, written back to the save
+// file whenever a persistent value changes outside a running round. The component instance exists
+// only to sign in once per launch; it survives scene loads and later copies remove themselves.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "game/data/PlayerData.h"
+
+class DataController_ : public engine::Component {
+    ENGINE_COMPONENT(DataController_)
+public:
+    static DataController_* _dataController_;
+    static int _highScore_;
+    static int _deathCounter_;
+    static int _playerCoins_;
+    static std::uint8_t _increaseAdRateCounter_;
+    static int _costForExtraLife;
+    static bool _hasTutPlayed_;
+    static bool _isSFXMuted_;
+    static bool _isMusicMuted_;
+    static bool _hasSeenConsentForm_;
+    static bool _userPrivacyConsent_;
+    static bool _hasRequestedReview_;
+    static std::string _language;
+    static int _roundsPlayed;
+    static int _gamesSinceDoubleCoins;
+    static bool _signedInGoogle;
+    static bool _restartHome;
+    static nrbf::DateTime _lastDailyRewardClaim;
+    static int _dailyRewardClaims;
+    static std::string _saveFilePath_;
+    static PurchasedSkinList _purchasedSkins_;
+    static std::string _selectedSkin_;
+
+    // Every static field back to its value at program start (a fresh launch; used by tests).
+    static void ResetToLaunchValues_();
+    static nrbf::DateTime InitialDailyRewardClaim_();
+
+    static void Load_();
+    static void Save_();
+    static void SetUpPurchasedSkinsList_(const PurchasedSkinList& loadedSkins_);
+
+    static int GetPlayerCoins_() { return _playerCoins_; }
+    static void AddCoins_(int amount_);
+    static void PurchaseLifeWithCoins_();
+    static void PurchaseItemWithCoins_(int amount_);
+    static int GetCostForExtraLife() { return _costForExtraLife; }
+
+    static int GetHighScore_() { return _highScore_; }
+    static void SetHighScore_(int newHighScore_);
+    static void PostToLeaderboard_(int newScore);
+
+    static int GetDeathCounter_() { return _deathCounter_; }
+    static void IncreaseDeathCounter_();
+    static std::uint8_t GetIncreaseAdRateCounter_() { return _increaseAdRateCounter_; }
+    static void IncreaseIncreaseAdRateCounter_() { ++_increaseAdRateCounter_; }
+    static int GetRoundsPlayed() { return _roundsPlayed; }
+    static void IncreaseRoundsPlayed();
+    static int GetGamesSinceDoubleCoins() { return _gamesSinceDoubleCoins; }
+    static bool SetGamesSinceDoubleCoins(int gamesSinceDoubleCoins);
+
+    static void SetHasTutPlayed_(bool hasTutPlayed_);
+    static void SetIsSFXMuted_(bool SFXState_);
+    static void SetIsMusicMuted_(bool MusicState_);
+    static void SetHasSeenConsentForm_(bool hasSeenConsentForm_);
+    static void SetUserPrivacyConsent_(bool consentValue_);
+    static void SetHasRequestedReview_(bool hasRequestedReview_);
+    static void SetSelectedSkin_(std::string skin_) { _selectedSkin_ = std::move(skin_); }
+    static void SetLanguage(std::string language) { _language = std::move(language); }
+    static void SetRestartHome(bool value) { _restartHome = value; }
+    static void SetDailyRewardDateTime(nrbf::DateTime dateTime);
+    static void SetDailyRewardClaims(int claims);
+    static void AddSkinToPurchasedSkins_(const std::string& purchasedSkin_);
+
+    static bool GetHasTutPlayed_() { return _hasTutPlayed_; }
+    static bool GetIsSFXMuted_() { return _isSFXMuted_; }
+    static bool GetIsMusicMuted_() { return _isMusicMuted_; }
+    static bool GetHasSeenConsentForm_() { return _hasSeenConsentForm_; }
+    static bool GetUserPrivacyConsentValue_() { return _userPrivacyConsent_; }
+    static bool GetHasRequestedReview_() { return _hasRequestedReview_; }
+    static PurchasedSkinList& GetPurchasedSkinsList_() { return _purchasedSkins_; }
+    static const std::string& GetSelectedSkin_() { return _selectedSkin_; }
+    static const std::string& GetLanguage() { return _language; }
+    static bool GetSignedInGoogle() { return _signedInGoogle; }
+    static bool GetSignedInGoogleStatus() { return _signedInGoogle; }
+    static bool GetRestartHome() { return _restartHome; }
+    static nrbf::DateTime GetDailyRewardLastDateTime() { return _lastDailyRewardClaim; }
+    static int GetDailyRewardClaims() { return _dailyRewardClaims; }
+    static bool IsSkinOwned_(const std::string& skin);
+
+    static void SignInGoogle_(bool silent);
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    static const std::string& SaveFilePath_();
+};

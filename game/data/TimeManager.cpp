@@ -1,0 +1,3 @@
+#include "game/data/TimeManager.h"
+
+engine::RoutineHandle TimeManager::GetTime() { return {}; }

@@ -1,0 +1,1 @@
+#include "game/enemies/ArrowSpawnerScript_.h"

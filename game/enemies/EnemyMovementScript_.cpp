@@ -1,0 +1,1 @@
+#include "game/enemies/EnemyMovementScript_.h"

@@ -1,0 +1,5 @@
+#include "game/pickups/CoinSpawner_.h"
+
+void CoinSpawner_::SpawnCoins_() {}
+
+void CoinSpawner_::StopSpawningCoins_() { StopAllRoutines(); }

@@ -1,0 +1,1 @@
+#include "game/pickups/Collectable_.h"

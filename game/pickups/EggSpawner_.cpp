@@ -1,0 +1,5 @@
+#include "game/pickups/EggSpawner_.h"
+
+void EggSpawner_::SpawnEggs_(bool) {}
+
+void EggSpawner_::StopSpawningEggs_() { StopAllRoutines(); }

@@ -1,0 +1,1 @@
+#include "game/pickups/Egg_.h"

@@ -1,0 +1,1 @@
+#include "game/pickups/KillCountController_.h"

@@ -1,0 +1,3 @@
+#include "game/pickups/LightningFunctions_.h"
+
+void LightningFunctions_::TriggerLightning_(int) {}

@@ -1,0 +1,21 @@
+#include "game/scoring/AdContinueButtonScript_.h"
+
+#include "engine/ui/Button.h"
+#include "game/core/GameController_.h"
+#include "game/core/StoredComponents_.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/UIController_.h"
+
+void AdContinueButtonScript_::OnStart() {
+    _continueButton_ = menu_button::OwnButton(*this);
+    if (_continueButton_) _continueButton_->onClick().AddListener([this] { ClickButton_(); });
+}
+
+void AdContinueButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+
+engine::Routine AdContinueButtonScript_::ClickRoutine_() {
+    menu_button::PlayClickSound();
+    if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateEndGameButtons_();
+    co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
+    if (StoredComponents_::GameController_) StoredComponents_::GameController_->ContinueGameAd_();
+}

@@ -1,0 +1,1 @@
+#include "game/scoring/DoubleCoinsButtonScript.h"

@@ -1,0 +1,53 @@
+#include "game/services/PrivacyConsentDisagreeButtonScript_.h"
+
+#include "engine/app/Log.h"
+#include "engine/app/Os.h"
+#include "engine/ui/Button.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/DataController_.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/UIController_.h"
+#include "platform/Analytics.h"
+#include "platform/Services.h"
+
+void PrivacyConsentDisagreeButtonScript_::OnStart() {
+    if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
+}
+
+void PrivacyConsentDisagreeButtonScript_::OnDestroy() { *alive_ = false; }
+
+void PrivacyConsentDisagreeButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+
+engine::Routine PrivacyConsentDisagreeButtonScript_::ClickRoutine_() {
+    menu_button::PlayClickSound();
+    co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
+    if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivatePrivacyConsentCanvas_();
+    OpenDataURL_();
+    TurnOffAdTracking_();
+}
+
+void PrivacyConsentDisagreeButtonScript_::TurnOffAdTracking_() { DataController_::SetUserPrivacyConsent_(false); }
+
+void PrivacyConsentDisagreeButtonScript_::OpenDataURL_() {
+    platform::Analytics* analytics = platform::Services::Current().analytics;
+    if (!analytics) {
+        OnFailure_("no analytics service");
+        return;
+    }
+    std::shared_ptr<bool> alive = alive_;
+    platform::PersonalDataCallbacks callbacks;
+    callbacks.onUrl = [this, alive](const std::string& url) {
+        if (*alive) OnURLReceived_(url);
+    };
+    callbacks.onFailure = [this, alive](const std::string& reason) {
+        if (*alive) OnFailure_(reason);
+    };
+    analytics->RequestPersonalDataUrl(std::move(callbacks));
+}
+
+void PrivacyConsentDisagreeButtonScript_::OnURLReceived_(const std::string& url) { engine::Os::OpenAddress(url); }
+
+void PrivacyConsentDisagreeButtonScript_::OnFailure_(const std::string& reason_) {
+    if (StoredComponents_::UIController_) StoredComponents_::UIController_->OpenConnectionWarning_();
+    engine::Log::Warning("Failed to get data privacy page URL: " + reason_);
+}

@@ -1,0 +1,1 @@
+#include "game/shop/SkinPurchaseConfirmationCloseButtonScript_.h"

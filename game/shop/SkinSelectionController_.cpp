@@ -1,0 +1,1 @@
+#include "game/shop/SkinSelectionController_.h"

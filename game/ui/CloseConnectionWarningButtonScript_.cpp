@@ -1,0 +1,18 @@
+#include "game/ui/CloseConnectionWarningButtonScript_.h"
+
+#include "engine/ui/Button.h"
+#include "game/core/StoredComponents_.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/UIController_.h"
+
+void CloseConnectionWarningButtonScript_::OnStart() {
+    if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
+}
+
+void CloseConnectionWarningButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+
+engine::Routine CloseConnectionWarningButtonScript_::ClickRoutine_() {
+    menu_button::PlayClickSound();
+    co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
+    if (StoredComponents_::UIController_) StoredComponents_::UIController_->CloseConnectionWarning_();
+}

@@ -1,0 +1,1 @@
+#include "game/ui/CloudSpawner_.h"

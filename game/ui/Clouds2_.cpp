@@ -1,0 +1,1 @@
+#include "game/ui/Clouds2_.h"

@@ -125,8 +125,18 @@ void EventSystem::Refresh(Application& app) {
 void EventSystem::SortedShownCanvases(const World& world) {
     Canvas::CollectCanvases(world, canvases_);
     std::erase_if(canvases_, [](Canvas* c) { return !c->isRootCanvas() || !c->isShown(); });
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    // Stable, by layer then order; an insertion sort, since a library stable sort takes a buffer
+    // from the heap every time and there are only a handful of canvases.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        return a->sortingLayerValue() != b->sortingLayerValue() ? a->sortingLayerValue() < b->sortingLayerValue()
+                                                                 : a->sortingOrder() < b->sortingOrder();
+    };
+    for (std::size_t i = 1; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i];
+        std::size_t j = i;
+        for (; j > 0 && before(c, canvases_[j - 1]); --j) canvases_[j] = canvases_[j - 1];
+        canvases_[j] = c;
+    }
 }
 
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& out) { RaycastAll(data.position, out); }
@@ -174,6 +184,7 @@ void EventSystem::BuildDrawList(UiDrawList& list, const ScreenView& view) {
         ctx.sortingLayer = canvas->sortingLayerValue();
         ctx.sortingOrder = canvas->sortingOrder();
         ctx.depth = root.position().z;
+        ctx.pixelsPerUnit = canvas->scaleFactor();
         if (canvas->mode() == Canvas::Mode::Camera) {
             // Drawn where the camera is now, which may have moved since the frame began.
             const Vec3 place{view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z + canvas->planeDistance()};

@@ -80,19 +80,21 @@ Vec2 TextField::preferredSize() const {
 }
 
 void TextField::AppendDrawItems(const UiDrawContext& ctx) const {
-    if (plain_.empty()) return;
+    if (plain_.empty() || ctx.pixelsPerUnit <= 0) return;
     const Vec4 base = drawnColor();
     if (base.a <= 0) return;
     const TextLayoutResult& l = layout();
     const Transform& t = transform();
-    // Pixels per unit of the field's own space, so a scaled (pulsing) text is drawn larger.
+    // One rendered pixel is 1 / pixelsPerUnit of the field's own units; the field's own scale and
+    // turn then carry it to the screen.
+    const float step = 1.0f / ctx.pixelsPerUnit;
     const Vec2 o = ctx.ToScreen(t.TransformPoint({0, 0, 0}));
-    const Vec2 ux = ctx.ToScreen(t.TransformPoint({1, 0, 0}));
-    const float ppu = glm::length(ux - o);
+    const Vec2 axisX = ctx.ToScreen(t.TransformPoint({step, 0, 0})) - o;
+    const Vec2 axisY = ctx.ToScreen(t.TransformPoint({0, -step, 0})) - o;
     for (const TextSegment& seg : l.segments) {
         const TextRun& run = runs_[seg.run];
-        const float px = run.size * ppu;
-        if (px < 0.5f) continue;
+        const float px = run.size * ctx.pixelsPerUnit;
+        if (px < 1) continue;
         UiDrawItem& item = ctx.Add(UiDrawItem::Kind::Text);
         item.text = std::string_view(plain_).substr(seg.start, seg.length);
         item.font = font_;
@@ -102,7 +104,9 @@ void TextField::AppendDrawItems(const UiDrawContext& ctx) const {
         if (run.colored) c = Vec4(run.color.r, run.color.g, run.color.b, run.color.a * base.a);
         item.color = c;
         item.origin = ctx.ToScreen(t.TransformPoint({seg.x, seg.top, 0}));
-        // The segment's box, for renderers that place text as quads.
+        item.axisX = axisX;
+        item.axisY = axisY;
+        // The segment's box as laid out, for hit checks and renderers without text of their own.
         item.corners[0] = ctx.ToScreen(t.TransformPoint({seg.x, seg.top - run.size, 0}));
         item.corners[1] = item.origin;
         item.corners[2] = ctx.ToScreen(t.TransformPoint({seg.x + seg.width, seg.top, 0}));

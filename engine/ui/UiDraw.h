@@ -25,12 +25,16 @@ struct UiDrawItem {
     Vec2 uvMax{1, 1};
     const Sprite* sprite = nullptr;  // nullptr: a plain rectangle of the colour
     Vec4 color{1, 1, 1, 1};
-    // Text: one run of one style, its top-left corner and the pixel size of its font.
+    // Text: one run of one style, rendered at a pixel size that depends on the screen only (so a
+    // pulsing or turning text keeps its texture) and placed by its top-left corner and the screen
+    // step of one rendered pixel to the right and one downwards.
     std::string_view text;
     std::string_view font;  // resource path, for example "Fonts/DejaVuSans"
     bool bold = false;
     float pixelSize = 0;
     Vec2 origin{0, 0};
+    Vec2 axisX{1, 0};
+    Vec2 axisY{0, -1};
     // Screen-pixel clip rectangle (a scroll view's window).
     bool clipped = false;
     Rect clip{};
@@ -66,6 +70,7 @@ struct UiDrawContext {
     const ScreenView* view = nullptr;
     // World offset added to every point (a camera canvas is drawn where the camera is now).
     Vec3 worldOffset{0, 0, 0};
+    float pixelsPerUnit = 1;  // screen pixels per canvas unit of the root canvas, before any element's scale
     bool clipped = false;
     Rect clip{};
     int sortingLayer = 0;

@@ -6,6 +6,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/Template.h"
+#include "engine/render/Sprite.h"
 
 using namespace engine;
 
@@ -193,4 +194,28 @@ TEST_F(Layout, SceneFilesPlaceRectanglesAndCanvasesDumpTheirState) {
     root->GetComponent<Canvas>()->SetEnabled(false);
     root->GetComponent<Canvas>()->Dump(dump);
     EXPECT_EQ(dump["shown"], false);
+}
+
+TEST_F(Layout, ImagesTakeTheirSpritesSizeAndButtonsSwapSpritesForTheirLooks) {
+    auto sheet = SpriteSheet::Create(Texture::FromPixels(64, 32, std::vector<std::uint32_t>(64 * 32, 0xffffffffu)),
+                                     {{"Wide", {0, 0, 48, 20}, {0.5f, 0.5f}, std::nullopt},
+                                      {"Pressed", {48, 0, 16, 16}, {0.5f, 0.5f}, std::nullopt}});
+    Canvas* c = MakeCanvas("Canvas");
+    Button* b = MakeButton(c->object(), "GoldTitle", {0, 0}, {300, 300});
+    Image* image = b->object().GetComponent<Image>();
+    image->SetSprite(sheet->Find("Wide"));
+    image->SetNativeSize();
+    EXPECT_EQ(image->rectTransform().size(), Vec2(48, 20));
+    // Stretched anchors still end at the sprite's size.
+    image->rectTransform().SetAnchors({0, 0}, {1, 1});
+    image->SetNativeSize();
+    EXPECT_EQ(image->rectTransform().size(), Vec2(48, 20));
+
+    b->SetTransition(Selectable::Transition::SpriteSwap);
+    b->SetSwapSprites(sheet->Find("Pressed"), nullptr);
+    b->OnPointerDown({});
+    EXPECT_EQ(image->activeSprite(), sheet->Find("Pressed"));
+    EXPECT_EQ(image->sprite(), sheet->Find("Wide"));  // the sprite itself is left alone
+    b->OnPointerUp({});
+    EXPECT_EQ(image->activeSprite(), sheet->Find("Wide"));
 }

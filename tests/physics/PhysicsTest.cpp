@@ -4,16 +4,19 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/app/Headless.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Template.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/render/MediaModule.h"
 #include "engine/routine/Time.h"
 
 using namespace engine;
@@ -438,6 +441,34 @@ TEST_F(PhysicsTest, ShapesFollowScaleMirrorAndOutline) {
     box->transform().SetLocalScale({0, 1, 1});
     Steps(1);
     EXPECT_FALSE(b->IsTouchable());
+}
+
+TEST_F(PhysicsTest, BodiesAndCollidersFromSceneFiles) {
+    RegisterMediaKinds();
+    const auto scene = nlohmann::json::parse(R"({"name": "T", "objects": [
+        {"name": "Arrow", "position": [1, 2, 0], "components": [
+            {"kind": "RigidBody2D", "bodyType": "Kinematic", "gravityScale": 0.4, "mass": 0.5, "sleeping": true},
+            {"kind": "CircleCollider2D", "radius": 0.1, "isTrigger": true, "offset": [0, 0.5]}]},
+        {"name": "Ground", "position": [0, -5, 0], "components": [
+            {"kind": "BoxCollider2D", "size": [20, 1]},
+            {"kind": "PolygonCollider2D", "enabled": false, "points": [[0, 0], [1, 0], [0, 1]]}]}]})");
+    ASSERT_TRUE(scene_file::BuildScene(run.world(), scene));
+    auto* rb = run.world().Find("Arrow")->GetComponent<RigidBody2D>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_TRUE(rb->isKinematic());
+    EXPECT_FLOAT_EQ(rb->gravityScale(), 0.4f);
+    EXPECT_FLOAT_EQ(rb->mass(), 0.5f);
+    EXPECT_TRUE(rb->IsSleeping());
+    auto* circle = run.world().Find("Arrow")->GetComponent<CircleCollider2D>();
+    EXPECT_TRUE(circle->isTrigger());
+    EXPECT_TRUE(circle->OverlapPoint({1, 2.55f}));
+    EXPECT_FALSE(circle->OverlapPoint({1, 2}));
+    auto* ground = run.world().Find("Ground");
+    EXPECT_TRUE(ground->GetComponent<BoxCollider2D>()->OverlapPoint({9.9f, -5.4f}));
+    EXPECT_FALSE(ground->GetComponent<PolygonCollider2D>()->IsTouchable());
+    nlohmann::json dump;
+    rb->Dump(dump);
+    EXPECT_EQ(dump["bodyType"], "Kinematic");
 }
 
 // --- settings ------------------------------------------------------------------------------------

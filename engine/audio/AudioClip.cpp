@@ -73,21 +73,21 @@ AudioClip::~AudioClip() {
 std::unique_ptr<AudioClip> AudioClip::FromBytes(std::vector<std::uint8_t> bytes, std::string& error) {
     std::unique_ptr<AudioClip> clip(new AudioClip());
     if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec layout;
         Uint8* pcm = nullptr;
         Uint32 length = 0;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        if (!SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &length)) {
+        if (!SDL_LoadWAV_RW(rw, 1, &layout, &pcm, &length)) {
             error = SDL_GetError();
             return nullptr;
         }
         SDL_FreeWAV(pcm);
-        const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-        if (spec.freq <= 0 || frameBytes <= 0) return error = "a WAV without sound data", nullptr;
+        const int frameBytes = (SDL_AUDIO_BITSIZE(layout.format) / 8) * layout.channels;
+        if (layout.freq <= 0 || frameBytes <= 0) return error = "a WAV without sound data", nullptr;
         clip->format_ = Format::Wav;
-        clip->frequency_ = spec.freq;
-        clip->channels_ = spec.channels;
-        clip->length_ = static_cast<float>(static_cast<double>(length) / frameBytes / spec.freq);
+        clip->frequency_ = layout.freq;
+        clip->channels_ = layout.channels;
+        clip->length_ = static_cast<float>(static_cast<double>(length) / frameBytes / layout.freq);
     } else if (audio_detail::ReadOggInfo(bytes, clip->length_, clip->frequency_, clip->channels_)) {
         clip->format_ = Format::Ogg;
     } else {

@@ -5,6 +5,9 @@
 // object with the state's clip. A trigger stays set until a transition uses it or it is reset.
 // Transitions are immediate. Enabling the animator again starts it over from its default states
 // and parameter values unless it keeps its state.
+//
+// Scene-file properties: "controller" (resource path), "updateMode" ("normal" or "unscaled"),
+// "speed", "keepStateOnDisable".
 #include <nlohmann/json_fwd.hpp>
 
 #include <string_view>

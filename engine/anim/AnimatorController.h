@@ -4,6 +4,37 @@
 // an unscaled-time flag, transitions with conditions on parameters and an optional exit time, the
 // transitions from any state, and the clips themselves. Parameters and states are known by ids
 // hashed from their names.
+//
+//   {"parameters": [{"name": "isPlayerAlive", "type": "bool", "default": true},
+//                   {"name": "OnClick", "type": "trigger"}, {"name": "Lives", "type": "int"}],
+//    "clips": [{"name": "Flap", "length": 0.3, "loop": false,
+//               "sprites": [{"sheet": "Art/Skins/DefaultBirdSpriteSheet", "frames": [[0, "RightFlap"], [0.15, "RightIdle"]]}],
+//               "curves": [{"path": "Wing", "property": "rotation.z", "keys": [[0, 0], [0.3, 40]],
+//                           "interpolation": "linear"}],
+//               "events": [{"time": 0.3, "function": "FlapEnded", "string": "", "float": 0, "int": 0}]}],
+//    "layers": [{"name": "Base Layer", "weight": 1, "default": "Idle",
+//                "states": [{"name": "Idle", "clip": "Idle", "tag": "", "speed": 1, "unscaledTime": false,
+//                            "transitions": [{"to": "Flap", "conditions": [{"parameter": "OnClick"}]},
+//                                            {"to": "Sad", "conditions": [{"parameter": "Lives", "less": 1}],
+//                                             "exitTime": 0.9}]}],
+//                "anyState": [{"to": "Dead", "canTransitionToSelf": false,
+//                              "conditions": [{"parameter": "isPlayerAlive", "is": false}]}]}]}
+//
+// Conditions: a trigger names only its parameter; a bool compares with "is" (true when left out);
+// an int with one of "greater", "less", "equals", "notEqual"; a float with "greater" or "less".
+// A transition needs conditions or an exit time (a normalized time of the state: below 1 on a
+// looping state it is met once per pass, as the time passes it). Transitions from any state are
+// tried first, then the state's own, in order; the first that holds is taken. A state without a
+// clip counts one second per pass.
+//
+// Clip curve properties: "position.x|y|z", "rotation.x|y|z" (local Euler degrees; "rotation" is z),
+// "scale.x|y|z", "anchoredPosition.x|y" and "size.x|y" (rectangles), "color.r|g|b|a" and "alpha"
+// (of an image, a text field or a sprite renderer, or the "component" named), "active" (the object),
+// "enabled" (the "component" named), or a float a component kind registered ("fillAmount",
+// "fontSize"). "path" names an object below the animated one ("Panel/Title"; empty for itself).
+// Interpolation is "linear", "constant" or "smooth"; "active" and "enabled" step. Sprite tracks are
+// [time, name] frames of a sheet, {"time", "sprite": reference} frames, or "names" at an "fps".
+// A clip's length is at least its last key, frame or event.
 #include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>

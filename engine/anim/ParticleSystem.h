@@ -5,6 +5,14 @@
 // Playing and stopping reach the systems of the children too unless told otherwise. A system can
 // instead act as the death burst of its parent's particles (a rocket that bursts into sparks).
 // Storage for every particle is made once; playing allocates nothing.
+//
+// Scene-file properties, as the fields below: "duration", "looping", "playOnAwake", "startDelay",
+// "startLifetime", "startSpeed", "startSize", "startRotation", "spinSpeed" (each a number or
+// [min, max]), "startColor" (a colour or a list to pick from), "gravityModifier", "drag",
+// "rateOverTime", "bursts" ([{"time", "count"}]), "direction", "spread", "radius",
+// "colorOverLifetime" ([[t, colour]]), "sizeOverLifetime" ([[t, scale]]), "space" ("world" or
+// "local"), "useUnscaledTime", "sortingLayer", "sortingOrder", "sprite" (a sprite reference),
+// "emitOnParentDeath", "deathBurstCount", "maxParticles", "seed".
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>

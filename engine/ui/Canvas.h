@@ -5,6 +5,9 @@
 // positions. A world canvas stays where its transform puts it. Disabling the component hides the
 // whole tree from drawing and hit tests while its objects stay active. Canvases draw over the
 // world, in sorting order (higher on top), unless one names a sorting layer of the world.
+//
+// Scene-file properties: "mode" ("camera" or "world"), "sortingOrder", "sortingLayer",
+// "planeDistance", "size" (a world canvas without a rectangle).
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>

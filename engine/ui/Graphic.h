@@ -1,6 +1,8 @@
 #pragma once
 // The drawn interface elements (images, text fields): colour, raycast target and the look a
 // selectable lays over them. A graphic is hit-tested against its rectangle.
+//
+// Scene-file properties of every graphic: "color", "raycastTarget", "enabled".
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"

@@ -1,6 +1,10 @@
 #pragma once
 // An image: a sprite (or a plain rectangle without one) stretched over its rectangle, tinted by its
 // colour. A filled image shows only part of its sprite, from one edge (a bar, a countdown).
+//
+// Scene-file properties: "sprite" (a reference, SpriteRef.h), "type" ("simple" or "filled"),
+// "fillAmount", "fillMethod" ("horizontal" or "vertical"), "fillReversed", "preserveAspect",
+// "nativeSize" (size the rectangle to the sprite when created).
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/ui/Graphic.h"

@@ -3,6 +3,10 @@
 // The object's transform stays the one source of placement: its local position is the pivot's
 // place in the parent's rectangle space, so code that moves the transform and code that sets the
 // anchored position see each other's writes. Units are canvas units (1920 x 1080 reference).
+//
+// Scene-file properties: "anchorMin", "anchorMax", "pivot", "anchoredPosition", "size" (the size
+// delta: the size itself with coinciding anchors), "anchors": "stretch" (fill the parent). Without
+// "anchoredPosition" the object's own position stands.
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"

@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiJson.h"
+#include "engine/ui/WidgetParts.h"
 
 namespace engine {
 namespace {
@@ -40,6 +41,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }
 
 }  // namespace
+
+RectTransform* ScrollView::content() const { return widget_parts::Checked(transform(), content_); }
 
 void ScrollView::SetContent(RectTransform* content) {
     content_ = content;
@@ -112,7 +115,7 @@ void ScrollView::SetContentPosition(Vec2 p) {
 void ScrollView::OnInitializePotentialDrag(const PointerEventData&) { velocity_ = {0, 0}; }
 
 void ScrollView::OnBeginDrag(const PointerEventData& data) {
-    if (!content_) return;
+    if (!content()) return;
     // Measured from where the pointer went down, so the content stays under the finger.
     Vec2 local;
     if (!viewport().ScreenPointToLocal(data.pressPosition, local)) return;
@@ -122,7 +125,7 @@ void ScrollView::OnBeginDrag(const PointerEventData& data) {
 }
 
 void ScrollView::OnDrag(const PointerEventData& data) {
-    if (!dragging_ || !content_) return;
+    if (!dragging_ || !content()) return;
     Vec2 local;
     if (!viewport().ScreenPointToLocal(data.position, local)) return;
     Vec2 position = contentStart_ + (local - pointerStart_);
@@ -139,7 +142,7 @@ void ScrollView::OnDrag(const PointerEventData& data) {
 void ScrollView::OnEndDrag(const PointerEventData&) { dragging_ = false; }
 
 void ScrollView::Tick(float dt) {
-    if (!content_ || !isActiveAndEnabled()) return;
+    if (!isActiveAndEnabled() || !content()) return;
     const Vec2 offset = CalculateOffset({0, 0});
     if (!dragging_ && (offset != Vec2(0, 0) || velocity_ != Vec2(0, 0))) {
         const Vec2 current = content_->anchoredPosition();
@@ -206,7 +209,7 @@ void ScrollView::OnEnable() {
         registered_ = true;
         EventSystem::AddScrollView(this);
     }
-    if (content_) previousPosition_ = content_->anchoredPosition();
+    if (RectTransform* c = content()) previousPosition_ = c->anchoredPosition();
 }
 
 void ScrollView::OnDisable() {

@@ -3,6 +3,10 @@
 // the content keeps moving and slows down (inertia); content dragged past the window's edges
 // resists and springs back (elasticity). Movement runs at the start of the frame, so whatever the
 // game's own per-frame code does to the content afterwards (a snapping page menu) wins.
+//
+// Scene-file properties: "content" (path; the first child by default), "horizontal", "vertical",
+// "movement" ("elastic", "clamped" or "unrestricted"), "elasticity", "inertia",
+// "decelerationRate", "clip".
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -18,7 +22,8 @@ class ScrollView : public Component, public DragHandler {
 public:
     enum class Movement { Unrestricted, Elastic, Clamped };
 
-    RectTransform* content() const { return content_; }
+    // A rectangle below the window.
+    RectTransform* content() const;
     void SetContent(RectTransform* content);
     RectTransform& viewport();
 
@@ -65,7 +70,7 @@ private:
     Vec2 CalculateOffset(Vec2 delta) const;
     void SetContentPosition(Vec2 p);
 
-    RectTransform* content_ = nullptr;
+    mutable RectTransform* content_ = nullptr;
     std::string contentPath_;
     bool horizontal_ = true;
     bool vertical_ = false;

@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/WidgetParts.h"
 #include "engine/ui/SpriteRef.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ void Selectable::SetInteractable(bool on) {
 bool Selectable::IsInteractable() const { return interactable_ && isActiveAndEnabled(); }
 
 Graphic* Selectable::targetGraphic() const {
-    if (targetSet_) return target_;
+    if (targetSet_) return widget_parts::Checked(transform(), target_);
     return object().GetComponent<Graphic>();
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 // What buttons, toggles and sliders share: the interactable flag and the looks of the target
 // graphic (normal, pressed, disabled) as a colour tint or as swapped sprites.
+//
+// Scene-file properties: "interactable", "transition" ("colorTint", "spriteSwap" or "none"),
+// "normalColor", "pressedColor", "disabledColor", "pressedSprite", "disabledSprite",
+// "targetGraphic" (a path below the object; its own graphic by default). A display-only widget
+// (a loading bar) that is not interactable wants "transition": "none", or it shows dimmed.
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -24,7 +29,8 @@ public:
     // Interactable, enabled and on an active object.
     bool IsInteractable() const;
 
-    // The graphic that shows the looks; the first graphic on the object unless set.
+    // The graphic that shows the looks (on the object or below it); the first graphic on the
+    // object unless set.
     Graphic* targetGraphic() const;
     void SetTargetGraphic(Graphic* g);
 
@@ -65,7 +71,7 @@ private:
     Vec4 disabledColor_{0.784f, 0.784f, 0.784f, 0.5f};
     const Sprite* pressedSprite_ = nullptr;
     const Sprite* disabledSprite_ = nullptr;
-    Graphic* target_ = nullptr;
+    mutable Graphic* target_ = nullptr;
     std::string targetPath_;
     bool targetSet_ = false;
     bool pointerDown_ = false;

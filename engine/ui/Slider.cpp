@@ -7,6 +7,7 @@
 #include "engine/app/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/WidgetParts.h"
 
 namespace engine {
 
@@ -62,12 +63,17 @@ void Slider::SetHandleRect(RectTransform* r) {
     UpdateVisuals();
 }
 
+RectTransform* Slider::fillRect() const { return widget_parts::Checked(transform(), fill_); }
+RectTransform* Slider::handleRect() const { return widget_parts::Checked(transform(), handle_); }
+
 void Slider::UpdateVisuals() {
+    RectTransform* fill = fillRect();
+    RectTransform* handle = handleRect();
     const float n = normalizedValue();
     const bool horizontal = direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft;
     const bool reversed = direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
     const int axis = horizontal ? 0 : 1;
-    if (fill_) {
+    if (fill) {
         Vec2 min{0, 0};
         Vec2 max{1, 1};
         if (reversed) {
@@ -75,21 +81,23 @@ void Slider::UpdateVisuals() {
         } else {
             max[axis] = n;
         }
-        fill_->SetAnchors(min, max);
+        fill->SetAnchors(min, max);
     }
-    if (handle_) {
+    if (handle) {
         Vec2 min{0, 0};
         Vec2 max{1, 1};
         min[axis] = max[axis] = reversed ? 1 - n : n;
-        handle_->SetAnchors(min, max);
+        handle->SetAnchors(min, max);
     }
 }
 
 void Slider::SetFromPointer(Vec2 screen) {
     // The area the fill (or the handle) moves in is the track the pointer is measured against.
     const RectTransform* track = nullptr;
-    if (fill_ && fill_->transform().parent()) track = RectTransform::Of(fill_->transform().parent()->object());
-    if (!track && handle_ && handle_->transform().parent()) track = RectTransform::Of(handle_->transform().parent()->object());
+    const RectTransform* fill = fillRect();
+    const RectTransform* handle = handleRect();
+    if (fill && fill->transform().parent()) track = RectTransform::Of(fill->transform().parent()->object());
+    if (!track && handle && handle->transform().parent()) track = RectTransform::Of(handle->transform().parent()->object());
     if (!track) track = RectTransform::Of(object());
     Vec2 local;
     if (!track || !track->ScreenPointToLocal(screen, local)) return;

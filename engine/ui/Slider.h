@@ -1,6 +1,10 @@
 #pragma once
 // A value between a minimum and a maximum (0 and 1 by default), shown by a fill rectangle that
 // stretches from the start edge and an optional handle. Dragging an interactable slider sets it.
+//
+// Scene-file properties (besides the selectable's): "value", "minValue", "maxValue",
+// "wholeNumbers", "direction" ("leftToRight", "rightToLeft", "bottomToTop", "topToBottom"),
+// "fill" (path of the fill rectangle, "Fill Area/Fill" by default), "handle" (path, optional).
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -32,9 +36,10 @@ public:
     void SetDirection(Direction d);
     UiEvent<float>& onValueChanged() { return onValueChanged_; }
 
-    RectTransform* fillRect() const { return fill_; }
+    // Rectangles below the slider.
+    RectTransform* fillRect() const;
     void SetFillRect(RectTransform* r);
-    RectTransform* handleRect() const { return handle_; }
+    RectTransform* handleRect() const;
     void SetHandleRect(RectTransform* r);
 
     void OnPointerDown(const PointerEventData& data) override;
@@ -58,8 +63,8 @@ private:
     bool wholeNumbers_ = false;
     Direction direction_ = Direction::LeftToRight;
     UiEvent<float> onValueChanged_;
-    RectTransform* fill_ = nullptr;
-    RectTransform* handle_ = nullptr;
+    mutable RectTransform* fill_ = nullptr;
+    mutable RectTransform* handle_ = nullptr;
     std::string fillPath_ = "Fill Area/Fill";
     std::string handlePath_ = "Handle Slide Area/Handle";
 };

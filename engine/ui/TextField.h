@@ -2,6 +2,9 @@
 // Interface text: a string (with the rich-text subset when enabled), a font, a size in canvas
 // units, a colour and an alignment inside its rectangle, wrapping at spaces. The text is parsed
 // when it is set and laid out again only when it or the rectangle changes.
+//
+// Scene-file properties: "text", "font", "size", "alignment" ("topLeft", "top", "topRight", "left",
+// "center", "right", "bottomLeft", "bottom", "bottomRight"), "richText", "wordWrap", "lineSpacing".
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>

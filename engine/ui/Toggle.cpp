@@ -5,6 +5,7 @@
 #include "engine/app/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/WidgetParts.h"
 
 namespace engine {
 
@@ -20,16 +21,16 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
     ShowMark();
 }
 
-Graphic* Toggle::graphic() const { return graphic_; }
+Graphic* Toggle::graphic() const { return widget_parts::Checked(transform(), graphic_); }
 
 void Toggle::SetGraphic(Graphic* g) {
-    if (graphic_ && graphic_ != g) graphic_->SetFade(1);
+    if (Graphic* old = graphic(); old && old != g) old->SetFade(1);
     graphic_ = g;
     ShowMark();
 }
 
 void Toggle::ShowMark() {
-    if (graphic_) graphic_->SetFade(isOn_ ? 1.0f : 0.0f);
+    if (Graphic* g = graphic()) g->SetFade(isOn_ ? 1.0f : 0.0f);
 }
 
 void Toggle::OnPointerClick(const PointerEventData&) {

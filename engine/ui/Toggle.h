@@ -1,6 +1,8 @@
 #pragma once
 // An on/off switch. A click flips it; setting the value it already has fires nothing, a change
 // calls the value-changed listeners once. Its mark graphic is shown while it is on.
+//
+// Scene-file properties (besides the selectable's): "isOn", "graphic" (path of the mark).
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -18,7 +20,7 @@ public:
     void SetIsOnWithoutNotify(bool on);
     UiEvent<bool>& onValueChanged() { return onValueChanged_; }
 
-    // The mark (a child's graphic, "Checkmark" by default).
+    // The mark (a graphic below the toggle, "Checkmark" by default).
     Graphic* graphic() const;
     void SetGraphic(Graphic* g);
 
@@ -32,7 +34,7 @@ private:
 
     bool isOn_ = false;
     UiEvent<bool> onValueChanged_;
-    Graphic* graphic_ = nullptr;
+    mutable Graphic* graphic_ = nullptr;
     std::string graphicPath_ = "Checkmark";
 };
 

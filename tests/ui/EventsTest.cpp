@@ -211,6 +211,13 @@ TEST_F(Events, TogglesFireOnlyWhenTheirValueChanges) {
     t->SetInteractable(false);
     Tap({0, 0});
     EXPECT_EQ(seen.size(), 3u);
+
+    // The mark is a part of the toggle: once destroyed it is no longer touched.
+    world().Destroy(&mark->object());
+    run().Step();
+    EXPECT_EQ(t->graphic(), nullptr);
+    t->SetIsOn(true);
+    EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(Events, SlidersClampTheirValueAndStretchTheirFill) {
@@ -321,4 +328,12 @@ TEST_F(Events, ScrollViewsDragWithInertiaAndSpringBackAtTheEdges) {
     std::vector<RaycastResult> hits;
     events().RaycastAll(Screen({300, 0}), hits);
     EXPECT_TRUE(Names(hits).empty());
+
+    // A row that is destroyed is let go of, not used.
+    world().Destroy(&row.content->object());
+    run().Step(2);
+    EXPECT_EQ(row.view->content(), nullptr);
+    Press({0, 0});
+    MoveTo({-100, 0});
+    Release({-100, 0});
 }

@@ -25,49 +25,31 @@ void Animator::Rebind() {
     consumed_.reserve(controller_->parameters().size());
 }
 
-int Animator::ParameterIndex(int id, AnimatorParameterType type, const char* what) const {
+int Animator::ParameterIndex(int id, std::string_view name, AnimatorParameterType type) const {
     const int index = controller_ ? controller_->FindParameter(id) : -1;
     if (index >= 0 && controller_->parameters()[static_cast<std::size_t>(index)].type == type) return index;
     if (std::find(warned_.begin(), warned_.end(), id) == warned_.end()) {
         warned_.push_back(id);
-        Log::Warning("Animator on " + object().name() + " has no " + what + " parameter " +
-                     (index >= 0 ? "\"" + controller_->parameters()[static_cast<std::size_t>(index)].name + "\"" : "with id " + std::to_string(id)));
+        static const char* const kTypes[] = {"bool", "trigger", "int", "float"};
+        std::string shown;
+        if (index >= 0) {
+            shown = "\"" + controller_->parameters()[static_cast<std::size_t>(index)].name + "\"";
+        } else if (!name.empty()) {
+            shown = "\"" + std::string(name) + "\"";
+        } else {
+            shown = "with id " + std::to_string(id);
+        }
+        Log::Warning("Animator on " + object().name() + " has no " + kTypes[static_cast<int>(type)] + " parameter " + shown);
     }
     return -1;
 }
 
-void Animator::SetBool(int id, bool value) {
-    if (int i = ParameterIndex(id, AnimatorParameterType::Bool, "bool"); i >= 0) values_[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+void Animator::Write(int id, std::string_view name, AnimatorParameterType type, float value) {
+    if (const int i = ParameterIndex(id, name, type); i >= 0) values_[static_cast<std::size_t>(i)] = value;
 }
 
-bool Animator::GetBool(int id) const {
-    const int i = ParameterIndex(id, AnimatorParameterType::Bool, "bool");
-    return i >= 0 && values_[static_cast<std::size_t>(i)] != 0;
-}
-
-void Animator::SetTrigger(int id) {
-    if (int i = ParameterIndex(id, AnimatorParameterType::Trigger, "trigger"); i >= 0) values_[static_cast<std::size_t>(i)] = 1;
-}
-
-void Animator::ResetTrigger(int id) {
-    if (int i = ParameterIndex(id, AnimatorParameterType::Trigger, "trigger"); i >= 0) values_[static_cast<std::size_t>(i)] = 0;
-}
-
-void Animator::SetInteger(int id, int value) {
-    if (int i = ParameterIndex(id, AnimatorParameterType::Int, "int"); i >= 0) values_[static_cast<std::size_t>(i)] = static_cast<float>(value);
-}
-
-int Animator::GetInteger(int id) const {
-    const int i = ParameterIndex(id, AnimatorParameterType::Int, "int");
-    return i >= 0 ? static_cast<int>(values_[static_cast<std::size_t>(i)]) : 0;
-}
-
-void Animator::SetFloat(int id, float value) {
-    if (int i = ParameterIndex(id, AnimatorParameterType::Float, "float"); i >= 0) values_[static_cast<std::size_t>(i)] = value;
-}
-
-float Animator::GetFloat(int id) const {
-    const int i = ParameterIndex(id, AnimatorParameterType::Float, "float");
+float Animator::Read(int id, std::string_view name, AnimatorParameterType type) const {
+    const int i = ParameterIndex(id, name, type);
     return i >= 0 ? values_[static_cast<std::size_t>(i)] : 0.0f;
 }
 

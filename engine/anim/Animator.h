@@ -45,22 +45,24 @@ public:
     // Starts over with the new controller's defaults.
     void SetController(AnimatorController* controller);
 
-    void SetBool(int id, bool value);
-    void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
-    bool GetBool(int id) const;
-    bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
-    void SetTrigger(int id);
-    void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
-    void ResetTrigger(int id);
-    void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
-    void SetInteger(int id, int value);
-    void SetInteger(std::string_view name, int value) { SetInteger(StringToHash(name), value); }
-    int GetInteger(int id) const;
-    int GetInteger(std::string_view name) const { return GetInteger(StringToHash(name)); }
-    void SetFloat(int id, float value);
-    void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
-    float GetFloat(int id) const;
-    float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+    // Parameters by id (StringToHash of the name) or by name; a parameter the controller does
+    // not have, or of another type, is reported once and changes nothing.
+    void SetBool(int id, bool value) { Write(id, {}, AnimatorParameterType::Bool, value ? 1.0f : 0.0f); }
+    void SetBool(std::string_view name, bool value) { Write(StringToHash(name), name, AnimatorParameterType::Bool, value ? 1.0f : 0.0f); }
+    bool GetBool(int id) const { return Read(id, {}, AnimatorParameterType::Bool) != 0; }
+    bool GetBool(std::string_view name) const { return Read(StringToHash(name), name, AnimatorParameterType::Bool) != 0; }
+    void SetTrigger(int id) { Write(id, {}, AnimatorParameterType::Trigger, 1); }
+    void SetTrigger(std::string_view name) { Write(StringToHash(name), name, AnimatorParameterType::Trigger, 1); }
+    void ResetTrigger(int id) { Write(id, {}, AnimatorParameterType::Trigger, 0); }
+    void ResetTrigger(std::string_view name) { Write(StringToHash(name), name, AnimatorParameterType::Trigger, 0); }
+    void SetInteger(int id, int value) { Write(id, {}, AnimatorParameterType::Int, static_cast<float>(value)); }
+    void SetInteger(std::string_view name, int value) { Write(StringToHash(name), name, AnimatorParameterType::Int, static_cast<float>(value)); }
+    int GetInteger(int id) const { return static_cast<int>(Read(id, {}, AnimatorParameterType::Int)); }
+    int GetInteger(std::string_view name) const { return static_cast<int>(Read(StringToHash(name), name, AnimatorParameterType::Int)); }
+    void SetFloat(int id, float value) { Write(id, {}, AnimatorParameterType::Float, value); }
+    void SetFloat(std::string_view name, float value) { Write(StringToHash(name), name, AnimatorParameterType::Float, value); }
+    float GetFloat(int id) const { return Read(id, {}, AnimatorParameterType::Float); }
+    float GetFloat(std::string_view name) const { return Read(StringToHash(name), name, AnimatorParameterType::Float); }
     bool HasParameter(int id) const { return controller_ && controller_->FindParameter(id) >= 0; }
 
     // Puts a layer into a state at a normalized time (0: its start); the next animation step runs
@@ -96,7 +98,9 @@ private:
         unsigned long long serial = 0;  // counts entries, so a step sees a Play from an event
     };
 
-    int ParameterIndex(int id, AnimatorParameterType type, const char* what) const;
+    int ParameterIndex(int id, std::string_view name, AnimatorParameterType type) const;
+    void Write(int id, std::string_view name, AnimatorParameterType type, float value);
+    float Read(int id, std::string_view name, AnimatorParameterType type) const;
     void EnterState(std::size_t layer, int state, float normalizedTime);
     bool ConditionsHold(const AnimatorTransition& t) const;
     const AnimatorTransition* ChooseTransition(std::size_t layer, float before, float after) const;

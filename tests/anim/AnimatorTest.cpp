@@ -135,7 +135,7 @@ TEST_F(Animators, PlayRestartsAStateAndClipsPoseTheObject) {
     EXPECT_TRUE(In(0, "Flap"));
     animator->SetBool("NoSuchBool", true);
     animator->SetBool("NoSuchBool", true);
-    EXPECT_EQ(run.LogCount(LogLevel::Warning, "has no bool parameter"), 1);
+    EXPECT_EQ(run.LogCount(LogLevel::Warning, "has no bool parameter \"NoSuchBool\""), 1);
     animator->SetBool("OnClick", true);  // a trigger is not a bool
     EXPECT_EQ(run.LogCount(LogLevel::Warning, "has no bool parameter \"OnClick\""), 1);
 }

@@ -76,9 +76,9 @@ bool ParseProperty(const std::string& text, AnimatedProperty& out, std::string& 
     return true;
 }
 
-bool ReadKeys(const json& spec, std::vector<AnimationCurve::Key>& keys, std::string& error) {
-    auto it = spec.find("keys");
-    if (it == spec.end() || !it->is_array() || it->empty()) {
+bool ReadKeys(const json& desc, std::vector<AnimationCurve::Key>& keys, std::string& error) {
+    auto it = desc.find("keys");
+    if (it == desc.end() || !it->is_array() || it->empty()) {
         error = "a curve needs a non-empty \"keys\" list";
         return false;
     }
@@ -101,13 +101,13 @@ bool ReadKeys(const json& spec, std::vector<AnimationCurve::Key>& keys, std::str
     return true;
 }
 
-bool ReadSpriteTrack(const json& spec, SpriteTrack& track, float& end, std::string& error) {
-    track.path = spec.value("path", std::string());
-    track.component = spec.value("component", std::string());
-    const std::string sheet = spec.value("sheet", std::string());
-    if (auto names = spec.find("names"); names != spec.end()) {
+bool ReadSpriteTrack(const json& desc, SpriteTrack& track, float& end, std::string& error) {
+    track.path = desc.value("path", std::string());
+    track.component = desc.value("component", std::string());
+    const std::string sheet = desc.value("sheet", std::string());
+    if (auto names = desc.find("names"); names != desc.end()) {
         // A frame sequence at a fixed rate.
-        const float fps = spec.value("fps", 12.0f);
+        const float fps = desc.value("fps", 12.0f);
         if (!names->is_array() || names->empty() || !(fps > 0) || sheet.empty()) {
             error = "a sprite sequence needs a sheet, names and a positive fps";
             return false;
@@ -124,8 +124,8 @@ bool ReadSpriteTrack(const json& spec, SpriteTrack& track, float& end, std::stri
         end = std::max(end, t);
         return true;
     }
-    auto frames = spec.find("frames");
-    if (frames == spec.end() || !frames->is_array() || frames->empty()) {
+    auto frames = desc.find("frames");
+    if (frames == desc.end() || !frames->is_array() || frames->empty()) {
         error = "a sprite track needs \"frames\" or \"names\"";
         return false;
     }
@@ -147,16 +147,16 @@ bool ReadSpriteTrack(const json& spec, SpriteTrack& track, float& end, std::stri
 
 }  // namespace
 
-std::unique_ptr<AnimationClip> AnimationClip::FromJson(const json& spec, std::string& error) {
-    if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string()) {
+std::unique_ptr<AnimationClip> AnimationClip::FromJson(const json& desc, std::string& error) {
+    if (!desc.is_object() || !desc.contains("name") || !desc["name"].is_string()) {
         error = "a clip needs a name";
         return nullptr;
     }
     auto clip = std::make_unique<AnimationClip>();
-    clip->name_ = spec["name"].get<std::string>();
-    clip->loop_ = spec.value("loop", false);
+    clip->name_ = desc["name"].get<std::string>();
+    clip->loop_ = desc.value("loop", false);
     float end = 0;
-    if (auto curves = spec.find("curves"); curves != spec.end()) {
+    if (auto curves = desc.find("curves"); curves != desc.end()) {
         if (!curves->is_array()) {
             error = "clip " + clip->name_ + ": \"curves\" is a list";
             return nullptr;
@@ -194,7 +194,7 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const json& spec, std::st
             clip->curves_.push_back(std::move(b));
         }
     }
-    if (auto sprites = spec.find("sprites"); sprites != spec.end()) {
+    if (auto sprites = desc.find("sprites"); sprites != desc.end()) {
         if (!sprites->is_array()) {
             error = "clip " + clip->name_ + ": \"sprites\" is a list";
             return nullptr;
@@ -208,7 +208,7 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const json& spec, std::st
             clip->sprites_.push_back(std::move(track));
         }
     }
-    if (auto events = spec.find("events"); events != spec.end()) {
+    if (auto events = desc.find("events"); events != desc.end()) {
         if (!events->is_array()) {
             error = "clip " + clip->name_ + ": \"events\" is a list";
             return nullptr;
@@ -232,7 +232,7 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const json& spec, std::st
             clip->AddEvent(ev);
         }
     }
-    const float length = spec.value("length", end);
+    const float length = desc.value("length", end);
     if (!(length >= 0) || !std::isfinite(length)) {
         error = "clip " + clip->name_ + ": the length is not negative";
         return nullptr;

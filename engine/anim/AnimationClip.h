@@ -72,7 +72,7 @@ struct SpriteTrack {
 class AnimationClip {
 public:
     // Reads one clip; nullptr with `error` set when it is malformed.
-    static std::unique_ptr<AnimationClip> FromJson(const nlohmann::json& spec, std::string& error);
+    static std::unique_ptr<AnimationClip> FromJson(const nlohmann::json& desc, std::string& error);
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

@@ -24,11 +24,11 @@ protected:
     void TearDown() override { Time::SetTimeScale(1); }
 
     ParticleSystem* Make(const char* name, const char* properties, Transform* parent = nullptr) {
-        nlohmann::json spec = {{"name", name}, {"components", nlohmann::json::array()}};
+        nlohmann::json desc = {{"name", name}, {"components", nlohmann::json::array()}};
         nlohmann::json c = nlohmann::json::parse(properties);
         c["kind"] = "ParticleSystem";
-        spec["components"].push_back(c);
-        SceneObject* o = scene_file::Build(run.world(), spec, parent);
+        desc["components"].push_back(c);
+        SceneObject* o = scene_file::Build(run.world(), desc, parent);
         run.world().Adopt(*o);
         return o->GetComponent<ParticleSystem>();
     }

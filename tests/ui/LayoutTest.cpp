@@ -170,7 +170,7 @@ TEST_F(Layout, TransformWritesAndRectangleChangesAgree) {
 }
 
 TEST_F(Layout, SceneFilesPlaceRectanglesAndCanvasesDumpTheirState) {
-    const nlohmann::json spec = nlohmann::json::parse(R"({
+    const nlohmann::json desc = nlohmann::json::parse(R"({
       "name": "HUD", "components": [{"kind": "Canvas", "sortingOrder": 4}],
       "children": [
         {"name": "Coins", "components": [
@@ -178,7 +178,7 @@ TEST_F(Layout, SceneFilesPlaceRectanglesAndCanvasesDumpTheirState) {
            "anchoredPosition": [30, -20], "size": [300, 90]},
           {"kind": "Image", "color": "#ff000080"}]}
       ]})");
-    SceneObject* root = scene_file::Build(world(), spec, nullptr);
+    SceneObject* root = scene_file::Build(world(), desc, nullptr);
     ASSERT_NE(root, nullptr);
     world().Adopt(*root);
     SceneObject* coins = world().Find("Coins");

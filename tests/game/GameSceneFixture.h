@@ -1,0 +1,75 @@
+#pragma once
+// A headless game scene for the round-controller, registry and interface tests: every object, text,
+// canvas, button and resource the registry looks up, built as a scene file in a scratch asset folder
+// (the built art and sounds linked in), with fake platform services and a scratch data directory.
+// Tests may edit the scene document before Launch() (remove an object, add a second one).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/app/Headless.h"
+#include "engine/core/Math.h"
+#include "platform/BuildSettings.h"
+#include "platform/Services.h"
+#include "platform/fakes/FakeAnalytics.h"
+#include "platform/fakes/FakeGamesService.h"
+#include "platform/fakes/FakeRemoteConfig.h"
+#include "platform/fakes/FakeReviewService.h"
+#include "platform/fakes/FakeRewardedVideo.h"
+
+namespace engine {
+class SceneObject;
+}
+
+class GameSceneFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+
+    GameSceneFixture();
+    ~GameSceneFixture() override;
+
+    // The game scene as it will be written; edit it before Launch().
+    nlohmann::json scene;
+    // Removes the first object of that name anywhere in the document; false when there is none.
+    bool RemoveObject(std::string_view name);
+    nlohmann::json* FindSpec(std::string_view name);
+    // Removes a resource file of the scratch asset folder (its links to the built assets are kept
+    // for everything else).
+    void RemoveResource(const std::string& relativePath);
+
+    // Writes the scene and its build list, starts the program's systems and loads "Game".
+    void Launch();
+    engine::HeadlessRun& run() { return *run_; }
+    engine::SceneObject* Find(std::string_view name) const;
+
+    // A save on disk before launch, as if earlier launches had played: consent seen, tutorial played.
+    void PlayerPastFirstLaunch(int coins = 0);
+
+    // A tap at a screen point (pixels, origin bottom-left); both frames are stepped.
+    void Tap(float x, float y) { run_->Tap(x, y); }
+    // Clicks a button of the scene as the event system would (only when interactable).
+    bool Click(std::string_view buttonName);
+    // The screen point over an interface element's centre.
+    engine::Vec2 ScreenPointOf(std::string_view name) const;
+    void Seconds(float s) { run_->StepSeconds(s); }
+    void Frames(int n) { run_->Step(n); }
+
+    std::filesystem::path root_;
+    std::filesystem::path data_;
+    platform::BuildSettings settings;
+    platform::FakeAnalytics analytics;
+    platform::FakeReviewService review;
+    platform::FakeGamesService games;
+    platform::FakeRemoteConfig remoteConfig;
+    platform::FakeRewardedVideo rewardedVideo;
+
+private:
+    void WriteResources();
+    std::unique_ptr<platform::ScopedServices> services_;
+    std::unique_ptr<engine::HeadlessRun> run_;
+};

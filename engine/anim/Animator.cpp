@@ -31,13 +31,15 @@ int Animator::ParameterIndex(int id, std::string_view name, AnimatorParameterTyp
     if (std::find(warned_.begin(), warned_.end(), id) == warned_.end()) {
         warned_.push_back(id);
         static const char* const kTypes[] = {"bool", "trigger", "int", "float"};
+        // Built by appending: GCC 12 misreads `"\"" + name` as an overlapping copy.
         std::string shown;
-        if (index >= 0) {
-            shown = "\"" + controller_->parameters()[static_cast<std::size_t>(index)].name + "\"";
-        } else if (!name.empty()) {
-            shown = "\"" + std::string(name) + "\"";
+        if (index >= 0 || !name.empty()) {
+            shown += '"';
+            shown += index >= 0 ? std::string_view(controller_->parameters()[static_cast<std::size_t>(index)].name) : name;
+            shown += '"';
         } else {
-            shown = "with id " + std::to_string(id);
+            shown += "with id ";
+            shown += std::to_string(id);
         }
         Log::Warning("Animator on " + object().name() + " has no " + kTypes[static_cast<int>(type)] + " parameter " + shown);
     }

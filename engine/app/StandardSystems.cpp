@@ -1,13 +1,18 @@
 #include "engine/app/StandardSystems.h"
 
 #include "engine/render/MediaModule.h"
+#include "engine/ui/InterfaceModule.h"
 
 namespace engine {
 
-void RegisterEngineComponents() { RegisterMediaKinds(); }
+void RegisterEngineComponents() {
+    RegisterMediaKinds();
+    RegisterInterfaceAndAnimationKinds();
+}
 
 void InstallStandardSystems(Application& app) {
     InstallPhysicsAndAudioSystems(app);
+    InstallInterfaceAndAnimationSystems(app);
     // Last: it draws what the systems before it submitted.
     InstallRenderSystem(app);
 }

@@ -243,6 +243,7 @@ public:
     static std::array<engine::SceneObject*, 5> GameOverScoreImageList_;
 
     void OnCreate() override;
+    void OnDestroy() override;
 
     void AttachScriptsToThis_();
     void setupComponents_();
@@ -250,6 +251,9 @@ public:
     void SetUpLists_();
 
 private:
+    static StoredComponents_* _current_;
+    static void ForgetScene_();
+
     template <class T>
     T* Note(T* reference) {
         _gameObjectList_.push_back(reference);

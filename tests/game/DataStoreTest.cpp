@@ -1,0 +1,326 @@
+// The player data store: its launch values, every saving rule, loading of good and bad files, the
+// counters, the high-score events and the games service.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GameSceneFixture.h"
+#include "engine/app/Log.h"
+#include "engine/app/Os.h"
+#include "engine/ui/TextField.h"
+#include "game/core/GameController_.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/DataController_.h"
+#include "game/data/PlayerSaveFile.h"
+#include "platform/Services.h"
+#include "platform/fakes/FakeAnalytics.h"
+#include "platform/fakes/FakeGamesService.h"
+#include "platform/fakes/FakeRemoteConfig.h"
+
+namespace {
+
+using D = DataController_;
+
+class DataStore : public ::testing::Test {
+protected:
+    DataStore() {
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("flapstrike-store-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        engine::Os::SetDataDirectory(dir_);
+        D::ResetToLaunchValues_();
+        engine::Log::ClearCaptured();
+        engine::Log::StartCapture();
+    }
+    ~DataStore() override {
+        engine::Log::StopCapture();
+        D::ResetToLaunchValues_();
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path file() const { return dir_ / PlayerSaveFile::kFileName; }
+    PlayerData OnDisk() const { return PlayerSaveFile(file()).Load().data; }
+    // A relaunch: every static back to its program-start value, then the scene start's load.
+    void Relaunch() {
+        D::ResetToLaunchValues_();
+        D::Load_();
+    }
+
+    std::filesystem::path dir_;
+    platform::FakeAnalytics analytics;
+    platform::FakeGamesService games;
+    platform::FakeRemoteConfig remote;
+    platform::BuildSettings settings;
+    platform::ScopedServices services{[this] {
+        settings.Set(platform::BuildSettings::kLeaderboardId, "best-scores");
+        platform::ServiceSet s;
+        s.settings = &settings;
+        s.analytics = &analytics;
+        s.games = &games;
+        s.remoteConfig = &remote;
+        return s;
+    }()};
+};
+
+TEST_F(DataStore, AFirstLaunchWithoutAFileKeepsTheLaunchValues) {
+    D::_playerCoins_ = 5;  // a value from before the load stays
+    D::_highScore_ = 70;
+    D::_deathCounter_ = 2;
+    D::Load_();
+    EXPECT_EQ(D::_highScore_, 0);
+    EXPECT_EQ(D::_deathCounter_, 0);
+    EXPECT_EQ(D::_playerCoins_, 5);
+    EXPECT_EQ(D::_selectedSkin_, "DefaultBirdSpriteSheet");
+    EXPECT_EQ(D::_language, "english");
+    EXPECT_EQ(D::_purchasedSkins_, StartingPurchasedSkinList());
+    int y, mo, d, h, mi, s;
+    std::int64_t fraction;
+    D::_lastDailyRewardClaim.ToCivil(y, mo, d, h, mi, s, fraction);
+    EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, s}), std::vector<int>({2000, 1, 1, 1, 1, 1}));
+    EXPECT_TRUE(D::_restartHome);
+    EXPECT_EQ(D::_costForExtraLife, 10);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(DataStore, EveryPersistentValueComesBackAfterARelaunch) {
+    D::_highScore_ = 321;
+    D::_deathCounter_ = 3;
+    D::_playerCoins_ = 44;
+    D::_increaseAdRateCounter_ = 6;
+    D::_language = "german";
+    D::_selectedSkin_ = "KingBirdSpriteSheet";
+    D::_roundsPlayed = 12;
+    D::_gamesSinceDoubleCoins = 1;
+    D::SetUserPrivacyConsent_(true);
+    D::SetIsMusicMuted_(true);
+    D::SetHasTutPlayed_(true);
+    D::AddSkinToPurchasedSkins_("NinjaBirdSpriteSheet");
+    D::SetDailyRewardClaims(3);
+    D::_restartHome = false;  // not in the file
+    Relaunch();
+    EXPECT_EQ(D::_highScore_, 321);
+    EXPECT_EQ(D::_deathCounter_, 3);
+    EXPECT_EQ(D::_playerCoins_, 44);
+    EXPECT_EQ(D::_increaseAdRateCounter_, 6);
+    EXPECT_EQ(D::_language, "german");
+    EXPECT_EQ(D::_selectedSkin_, "KingBirdSpriteSheet");
+    EXPECT_EQ(D::_roundsPlayed, 12);
+    EXPECT_EQ(D::_gamesSinceDoubleCoins, 1);
+    EXPECT_TRUE(D::_userPrivacyConsent_);
+    EXPECT_TRUE(D::_isMusicMuted_);
+    EXPECT_FALSE(D::_isSFXMuted_);
+    EXPECT_TRUE(D::_hasTutPlayed_);
+    EXPECT_TRUE(D::IsSkinOwned_("NinjaBirdSpriteSheet"));
+    EXPECT_EQ(D::_dailyRewardClaims, 3);
+    EXPECT_TRUE(D::_restartHome);
+}
+
+TEST_F(DataStore, ALifeBoughtWithTooFewCoinsLeavesZeroAndAnItemHasNoFloor) {
+    D::_playerCoins_ = 7;
+    D::PurchaseLifeWithCoins_();
+    EXPECT_EQ(D::_playerCoins_, 0);
+    EXPECT_EQ(OnDisk()._playerCoins_, 0);
+    D::_playerCoins_ = 7;
+    D::PurchaseItemWithCoins_(10);
+    EXPECT_EQ(D::_playerCoins_, -3);
+    EXPECT_EQ(OnDisk()._playerCoins_, -3);
+}
+
+TEST_F(DataStore, RoundsPlayedCountUpTo51AndThenNeitherCountNorSave) {
+    D::_roundsPlayed = 0;
+    D::IncreaseRoundsPlayed();
+    EXPECT_EQ(analytics.EventNames(), std::vector<std::string>({"RoundsPlayed1"}));
+    D::_roundsPlayed = 50;
+    analytics.ClearEvents();
+    D::IncreaseRoundsPlayed();
+    EXPECT_EQ(D::_roundsPlayed, 51);
+    EXPECT_TRUE(analytics.EventNames().empty());
+    EXPECT_EQ(OnDisk()._roundsPlayed, 51);
+    std::filesystem::remove(file());
+    D::IncreaseRoundsPlayed();
+    EXPECT_EQ(D::_roundsPlayed, 51);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(DataStore, RoundsPlayedMilestonesRaiseTheirEvents) {
+    for (int i = 0; i < 51; ++i) D::IncreaseRoundsPlayed();
+    EXPECT_EQ(analytics.EventNames(),
+              std::vector<std::string>({"RoundsPlayed1", "RoundsPlayed5", "RoundsPlayed10", "RoundsPlayed20",
+                                        "RoundsPlayed30", "RoundsPlayed40", "RoundsPlayed50"}));
+}
+
+struct HighScoreCase {
+    int old;
+    int now;
+    const char* second;  // the one threshold event, or nullptr
+};
+
+class HighScoreEvents : public DataStore, public ::testing::WithParamInterface<HighScoreCase> {};
+
+TEST_P(HighScoreEvents, RecordTheNewScoreAndAtMostOneThreshold) {
+    D::_highScore_ = GetParam().old;
+    D::SetHighScore_(GetParam().now);
+    EXPECT_EQ(D::_highScore_, GetParam().now);
+    std::vector<platform::FakeAnalytics::Event> expected = {
+        {"NewHighScore", {{"highScore", static_cast<std::int64_t>(GetParam().now)}}}};
+    if (GetParam().second) expected.push_back({GetParam().second, {}});
+    EXPECT_EQ(analytics.Events(), expected);
+    EXPECT_FALSE(std::filesystem::exists(file()));  // saved later, after the tally
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HighScoreEvents,
+                         ::testing::Values(HighScoreCase{0, 150, "HighScoreLessThan200"}, HighScoreCase{850, 900, nullptr},
+                                           HighScoreCase{450, 900, "HighScoreAbove800"},
+                                           HighScoreCase{0, 300, "HighScoreAbove200"},
+                                           HighScoreCase{150, 190, nullptr}, HighScoreCase{0, 600, "HighScoreAbove500"}));
+
+TEST_F(DataStore, TheDeathCounterWrapsAtTheRemoteAdRate) {
+    remote.SetInt("InterstitialAdRate", 3);
+    std::vector<int> counts;
+    for (int i = 0; i < 6; ++i) {
+        D::IncreaseDeathCounter_();
+        counts.push_back(D::_deathCounter_);
+    }
+    EXPECT_EQ(counts, std::vector<int>({1, 2, 3, 0, 1, 2}));
+}
+
+TEST_F(DataStore, GamesSinceDoubleCoinsStopsAtTheRemoteValue) {
+    remote.SetInt("GamesPlayedForDoubleCoins", 2);
+    EXPECT_FALSE(D::SetGamesSinceDoubleCoins(1));
+    EXPECT_EQ(D::_gamesSinceDoubleCoins, 1);
+    EXPECT_TRUE(D::SetGamesSinceDoubleCoins(2));
+    EXPECT_EQ(D::_gamesSinceDoubleCoins, 0);
+}
+
+TEST_F(DataStore, ASkinMapWithAKeyMissingOrExtraMergesIntoTheCurrentOwnership) {
+    PlayerData d;
+    d._purchasedSkinList_ = StartingPurchasedSkinList();
+    std::erase_if(d._purchasedSkinList_, [](const auto& e) { return e.first == "KingBirdSpriteSheet"; });
+    for (auto& e : d._purchasedSkinList_) {
+        if (e.first == "SirBirdSpriteSheet") e.second = true;
+    }
+    d._purchasedSkinList_.emplace_back("SpaceBirdSpriteSheet", true);
+    d._selectedSkin_ = "SirBirdSpriteSheet";
+    d._language = "english";
+    ASSERT_TRUE(PlayerSaveFile(file()).Save(d).ok);
+    D::_purchasedSkins_ = StartingPurchasedSkinList();
+    for (auto& e : D::_purchasedSkins_) {
+        if (e.first == "KingBirdSpriteSheet") e.second = false;
+    }
+    D::Load_();
+    EXPECT_FALSE(D::IsSkinOwned_("KingBirdSpriteSheet"));  // kept as it was
+    EXPECT_TRUE(D::IsSkinOwned_("SirBirdSpriteSheet"));
+    ASSERT_EQ(D::_purchasedSkins_.size(), 15u);
+    EXPECT_EQ(D::_purchasedSkins_.back(), std::make_pair(std::string("SpaceBirdSpriteSheet"), true));
+}
+
+TEST_F(DataStore, ATruncatedOrForeignFileLoadsNothingSilently) {
+    D::_playerCoins_ = 30;
+    D::Save_();
+    std::vector<char> bytes;
+    {
+        std::ifstream in(file(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 100u);
+    for (const std::size_t keep : {bytes.size() / 2, std::size_t{0}}) {
+        std::ofstream(file(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(keep));
+        D::_playerCoins_ = 9;
+        D::_highScore_ = 8;
+        engine::Log::ClearCaptured();
+        D::Load_();
+        EXPECT_EQ(D::_playerCoins_, 9) << keep;
+        EXPECT_EQ(D::_highScore_, 8) << keep;
+        EXPECT_TRUE(engine::Log::Captured().empty()) << keep;
+    }
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << "{\"coins\": 999}";
+    D::Load_();
+    EXPECT_EQ(D::_playerCoins_, 9);
+}
+
+TEST_F(DataStore, AFailedSaveKeepsTheValuesWithOneWarningAndTheNextSaveWritesThem) {
+    D::_playerCoins_ = 12;
+    // Something that is not a file where the save goes: the rename onto it fails, even for root.
+    std::filesystem::create_directories(file() / "in-the-way");
+    D::_playerCoins_ = 20;
+    D::Save_();
+    EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, "could not be saved"), 1);
+    EXPECT_EQ(D::_playerCoins_, 20);
+    std::filesystem::remove_all(file());
+    D::Save_();
+    EXPECT_EQ(OnDisk()._playerCoins_, 20);
+}
+
+TEST_F(DataStore, SignInStoresTheAnswerAndTheLeaderboardGetsA64BitScore) {
+    games.ScriptSignIn(true);
+    D::SignInGoogle_(false);
+    EXPECT_FALSE(D::_signedInGoogle);  // the answer comes with the next poll
+    platform::Services::Poll();
+    EXPECT_TRUE(D::_signedInGoogle);
+    games.ScriptSignIn(false);
+    D::SignInGoogle_(true);
+    platform::Services::Poll();
+    EXPECT_FALSE(D::_signedInGoogle);
+    EXPECT_EQ(games.SignIns(), std::vector<bool>({false, true}));
+    D::PostToLeaderboard_(2'000'000'000);
+    ASSERT_EQ(games.ScorePosts().size(), 1u);
+    EXPECT_EQ(games.ScorePosts()[0].leaderboardId, "best-scores");
+    EXPECT_EQ(games.ScorePosts()[0].score, 2'000'000'000);
+}
+
+// The store inside the game scene: the round-running flag, the counter text and the one instance.
+class DataStoreInScene : public GameSceneFixture {
+protected:
+    PlayerData OnDisk() { return PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Load().data; }
+};
+
+TEST_F(DataStoreInScene, CoinsDuringARoundWaitForTheRoundEndToBeSaved) {
+    PlayerPastFirstLaunch(3);
+    Launch();
+    Frames(2);
+    StoredComponents_::GameController_->StartGame_();
+    Tap(kWidth * 0.75f, kHeight * 0.6f);
+    ASSERT_TRUE(StoredComponents_::GameController_->_gameStarted_);
+    D::AddCoins_(1);
+    EXPECT_EQ(D::_playerCoins_, 4);
+    EXPECT_EQ(StoredComponents_::CoinCountText_->text(), "4");
+    EXPECT_EQ(OnDisk()._playerCoins_, 3);
+    StoredComponents_::GameController_->GameOver_();
+    D::AddCoins_(1);
+    EXPECT_EQ(OnDisk()._playerCoins_, 5);
+}
+
+TEST_F(DataStoreInScene, TheFirstInstanceSignsInOncePerLaunchAndLaterCopiesGo) {
+    Launch();
+    Frames(2);
+    DataController_* first = D::_dataController_;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->object().isSurvivor());
+    EXPECT_EQ(games.SignIns(), std::vector<bool>({false}));  // no round played yet: not silent
+    StoredComponents_::GameController_->RestartGame_();
+    Seconds(1.2f);
+    Frames(2);
+    EXPECT_EQ(D::_dataController_, first);
+    EXPECT_EQ(run().world().FindComponents<DataController_>().size(), 1u);
+    EXPECT_EQ(games.SignIns().size(), 1u);
+    EXPECT_TRUE(D::_signedInGoogle);
+}
+
+TEST_F(DataStoreInScene, APlayerWhoHasPlayedSignsInSilently) {
+    PlayerData d;
+    d._roundsPlayed = 4;
+    d._purchasedSkinList_ = StartingPurchasedSkinList();
+    d._lastDailyRewardClaim = D::InitialDailyRewardClaim_();
+    ASSERT_TRUE(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok);
+    Launch();
+    Frames(2);
+    EXPECT_EQ(games.SignIns(), std::vector<bool>({true}));
+}
+
+}  // namespace

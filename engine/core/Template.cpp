@@ -12,7 +12,7 @@ namespace engine {
 
 using nlohmann::json;
 
-Template::Template(std::unique_ptr<json> spec) : spec_(std::move(spec)) {}
+Template::Template(std::unique_ptr<json> desc) : description_(std::move(desc)) {}
 Template::~Template() = default;
 
 std::unique_ptr<Template> Template::LoadResource(const std::filesystem::path& root, std::string_view path) {
@@ -30,9 +30,9 @@ std::unique_ptr<Template> Template::LoadResource(const std::filesystem::path& ro
 
 namespace {
 
-Vec3 ReadVec3(const json& spec, const char* key, Vec3 fallback) {
-    auto it = spec.find(key);
-    if (it == spec.end() || !it->is_array() || it->size() < 2) return fallback;
+Vec3 ReadVec3(const json& desc, const char* key, Vec3 fallback) {
+    auto it = desc.find(key);
+    if (it == desc.end() || !it->is_array() || it->size() < 2) return fallback;
     Vec3 v = fallback;
     for (std::size_t i = 0; i < 3 && i < it->size(); ++i) {
         if ((*it)[i].is_number()) v[static_cast<int>(i)] = (*it)[i].get<float>();
@@ -40,20 +40,20 @@ Vec3 ReadVec3(const json& spec, const char* key, Vec3 fallback) {
     return v;
 }
 
-Vec3 RootEulerAngles(const json& spec, int depth) {
+Vec3 RootEulerAngles(const json& desc, int depth) {
     Vec3 e(0, 0, 0);
-    if (depth > 64 || !spec.is_object()) return e;
-    if (auto it = spec.find("template"); it != spec.end() && it->is_string()) {
-        if (const Template* t = Resources::Load<Template>(it->get<std::string>())) e = RootEulerAngles(t->spec(), depth + 1);
+    if (depth > 64 || !desc.is_object()) return e;
+    if (auto it = desc.find("template"); it != desc.end() && it->is_string()) {
+        if (const Template* t = Resources::Load<Template>(it->get<std::string>())) e = RootEulerAngles(t->description(), depth + 1);
     }
-    if (spec.contains("rotation")) e = ReadVec3(spec, "rotation", e);
+    if (desc.contains("rotation")) e = ReadVec3(desc, "rotation", e);
     return e;
 }
 
-void ApplyHeader(SceneObject& o, const json& spec) {
-    if (auto it = spec.find("name"); it != spec.end() && it->is_string()) o.SetName(it->get<std::string>());
-    if (auto it = spec.find("tag"); it != spec.end() && it->is_string()) o.SetTag(it->get<std::string>());
-    if (auto it = spec.find("layer"); it != spec.end()) {
+void ApplyHeader(SceneObject& o, const json& desc) {
+    if (auto it = desc.find("name"); it != desc.end() && it->is_string()) o.SetName(it->get<std::string>());
+    if (auto it = desc.find("tag"); it != desc.end() && it->is_string()) o.SetTag(it->get<std::string>());
+    if (auto it = desc.find("layer"); it != desc.end()) {
         if (it->is_number_integer()) o.SetLayer(it->get<int>());
         if (it->is_string()) {
             const int l = Layers::NameToLayer(it->get<std::string>());
@@ -62,30 +62,30 @@ void ApplyHeader(SceneObject& o, const json& spec) {
         }
     }
     Transform& t = o.transform();
-    if (spec.contains("position")) t.SetLocalPosition(ReadVec3(spec, "position", t.localPosition()));
-    if (spec.contains("rotation")) t.SetLocalEulerAngles(ReadVec3(spec, "rotation", t.localEulerAngles()));
-    if (spec.contains("scale")) t.SetLocalScale(ReadVec3(spec, "scale", t.localScale()));
-    if (auto it = spec.find("active"); it != spec.end() && it->is_boolean()) o.InitActiveSelf(it->get<bool>());
+    if (desc.contains("position")) t.SetLocalPosition(ReadVec3(desc, "position", t.localPosition()));
+    if (desc.contains("rotation")) t.SetLocalEulerAngles(ReadVec3(desc, "rotation", t.localEulerAngles()));
+    if (desc.contains("scale")) t.SetLocalScale(ReadVec3(desc, "scale", t.localScale()));
+    if (auto it = desc.find("active"); it != desc.end() && it->is_boolean()) o.InitActiveSelf(it->get<bool>());
 }
 
-SceneObject* BuildTree(World& world, const json& spec, Transform* parent, int depth) {
+SceneObject* BuildTree(World& world, const json& desc, Transform* parent, int depth) {
     if (depth > 64) {
         Log::Error("Scene object nesting is too deep");
         return nullptr;
     }
-    if (!spec.is_object()) return nullptr;
+    if (!desc.is_object()) return nullptr;
     SceneObject* o = nullptr;
-    if (auto it = spec.find("template"); it != spec.end() && it->is_string()) {
+    if (auto it = desc.find("template"); it != desc.end() && it->is_string()) {
         const Template* t = Resources::Load<Template>(it->get<std::string>());
         if (!t) return nullptr;
-        o = BuildTree(world, t->spec(), parent, depth + 1);
+        o = BuildTree(world, t->description(), parent, depth + 1);
         if (!o) return nullptr;
     } else {
-        o = world.CreateDetached(spec.value("name", std::string("Object")), parent);
+        o = world.CreateDetached(desc.value("name", std::string("Object")), parent);
         o->SetPendingAdoption(false);  // only the batch root waits for adoption
     }
-    ApplyHeader(*o, spec);
-    if (auto comps = spec.find("components"); comps != spec.end() && comps->is_array()) {
+    ApplyHeader(*o, desc);
+    if (auto comps = desc.find("components"); comps != desc.end() && comps->is_array()) {
         for (const json& c : *comps) {
             const std::string kind = c.value("kind", std::string());
             std::unique_ptr<Component> component = ComponentRegistry::Create(kind);
@@ -97,7 +97,7 @@ SceneObject* BuildTree(World& world, const json& spec, Transform* parent, int de
             added->Load(c);
         }
     }
-    if (auto kids = spec.find("children"); kids != spec.end() && kids->is_array()) {
+    if (auto kids = desc.find("children"); kids != desc.end() && kids->is_array()) {
         for (const json& k : *kids) BuildTree(world, k, &o->transform(), depth + 1);
     }
     return o;
@@ -105,12 +105,12 @@ SceneObject* BuildTree(World& world, const json& spec, Transform* parent, int de
 
 }  // namespace
 
-Vec3 Template::eulerAngles() const { return EulerFromQuat(QuatFromEuler(RootEulerAngles(*spec_, 0))); }
+Vec3 Template::eulerAngles() const { return EulerFromQuat(QuatFromEuler(RootEulerAngles(*description_, 0))); }
 
 namespace scene_file {
 
-SceneObject* Build(World& world, const json& spec, Transform* parent) {
-    SceneObject* root = BuildTree(world, spec, parent, 0);
+SceneObject* Build(World& world, const json& desc, Transform* parent) {
+    SceneObject* root = BuildTree(world, desc, parent, 0);
     if (root) root->SetPendingAdoption(true);
     return root;
 }
@@ -121,8 +121,8 @@ bool BuildScene(World& world, const json& scene) {
         return false;
     }
     std::vector<SceneObject*> roots;
-    for (const json& spec : scene["objects"]) {
-        if (SceneObject* r = Build(world, spec, nullptr)) roots.push_back(r);
+    for (const json& desc : scene["objects"]) {
+        if (SceneObject* r = Build(world, desc, nullptr)) roots.push_back(r);
     }
     // Every object exists before the first creation hook runs.
     for (SceneObject* r : roots) world.Adopt(*r);
@@ -134,7 +134,7 @@ bool BuildScene(World& world, const json& scene) {
 SceneObject* Instantiate(const Template& t, Transform* parent) {
     World* w = World::Current();
     if (!w) return nullptr;
-    SceneObject* root = scene_file::Build(*w, t.spec(), parent);
+    SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (root) w->Adopt(*root);
     return root;
 }
@@ -142,7 +142,7 @@ SceneObject* Instantiate(const Template& t, Transform* parent) {
 SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
     World* w = World::Current();
     if (!w) return nullptr;
-    SceneObject* root = scene_file::Build(*w, t.spec(), parent);
+    SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (!root) return nullptr;
     root->transform().SetPosition(position);
     root->transform().SetRotation(rotation);

@@ -21,9 +21,9 @@ class World;
 
 class Template : public Resource {
 public:
-    explicit Template(std::unique_ptr<nlohmann::json> spec);
+    explicit Template(std::unique_ptr<nlohmann::json> desc);
     ~Template() override;
-    const nlohmann::json& spec() const { return *spec_; }
+    const nlohmann::json& description() const { return *description_; }
     // The rotation a copy's root object gets (Euler degrees, each in [0, 360)), template
     // references followed.
     Vec3 eulerAngles() const;
@@ -31,7 +31,7 @@ public:
     static std::unique_ptr<Template> LoadResource(const std::filesystem::path& root, std::string_view path);
 
 private:
-    std::unique_ptr<nlohmann::json> spec_;
+    std::unique_ptr<nlohmann::json> description_;
 };
 
 // Copies a template into the world (fresh component instances); hooks run once the whole copy exists.
@@ -39,8 +39,8 @@ SceneObject* Instantiate(const Template& t, Transform* parent = nullptr);
 SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);
 
 namespace scene_file {
-// Builds one object tree from a spec without running hooks; the caller adopts the root.
-SceneObject* Build(World& world, const nlohmann::json& spec, Transform* parent);
+// Builds one object tree from its description without running hooks; the caller adopts the root.
+SceneObject* Build(World& world, const nlohmann::json& desc, Transform* parent);
 // Builds every object of a parsed scene file and runs their hooks; false (with a log line) if
 // the document is not a scene.
 bool BuildScene(World& world, const nlohmann::json& scene);

@@ -196,15 +196,15 @@ bool TemplateExpander::ExpandInto(std::string_view text, const Vars& vars, std::
         std::string_view hole = Trim(text.substr(open + 2, close - open - 2));
         const std::string where = std::string(origin) + ":" + std::to_string(LineOf(text, open));
         if (!hole.empty() && hole.front() == '>') {
-            std::string_view spec = Trim(hole.substr(1));
-            const size_t space = spec.find_first_of(" \t\n");
-            const std::string path(spec.substr(0, space));
+            std::string_view include = Trim(hole.substr(1));
+            const size_t space = include.find_first_of(" \t\n");
+            const std::string path(include.substr(0, space));
             Vars scoped;
             const Vars* useVars = &vars;
             if (space != std::string_view::npos) {
                 scoped = vars;
                 useVars = &scoped;
-                std::string_view rest = spec.substr(space);
+                std::string_view rest = include.substr(space);
                 while (!(rest = Trim(rest)).empty()) {
                     while (!rest.empty() && (rest.front() == '\n' || rest.front() == ' ' || rest.front() == '\t')) {
                         rest.remove_prefix(1);

@@ -63,7 +63,7 @@ void EnvelopeGen::fill(double* out) const {
     fallInto(out, gate, gate + releaseSamples_, level, 0.0, releaseSamples_);
 }
 
-Filter::Filter(const FilterSpec& spec) : type_(spec.type), q_(spec.q) { setCutoff(spec.cutoff.at(0.0)); }
+Filter::Filter(const FilterSpec& desc) : type_(desc.type), q_(desc.q) { setCutoff(desc.cutoff.at(0.0)); }
 
 void Filter::setCutoff(double hz) {
     hz = clampCutoff(hz);
@@ -146,16 +146,16 @@ constexpr std::array<std::size_t, 3> kAllpassLengths = {556, 441, 341};
 
 double combFeedback(const ReverbSpec& r) { return 0.7 + 0.27 * r.size; }
 
-void applyFilter(const FilterSpec& spec, std::vector<double>& buf) {
-    Filter f(spec);
-    if (spec.cutoff.isConstant()) {
+void applyFilter(const FilterSpec& desc, std::vector<double>& buf) {
+    Filter f(desc);
+    if (desc.cutoff.isConstant()) {
         f.process(buf.data(), buf.size());
         return;
     }
     // A moving cutoff is re-read every 32 samples: smooth to the ear and cheap.
     constexpr std::size_t kBlock = 32;
     for (std::size_t i = 0; i < buf.size(); i += kBlock) {
-        f.setCutoff(spec.cutoff.at(static_cast<double>(i) / kSampleRate));
+        f.setCutoff(desc.cutoff.at(static_cast<double>(i) / kSampleRate));
         f.process(buf.data() + i, std::min(kBlock, buf.size() - i));
     }
 }

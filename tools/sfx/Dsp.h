@@ -47,7 +47,7 @@ private:
 // pass responses; one-pole variants share the interface.
 class Filter {
 public:
-    explicit Filter(const FilterSpec& spec);
+    explicit Filter(const FilterSpec& desc);
     void setCutoff(double hz);
     double process(double x);
     void process(double* samples, std::size_t count);

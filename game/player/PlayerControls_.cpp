@@ -18,6 +18,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/data/RemoteSettingsManager.h"
+#include "game/data/Tuning.h"
 #include "game/enemies/Arrow_.h"
 #include "game/enemies/EnemySpawner_.h"
 #include "game/enemies/ObjectPooler_.h"
@@ -100,9 +101,7 @@ void PlayerControls_::OnCreate() {
 void PlayerControls_::OnStart() { AssignVariables_(); }
 
 void PlayerControls_::AssignVariables_() {
-    if (const RemoteSettingsManager* remote = RemoteSettingsManager::Instance()) {
-        _playerMovementSpeed_ = remote->PlayerMovementSpeed_;
-    }
+    _playerMovementSpeed_ = tuning::Current().PlayerMovementSpeed_;
     _playerRightVelocity = {_playerMovementSpeed_, _playerMovementSpeed_};
     _playerLeftVelocity = {-_playerMovementSpeed_, _playerMovementSpeed_};
     // The template never changes during a scene, and resolving it means walking its file.
@@ -292,8 +291,7 @@ engine::Routine PlayerControls_::ResetPlayerKillAnimationBool_() {
 void PlayerControls_::ProcessTrigger(engine::Collider2D& other_) {
     engine::SceneObject& item = other_.object();
     if (item.CompareTag("Arrow")) {
-        const RemoteSettingsManager* remote = RemoteSettingsManager::Instance();
-        if (remote && remote->IsPlayerInvulnerable_) return;
+        if (tuning::Current().IsPlayerInvulnerable_) return;
         // Arrows keep sticking into a bird that is already falling dead.
         AttachArrowToPlayer_(other_);
         if (!_isPlayerAlive_) return;

@@ -801,6 +801,8 @@ TEST_F(BirdScene, TheCameraNudgeGlidesFiveUnitsTowardTheSideTheBirdReached) {
     for (const Rate& r : {Rate{0, 0}, Rate{2.5f, 0.5f}, Rate{4.9f, 0.98f}, Rate{4.95f, 1}, Rate{6, 1}}) {
         EXPECT_FLOAT_EQ(rates.UpdateLerpRate_(r.covered, 5), r.expected) << r.covered;
     }
+    // A journey of no length is already over, not a division by zero.
+    EXPECT_FLOAT_EQ(rates.UpdateLerpRate_(0, 0), 1.0f);
 
     engine::SceneObject* view = Object("SideCamera", {0, 0});
     view->transform().SetPosition({0, 0, -10});

@@ -8,6 +8,7 @@
 #include "engine/app/Os.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -343,4 +344,12 @@ engine::Vec2 GameSceneFixture::ScreenPointOf(std::string_view name) const {
     const engine::Vec3 centre = (corners[0] + corners[2]) * 0.5f;
     const engine::Vec3 screen = camera->WorldToScreenPoint(centre);
     return {screen.x, screen.y};
+}
+
+int GameSceneFixture::Plays(std::string_view clip) const {
+    const engine::AudioSystem* audio = engine::AudioSystem::Current();
+    if (!audio) return 0;
+    int n = 0;
+    for (const engine::AudioPlay& p : audio->plays()) n += p.clip == clip ? 1 : 0;
+    return n;
 }

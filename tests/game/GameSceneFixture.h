@@ -57,6 +57,8 @@ protected:
     // The screen point over an interface element's centre.
     engine::Vec2 ScreenPointOf(std::string_view name) const;
     void Seconds(float s) { run_->StepSeconds(s); }
+    // Sounds of that clip (resource path) started so far.
+    int Plays(std::string_view clip) const;
     void Frames(int n) { run_->Step(n); }
 
     std::filesystem::path root_;

@@ -1,0 +1,176 @@
+// The menu buttons' click pattern, and the privacy, feedback and games-service buttons.
+#include <string>
+
+#include "GameSceneFixture.h"
+#include "engine/app/Log.h"
+#include "engine/app/Os.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "game/core/GameController_.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/DataController_.h"
+#include "game/data/PlayerSaveFile.h"
+#include "game/player/PlayerControls_.h"
+#include "game/services/InGameDialog.h"
+#include "game/ui/UIController_.h"
+
+namespace {
+
+using S = StoredComponents_;
+constexpr const char* kClick = "Audio/ButtonClick2";
+
+bool Interactable(engine::SceneObject* o) { return o->GetComponent<engine::Button>()->interactable(); }
+bool Shown(engine::Canvas* c) { return c && c->enabled(); }
+
+class MenuButtons : public GameSceneFixture {
+protected:
+    UIController_& ui() { return *S::UIController_; }
+    void LaunchToMenu() {
+        PlayerPastFirstLaunch();
+        Launch();
+        Frames(2);
+    }
+};
+
+TEST_F(MenuButtons, PlaySoundsAtOnceAndStartsTheRoundAfterTheDelay) {
+    LaunchToMenu();
+    ASSERT_TRUE(Click("PlayButton"));
+    EXPECT_EQ(Plays(kClick), 1);
+    EXPECT_FALSE(Interactable(S::PlayButton_));
+    EXPECT_FALSE(Interactable(S::ShopButton_));
+    Seconds(0.15f);
+    EXPECT_FALSE(S::PlayerControlsScript_->_isPlayerAlive_);
+    Seconds(0.1f);
+    EXPECT_TRUE(S::PlayerControlsScript_->_isPlayerAlive_);
+    EXPECT_TRUE(S::TapHereImage_->activeInHierarchy());
+}
+
+TEST_F(MenuButtons, ASecondMainMenuButtonWithinTheDelayDoesNothing) {
+    LaunchToMenu();
+    ASSERT_TRUE(Click("SettingsButton"));
+    Frames(2);
+    EXPECT_FALSE(Click("ShopButton"));
+    Seconds(0.3f);
+    EXPECT_TRUE(ui()._isSettingsActivated_);
+    EXPECT_FALSE(ui()._isShopActive);
+    EXPECT_EQ(Plays(kClick), 1);
+}
+
+TEST_F(MenuButtons, TwoQuickClicksOnACloseButtonRunTwice) {
+    LaunchToMenu();
+    ui().OpenSettings_();
+    ASSERT_TRUE(Click("CloseSettingsButton"));
+    ASSERT_TRUE(Click("CloseSettingsButton"));
+    Seconds(0.3f);
+    EXPECT_EQ(Plays(kClick), 2);
+    EXPECT_FALSE(ui()._isSettingsActivated_);
+    EXPECT_TRUE(ui().isMainMenuUIActivated_);
+}
+
+TEST_F(MenuButtons, RestartAndHomeDecideTheNextSceneLoadAtOnce) {
+    LaunchToMenu();
+    ui().ActivateEndGameUI_();
+    Seconds(1.5f);
+    ui().ActivateEndGameButtons_();
+    ASSERT_TRUE(Click("RestartButton"));
+    EXPECT_FALSE(DataController_::_restartHome);
+    EXPECT_FALSE(Interactable(S::HomeButton_));
+    EXPECT_FALSE(Interactable(S::RestartButton_));
+}
+
+TEST_F(MenuButtons, TheTutorialButtonLocksThePrivacyButtonUntilTheTutorialCloses) {
+    LaunchToMenu();
+    ui().OpenSettings_();
+    ASSERT_TRUE(Click("TutorialButton"));
+    EXPECT_FALSE(Interactable(S::PrivacyButton_));
+    Seconds(0.3f);
+    EXPECT_TRUE(ui()._isTutActivated_);
+    EXPECT_FALSE(ui()._isSettingsActivated_);
+    ASSERT_TRUE(Click("CloseTutorialButton"));
+    EXPECT_TRUE(Interactable(S::PrivacyButton_));
+    Seconds(0.3f);
+    EXPECT_TRUE(ui()._isSettingsActivated_);
+}
+
+TEST_F(MenuButtons, AgreeingStoresTheConsentAndMovesOnToTheTutorial) {
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(Click("PrivacyConsentAgreeButton"));
+    Seconds(0.3f);
+    EXPECT_TRUE(DataController_::_userPrivacyConsent_);
+    EXPECT_TRUE(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Load().data._userPrivacyConsent_);
+    EXPECT_FALSE(Shown(S::PrivacyConsentCanvas_));
+    EXPECT_TRUE(ui()._isTutActivated_);
+}
+
+TEST_F(MenuButtons, DecliningOpensThePersonalDataPage) {
+    analytics.ScriptPersonalDataUrl("https://privacy.example/me");
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(Click("PrivacyConsentDisagreeButton"));
+    Seconds(0.3f);
+    EXPECT_FALSE(DataController_::_userPrivacyConsent_);
+    EXPECT_EQ(analytics.PersonalDataRequests(), 1);
+    EXPECT_EQ(engine::Os::openedAddresses(), std::vector<std::string>({"https://privacy.example/me"}));
+    EXPECT_FALSE(ui()._isConnectionWarningActive);
+}
+
+TEST_F(MenuButtons, DecliningWithoutANetworkShowsTheConnectionWarning) {
+    analytics.ScriptPersonalDataFailure("offline");
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(Click("PrivacyConsentDisagreeButton"));
+    Seconds(0.3f);
+    EXPECT_TRUE(ui()._isConnectionWarningActive);
+    EXPECT_TRUE(Shown(S::ConnectionWarningCanvas_));
+    EXPECT_EQ(run().LogCount(engine::LogLevel::Warning, "Failed to get data privacy page URL: offline"), 1);
+    EXPECT_TRUE(engine::Os::openedAddresses().empty());
+    EXPECT_TRUE(ui()._isTutActivated_);  // the warning lies over the tutorial
+    // The back key takes the tutorial first, then the warning.
+    run().Back();
+    Frames(1);
+    EXPECT_FALSE(ui()._isTutActivated_);
+    EXPECT_TRUE(ui()._isConnectionWarningActive);
+    run().Back();
+    Frames(1);
+    EXPECT_FALSE(ui()._isConnectionWarningActive);
+}
+
+TEST_F(MenuButtons, PolicyAndFeedbackOpenTheServersPages) {
+    LaunchToMenu();
+    ASSERT_TRUE(Click("PrivacyPolicyButton"));
+    Seconds(0.3f);
+    ASSERT_TRUE(Click("FeedbackButton"));
+    EXPECT_FALSE(Interactable(S::PlayButton_));
+    Seconds(0.3f);
+    EXPECT_TRUE(Interactable(S::PlayButton_));
+    EXPECT_EQ(engine::Os::openedAddresses(), std::vector<std::string>({"https://flapstrike.example/privacy-policy/",
+                                                                       "https://flapstrike.example/feedback/"}));
+}
+
+TEST_F(MenuButtons, WithoutAServerThePagesOpenNothing) {
+    settings.Set(platform::BuildSettings::kWebServer, "");
+    LaunchToMenu();
+    ASSERT_TRUE(Click("PrivacyPolicyButton"));
+    Seconds(0.3f);
+    EXPECT_TRUE(engine::Os::openedAddresses().empty());
+}
+
+TEST_F(MenuButtons, SignInAndLeaderboardActWithoutDelay) {
+    games.ScriptLeaderboard({true, {}, {{1, "Robin", 420, true}, {2, "Sam", 90, false}}});
+    LaunchToMenu();
+    ASSERT_TRUE(Click("GoogleSignInButton"));
+    ASSERT_TRUE(Click("GoogleSignInButton"));
+    EXPECT_EQ(games.SignIns(), std::vector<bool>({false, false, false}));  // the silent one at start, then two
+    ASSERT_TRUE(Click("LeaderboardButton"));
+    EXPECT_EQ(Plays(kClick), 3);
+    EXPECT_EQ(games.LeaderboardShows(), std::vector<std::string>({"best-scores"}));
+    Frames(1);
+    ASSERT_NE(InGameDialog::Current(), nullptr);
+    EXPECT_EQ(InGameDialog::Current()->title(), "Leaderboard");
+    EXPECT_TRUE(InGameDialog::Current()->Choose("Close"));
+    EXPECT_EQ(InGameDialog::Current(), nullptr);
+}
+
+}  // namespace

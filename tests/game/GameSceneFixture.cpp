@@ -307,10 +307,16 @@ void GameSceneFixture::PlayerPastFirstLaunch(int coins) {
     ASSERT_TRUE(PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Save(d).ok);
 }
 
-void GameSceneFixture::Launch() {
+void GameSceneFixture::Launch() { Start(nullptr); }
+
+void GameSceneFixture::LaunchTitle(const nlohmann::json& titleScene) { Start(&titleScene); }
+
+void GameSceneFixture::Start(const nlohmann::json* titleScene) {
     const std::filesystem::path assets = root_ / "assets";
-    WriteFile(assets / "Scenes/build.json", json{{"scenes", {"Game"}}}.dump());
+    WriteFile(assets / "Scenes/build.json",
+              json{{"scenes", titleScene ? json{"Title", "Game"} : json{"Game"}}}.dump());
     WriteFile(assets / "Scenes/Game.json", scene.dump(1));
+    if (titleScene) WriteFile(assets / "Scenes/Title.json", titleScene->dump(1));
     engine::AppConfig config;
     config.width = kWidth;
     config.height = kHeight;
@@ -321,7 +327,7 @@ void GameSceneFixture::Launch() {
     run_ = std::make_unique<engine::HeadlessRun>(config);
     engine::InstallStandardSystems(run_->app());
     run_->app().beforeFrame = [](engine::Application&) { platform::Services::Poll(); };
-    ASSERT_TRUE(run_->app().scenes().LoadNow("Game"));
+    ASSERT_TRUE(run_->app().scenes().LoadNow(titleScene ? "Title" : "Game"));
 }
 
 engine::SceneObject* GameSceneFixture::Find(std::string_view name) const { return run_->world().Find(name); }

@@ -44,6 +44,8 @@ protected:
 
     // Writes the scene and its build list, starts the program's systems and loads "Game".
     void Launch();
+    // The same with a title scene first in the build list, started instead of the game scene.
+    void LaunchTitle(const nlohmann::json& titleScene);
     engine::HeadlessRun& run() { return *run_; }
     engine::SceneObject* Find(std::string_view name) const;
 
@@ -72,6 +74,7 @@ protected:
 
 private:
     void WriteResources();
+    void Start(const nlohmann::json* titleScene);
     std::unique_ptr<platform::ScopedServices> services_;
     std::unique_ptr<engine::HeadlessRun> run_;
 };

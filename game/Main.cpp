@@ -16,6 +16,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
+#include "game/services/HouseVideoOverlay.h"
+#include "game/services/ReviewPromptDialog.h"
 #include "platform/BuildSettings.h"
 #include "platform/LocalServices.h"
 
@@ -74,6 +76,18 @@ int main(int argc, char** argv) {
     }
     platform::LocalServices services(settings, engine::Os::DataDirectory());
     services.Install();
+    // The review prompt and the rewarded videos of this build are drawn by the game itself.
+    ReviewPromptDialog reviewDialog;
+    HouseVideoOverlay videoOverlay;
+    services.GetReview().SetPresenter(&reviewDialog);
+    services.GetRewardedVideo().SetPresenter(&videoOverlay);
+    struct PresentersRegistered {
+        platform::LocalServices& services;
+        ~PresentersRegistered() {
+            services.GetReview().SetPresenter(nullptr);
+            services.GetRewardedVideo().SetPresenter(nullptr);
+        }
+    } presentersRegistered{services};
 
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();

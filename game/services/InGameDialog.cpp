@@ -27,7 +27,7 @@ engine::SceneObject* Box(engine::World& world, const char* name, engine::Transfo
     return o;
 }
 
-void Label(engine::World& world, engine::Transform& parent, std::string_view text, float size, engine::Vec2 position,
+engine::TextField* Label(engine::World& world, engine::Transform& parent, std::string_view text, float size, engine::Vec2 position,
            engine::Vec2 box) {
     engine::SceneObject* o = world.CreateObject("Text", &parent);
     engine::RectTransform& r = engine::RectTransform::Ensure(*o);
@@ -40,6 +40,7 @@ void Label(engine::World& world, engine::Transform& parent, std::string_view tex
     t->SetColor({0.16f, 0.12f, 0.08f, 1});
     t->SetRaycastTarget(false);
     t->SetText(text);
+    return t;
 }
 
 }  // namespace
@@ -58,15 +59,15 @@ InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::
         {0, 0, 0, 0.55f});
     const float height = 260 + kLineHeight * static_cast<float>(lines.size());
     engine::SceneObject* panel = Box(*world, "Panel", root->transform(), {0, 0}, {kWidth, height}, {0.98f, 0.93f, 0.80f, 1});
+    InGameDialog* dialog = root->AddComponent<InGameDialog>();
     float y = height / 2 - 60;
     Label(*world, panel->transform(), title, 48, {0, y}, {kWidth - 60, 70});
     y -= 80;
     for (const std::string& line : lines) {
-        Label(*world, panel->transform(), line, 34, {0, y}, {kWidth - 60, kLineHeight});
+        dialog->lines_.push_back(Label(*world, panel->transform(), line, 34, {0, y}, {kWidth - 60, kLineHeight}));
         y -= kLineHeight;
     }
 
-    InGameDialog* dialog = root->AddComponent<InGameDialog>();
     dialog->title_ = std::string(title);
     dialog->choices_ = std::move(choices);
     const float buttonWidth = 280;
@@ -99,11 +100,27 @@ bool InGameDialog::Choose(std::string_view label) {
         if (c.label != label) continue;
         // A copy: closing lets go of the choices when the object goes.
         std::function<void()> action = c.action;
-        Close();
+        if (c.closes) Close();
         if (action) action();
         return true;
     }
     return false;
+}
+
+void InGameDialog::SetLine(std::size_t index, std::string_view text) {
+    if (index < lines_.size()) lines_[index]->SetText(text);
+}
+
+const std::string& InGameDialog::line(std::size_t index) const {
+    static const std::string none;
+    return index < lines_.size() ? lines_[index]->text() : none;
+}
+
+void InGameDialog::OnUpdate() {
+    if (closed_ || !onUpdate) return;
+    // A copy: the callback may close the dialog.
+    std::function<void(InGameDialog&)> tick = onUpdate;
+    tick(*this);
 }
 
 void InGameDialog::OnDestroy() {

@@ -9,12 +9,17 @@
 
 #include "engine/core/Component.h"
 
+namespace engine {
+class TextField;
+}
+
 class InGameDialog : public engine::Component {
     ENGINE_COMPONENT(InGameDialog)
 public:
     struct Choice {
         std::string label;
         std::function<void()> action;
+        bool closes = true;  // false: the dialog stays up after the action
     };
 
     // Nullptr when no scene is running.
@@ -26,14 +31,21 @@ public:
     void Close();
     // Runs the choice's action after closing; false when there is no such choice.
     bool Choose(std::string_view label);
+    // Rewrites one of the text lines the dialog was opened with.
+    void SetLine(std::size_t index, std::string_view text);
+    const std::string& line(std::size_t index) const;
     const std::string& title() const { return title_; }
+    // Runs every frame while the dialog is up.
+    std::function<void(InGameDialog&)> onUpdate;
     const std::vector<Choice>& choices() const { return choices_; }
 
+    void OnUpdate() override;
     void OnDestroy() override;
 
 private:
     static InGameDialog* current_;
     std::string title_;
     std::vector<Choice> choices_;
+    std::vector<engine::TextField*> lines_;
     bool closed_ = false;
 };

@@ -1,13 +1,19 @@
 #include "game/scoring/ScoreController_.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Template.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/routine/Time.h"
 #include "engine/ui/TextField.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
+#include "game/enemies/ObjectPooler_.h"
+#include "game/ui/AudioController_.h"
 #include "game/ui/PulseFunctions_.h"
+#include <algorithm>
 #include <string>
 
 void ScoreController_::OnCreate() {
@@ -58,7 +64,142 @@ void ScoreController_::DisplayHighScore_(int highScore_) {
     if (StoredComponents_::HighScoreText_) StoredComponents_::HighScoreText_->SetText(std::to_string(highScore_));
 }
 
-engine::RoutineHandle ScoreController_::StartGameOverScoreCalculation_() { return {}; }
+engine::RoutineHandle ScoreController_::StartGameOverScoreCalculation_() {
+    return StartRoutine(GameOverScoreCalculationRoutine_());
+}
+
+engine::RoutineHandle ScoreController_::StartCreateCoinsBasedOnScore() {
+    return StartRoutine(CreateCoinsBasedOnScore_(_totalScore_));
+}
+
+namespace {
+
+void ShowGameOverScore(int score) {
+    if (StoredComponents_::GameOverScoreText_) StoredComponents_::GameOverScoreText_->SetText(std::to_string(score));
+}
+
+// "mm:ss" of a whole number of seconds; hours are not shown.
+std::string MinutesAndSeconds(int seconds) {
+    const int m = (seconds / 60) % 60;
+    const int s = seconds % 60;
+    std::string out(5, '0');
+    out[0] = static_cast<char>('0' + m / 10);
+    out[1] = static_cast<char>('0' + m % 10);
+    out[2] = ':';
+    out[3] = static_cast<char>('0' + s / 10);
+    out[4] = static_cast<char>('0' + s % 10);
+    return out;
+}
+
+}  // namespace
+
+engine::Routine ScoreController_::GameOverScoreCalculationRoutine_() {
+    using S = StoredComponents_;
+    ShowGameOverScore(0);
+    DisplayHighScore_(DataController_::_highScore_);
+    int totalScoreToDisplay_ = 0;
+    if (S::GameOverTimeText_) S::GameOverTimeText_->SetText("Time: " + MinutesAndSeconds(_gameTimerSeconds_));
+    PlayDrumRollMiddle_();
+    if (S::GameOverTimeText_) S::GameOverTimeText_->SetEnabled(true);
+
+    while (totalScoreToDisplay_ != _gameTimerSeconds_) {
+        ++totalScoreToDisplay_;
+        ShowGameOverScore(totalScoreToDisplay_);
+        co_await engine::Seconds(0.005f);
+    }
+    for (std::uint8_t i = 1; i <= _scoreDictionary_.size(); ++i) {
+        co_await engine::Seconds(0.2f);
+        const std::uint32_t count = _scoreDictionary_[i];
+        if (engine::TextField* text = S::GameOverScoreTextList_[i - 1]) text->SetText("x" + std::to_string(count));
+        if (engine::SceneObject* image = S::GameOverScoreImageList_[i - 1]) image->SetActive(true);
+        const int target_ = totalScoreToDisplay_ + static_cast<int>(count) * i * 10;
+        while (totalScoreToDisplay_ != target_) {
+            totalScoreToDisplay_ += i;
+            ShowGameOverScore(totalScoreToDisplay_);
+            co_await engine::Seconds(0.005f);
+        }
+    }
+    PlayDrumRollEnd_();
+    co_await engine::Seconds(0.1f);
+    if (CheckHighScore_()) {
+        EnableFireworks_();
+        EnableNewHighScoreText_();
+        if (S::AudioController_) S::AudioController_->PlayAudio_(S::HighScoreSound_, 0.7f);
+    }
+    co_await CreateCoinsBasedOnScore_(totalScoreToDisplay_);
+}
+
+void ScoreController_::PlayDrumRollMiddle_() {
+    if (!_gameOverAudioSource_) return;
+    _gameOverAudioSource_->SetLoop(true);
+    _gameOverAudioSource_->SetClip(StoredComponents_::DrumRollMiddleSound_);
+    _gameOverAudioSource_->Play();
+}
+
+void ScoreController_::PlayDrumRollEnd_() {
+    if (!_gameOverAudioSource_) return;
+    _gameOverAudioSource_->SetLoop(false);
+    _gameOverAudioSource_->Stop();
+    if (StoredComponents_::AudioController_) {
+        StoredComponents_::AudioController_->PlayAudio_(_gameOverAudioSource_, StoredComponents_::DrumRollEndSound_, 0.8f);
+    }
+}
+
+void ScoreController_::EnableFireworks_() {
+    if (StoredComponents_::FireworksParticles_) StoredComponents_::FireworksParticles_->Play(true);
+    if (StoredComponents_::FireworksParticles2_) StoredComponents_::FireworksParticles2_->Play(true);
+}
+
+void ScoreController_::EnableNewHighScoreText_() {
+    if (!StoredComponents_::NewHighScoreImage) return;
+    if (auto* animator = StoredComponents_::NewHighScoreImage->GetComponent<engine::Animator>()) {
+        animator->SetTrigger("EmergeNewHighScoreText");
+    }
+}
+
+engine::Routine ScoreController_::CreateCoinsBasedOnScore_(int score_) {
+    const int coinsEarned_ = score_ / POINTS_PER_COIN;
+    if (score_ < 50) co_return;
+    for (int i = 0; i < coinsEarned_; ++i) {
+        StartRoutine(MoveGameOverCoinRoutine_(i));
+        co_await engine::Seconds(0.2f);
+    }
+}
+
+engine::Routine ScoreController_::MoveGameOverCoinRoutine_(int zPos) {
+    engine::Vec3 start{0, 0, static_cast<float>(zPos)};
+    if (StoredComponents_::GameOverScoreText_) {
+        const engine::Vec3 p = StoredComponents_::GameOverScoreText_->transform().position();
+        start.x = p.x;
+        start.y = p.y;
+    }
+    co_await MoveCoinToMarker_(start, _coinTextTransform);
+}
+
+engine::Routine ScoreController_::MoveCoinToMarker_(engine::Vec3 start, const engine::Transform* marker) {
+    using S = StoredComponents_;
+    const engine::Vec3 angles = S::GameOverCoinPrefab_ ? S::GameOverCoinPrefab_->eulerAngles() : engine::Vec3(0, 0, 0);
+    engine::SceneObject* newCoin_ = S::ObjectPooler_ ? S::ObjectPooler_->SpawnFromPool("GameOverCoin", start, angles) : nullptr;
+    // Without a coin or a destination nothing flies, and nothing is credited for a coin nobody saw.
+    if (!newCoin_ || !marker) co_return;
+    const engine::Vec3 startMarker_ = newCoin_->transform().position();
+    const float journeyLength_ = glm::distance(startMarker_, marker->position());
+    float distCovered_ = 0;
+    float speed_ = 0.2f;
+    float fractionOfJourney_ = 0;
+    for (;;) {
+        distCovered_ += engine::Time::deltaTime() * speed_;
+        // A marker on the start itself is reached at once.
+        fractionOfJourney_ = journeyLength_ > 0 ? distCovered_ / journeyLength_ : 1.0f;
+        newCoin_->transform().SetPosition(glm::mix(startMarker_, marker->position(), std::clamp(fractionOfJourney_, 0.0f, 1.0f)));
+        speed_ += 0.2f;
+        co_await engine::EndOfFrame();
+        if (fractionOfJourney_ >= 0.9f) break;
+    }
+    if (S::AudioController_) S::AudioController_->PlayAudio_(S::CoinCollectionSound_, 0.7f);
+    newCoin_->SetActive(false);
+    DataController_::AddCoins_(1);
+}
 
 void ScoreController_::DisplayGameOverScore_() {
     if (StoredComponents_::GameOverScoreText_) StoredComponents_::GameOverScoreText_->SetText(std::to_string(_totalScore_));

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class AudioSource;
@@ -37,11 +38,24 @@ public:
     int GetGameTime_() const { return _gameTimerSeconds_; }
     bool CheckHighScore_();
     void DisplayHighScore_(int highScore_);
-    // The animated tally is not part of the game yet: no handle, so the round's end waits one frame.
     engine::RoutineHandle StartGameOverScoreCalculation_();
+    engine::RoutineHandle StartCreateCoinsBasedOnScore();
     void DisplayGameOverScore_();
     void StopPulsingHighScoreText_();
 
     void OnCreate() override;
     void OnStart() override;
+
+    // One flying coin from a start to a marker, credited on arrival (the tally's and the double-coins
+    // offer's); a routine of whichever component starts it.
+    static engine::Routine MoveCoinToMarker_(engine::Vec3 start, const engine::Transform* marker);
+
+private:
+    void PlayDrumRollMiddle_();
+    void PlayDrumRollEnd_();
+    void EnableFireworks_();
+    void EnableNewHighScoreText_();
+    engine::Routine GameOverScoreCalculationRoutine_();
+    engine::Routine CreateCoinsBasedOnScore_(int score_);
+    engine::Routine MoveGameOverCoinRoutine_(int zPos);
 };

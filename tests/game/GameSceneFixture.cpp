@@ -93,8 +93,9 @@ json DefaultScene() {
          UiImage("ContinueTextSignPost", 600, 300, {UiButton("ContinueButtonAd", 0, -100), UiButton("ContinueButtonCoin", 0, -250)}),
          UiImage("DoubleCoinsImage", -183, 594, {UiButton("DoubleCoinsButton", 0, 0), UiButton("CloseDoubleCoinsButton", 150, 80)}),
          Obj("GameOverCoinMarker", {Rect(800, 480, 10, 10)})}));
-    // The end-of-round title grows in from nothing.
+    // The end-of-round title grows in from nothing, and carries the tally's drum roll.
     objects.back()["children"][0]["scale"] = {0, 0, 1};
+    objects.back()["children"][0]["components"].push_back({{"kind", "AudioSource"}, {"playOnAwake", false}});
     objects.push_back(CanvasObj("TutorialCanvas", false, {UiButton("CloseTutorialButton", 800, 450)},
                                 {AnimatorKind("Animators/Tutorial")}));
     objects.push_back(CanvasObj("ShopCanvas", false,

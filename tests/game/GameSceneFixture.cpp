@@ -293,7 +293,7 @@ void GameSceneFixture::RemoveResource(const std::string& relativePath) {
 
 bool GameSceneFixture::RemoveObject(std::string_view name) { return RemoveIn(scene["objects"], name); }
 
-nlohmann::json* GameSceneFixture::FindSpec(std::string_view name) { return FindIn(scene["objects"], name); }
+nlohmann::json* GameSceneFixture::FindInScene(std::string_view name) { return FindIn(scene["objects"], name); }
 
 void GameSceneFixture::PlayerPastFirstLaunch(int coins) {
     PlayerData d;

@@ -37,7 +37,7 @@ protected:
     nlohmann::json scene;
     // Removes the first object of that name anywhere in the document; false when there is none.
     bool RemoveObject(std::string_view name);
-    nlohmann::json* FindSpec(std::string_view name);
+    nlohmann::json* FindInScene(std::string_view name);
     // Removes a resource file of the scratch asset folder (its links to the built assets are kept
     // for everything else).
     void RemoveResource(const std::string& relativePath);

@@ -66,9 +66,9 @@ TEST_F(Registry, AMissingBirdLeavesItsThreeEntriesEmptyAndTheSceneRuns) {
 }
 
 TEST_F(Registry, OfTwoPlayButtonsOnlyTheFirstFoundGetsTheComponent) {
-    nlohmann::json second = *FindSpec("PlayButton");
+    nlohmann::json second = *FindInScene("PlayButton");
     second["position"] = {0, -300, 0};
-    (*FindSpec("MainMenuImage"))["children"].push_back(second);
+    (*FindInScene("MainMenuImage"))["children"].push_back(second);
     Launch();
     const std::vector<engine::SceneObject*> all = [&] {
         std::vector<engine::SceneObject*> found;

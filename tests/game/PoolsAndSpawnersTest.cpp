@@ -107,7 +107,6 @@ TEST_F(Pools, TheFirstArcherIsTheMiddleOneAndLaterOnesAreQueuedAtTheEnd) {
 }
 
 TEST_F(Pools, ARoundActivatesAnArcherOneSecondAfterTheFirstTapThenAtTheSlowInterval) {
-    remoteConfig.SetFloat("SlowEnemySpawnRate", 2.0);
     S::GameController_->StartGame_();
     Tap(kWidth * 0.75f, kHeight * 0.6f);
     S::PlayerControlsScript_->SetPlayerGravity_(0);  // the bird stays up, the round goes on
@@ -115,7 +114,9 @@ TEST_F(Pools, ARoundActivatesAnArcherOneSecondAfterTheFirstTapThenAtTheSlowInter
     EXPECT_EQ(S::EnemySpawnerScript_->GetNumberOfActiveEnemies_(), 0);
     Seconds(0.2f);
     EXPECT_EQ(S::EnemySpawnerScript_->GetNumberOfActiveEnemies_(), 1);
-    Seconds(2.0f);
+    Seconds(5.3f);  // the built-in slow interval is 5.5 s
+    EXPECT_EQ(S::EnemySpawnerScript_->GetNumberOfActiveEnemies_(), 1);
+    Seconds(0.3f);
     EXPECT_EQ(S::EnemySpawnerScript_->GetNumberOfActiveEnemies_(), 2);
 }
 

@@ -46,6 +46,7 @@
 #include "game/shop/SkinController_.h"
 #include "game/shop/SkinPurchaseConfirmationCloseButtonScript_.h"
 #include "game/shop/SkinSelectionController_.h"
+#include "game/shop/TranslationManager.h"
 #include "game/ui/AudioController_.h"
 #include "game/ui/CloseConnectionWarningButtonScript_.h"
 #include "game/ui/CloudController_.h"
@@ -135,6 +136,7 @@ void RegisterGameComponents() {
     Register<SkinController_>();
     Register<SkinPurchaseConfirmationCloseButtonScript_>();
     Register<SkinSelectionController_>();
+    Register<TranslationManager>();
     Register<AudioController_>();
     Register<CloseConnectionWarningButtonScript_>();
     Register<CloudController_>();

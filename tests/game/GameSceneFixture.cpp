@@ -318,6 +318,12 @@ void GameSceneFixture::Start(const nlohmann::json* titleScene) {
               json{{"scenes", titleScene ? json{"Title", "Game"} : json{"Game"}}}.dump());
     WriteFile(assets / "Scenes/Game.json", scene.dump(1));
     if (titleScene) WriteFile(assets / "Scenes/Title.json", titleScene->dump(1));
+    StartApp(assets, titleScene ? "Title" : "Game");
+}
+
+void GameSceneFixture::LaunchBuiltContent(std::string_view firstScene) { StartApp(FLAPSTRIKE_TEST_ASSET_DIR, firstScene); }
+
+void GameSceneFixture::StartApp(const std::filesystem::path& assets, std::string_view firstScene) {
     engine::AppConfig config;
     config.width = kWidth;
     config.height = kHeight;
@@ -328,7 +334,7 @@ void GameSceneFixture::Start(const nlohmann::json* titleScene) {
     run_ = std::make_unique<engine::HeadlessRun>(config);
     engine::InstallStandardSystems(run_->app());
     run_->app().beforeFrame = [](engine::Application&) { platform::Services::Poll(); };
-    ASSERT_TRUE(run_->app().scenes().LoadNow(titleScene ? "Title" : "Game"));
+    ASSERT_TRUE(run_->app().scenes().LoadNow(firstScene));
 }
 
 engine::SceneObject* GameSceneFixture::Find(std::string_view name) const { return run_->world().Find(name); }

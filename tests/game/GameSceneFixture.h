@@ -46,6 +46,9 @@ protected:
     void Launch();
     // The same with a title scene first in the build list, started instead of the game scene.
     void LaunchTitle(const nlohmann::json& titleScene);
+    // The game's own content as the build made it (scenes, templates, animators, art and sounds),
+    // starting with the named scene of its build list.
+    void LaunchBuiltContent(std::string_view firstScene);
     engine::HeadlessRun& run() { return *run_; }
     engine::SceneObject* Find(std::string_view name) const;
 
@@ -75,6 +78,7 @@ protected:
 private:
     void WriteResources();
     void Start(const nlohmann::json* titleScene);
+    void StartApp(const std::filesystem::path& assets, std::string_view firstScene);
     std::unique_ptr<platform::ScopedServices> services_;
     std::unique_ptr<engine::HeadlessRun> run_;
 };

@@ -38,7 +38,10 @@ void ScoreController_::CalculateAndDisplayScore_() {
     _gameTimer_ += engine::Time::deltaTime();
     _gameTimerSeconds_ = static_cast<int>(_gameTimer_);
     _totalScore_ = _gameTimerSeconds_ + _killScore_;
-    if (StoredComponents_::TimerText_) StoredComponents_::TimerText_->SetText(std::to_string(_totalScore_));
+    if (StoredComponents_::TimerText_ && _totalScore_ != shownScore_) {
+        shownScore_ = _totalScore_;
+        StoredComponents_::TimerText_->SetText(std::to_string(_totalScore_));
+    }
 }
 
 void ScoreController_::IncrementKillStreak_() {

@@ -58,4 +58,7 @@ private:
     engine::Routine GameOverScoreCalculationRoutine_();
     engine::Routine CreateCoinsBasedOnScore_(int score_);
     engine::Routine MoveGameOverCoinRoutine_(int zPos);
+
+    // What the in-round text shows, so the text is rebuilt only when the score changes.
+    int shownScore_ = -1;
 };

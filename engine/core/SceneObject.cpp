@@ -172,16 +172,28 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
     if (now == activeInHierarchy_) {
         return;
     }
-    activeInHierarchy_ = now;
     if (now) {
-        world_->RunActivationHooks(*this);
-    } else {
-        world_->RunDeactivationHooks(*this);
+        // The whole subtree counts as active before the first hook runs, so a creation hook can
+        // find any object that is coming alive with it.
+        ActivationBatch batch(*world_);
+        MarkActivated(parentActive, batch);
+        batch.RunHooks();
+        return;
     }
+    activeInHierarchy_ = false;
+    world_->RunDeactivationHooks(*this);
     // A hook may have changed this object's state again; children follow what it is now.
     for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
         transform_.children_[i]->owner_->RefreshActiveInHierarchy(activeInHierarchy_);
     }
+}
+
+void SceneObject::MarkActivated(bool parentActive, ActivationBatch& batch) {
+    const bool now = parentActive && activeSelf_ && !destroyed_ && !pendingAdoption_;
+    if (!now || activeInHierarchy_) return;
+    activeInHierarchy_ = true;
+    batch.Add(*this);
+    for (Transform* child : transform_.children_) child->owner_->MarkActivated(true, batch);
 }
 
 Component* SceneObject::AddComponentOwned(std::unique_ptr<Component> component) {

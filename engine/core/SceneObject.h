@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class ActivationBatch;
 class Component;
 class SceneObject;
 class World;
@@ -145,8 +146,10 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    friend class ActivationBatch;
 
     void RefreshActiveInHierarchy(bool parentActive);
+    void MarkActivated(bool parentActive, ActivationBatch& batch);
     bool ParentActive() const;
 
     World* world_;

@@ -125,7 +125,7 @@ bool BuildScene(World& world, const json& scene) {
         if (SceneObject* r = Build(world, desc, nullptr)) roots.push_back(r);
     }
     // Every object exists before the first creation hook runs.
-    for (SceneObject* r : roots) world.Adopt(*r);
+    world.Adopt(roots);
     return true;
 }
 

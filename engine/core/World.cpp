@@ -13,6 +13,7 @@ World::World(Scheduler& scheduler) : scheduler_(scheduler) {
     components_.reserve(1024);
     pendingObjects_.reserve(64);
     pendingComponents_.reserve(64);
+    activating_.reserve(256);
 }
 
 World::~World() {
@@ -42,6 +43,31 @@ SceneObject* World::CreateDetached(std::string name, Transform* parent) {
 void World::Adopt(SceneObject& root) {
     root.pendingAdoption_ = false;
     root.RefreshActiveInHierarchy(root.ParentActive());
+}
+
+void World::Adopt(const std::vector<SceneObject*>& roots) {
+    ActivationBatch batch(*this);
+    for (SceneObject* r : roots) {
+        r->pendingAdoption_ = false;
+        r->MarkActivated(r->ParentActive(), batch);
+    }
+    batch.RunHooks();
+}
+
+ActivationBatch::ActivationBatch(World& world) : world_(world), begin_(world.activating_.size()) {}
+
+ActivationBatch::~ActivationBatch() { world_.activating_.resize(begin_); }
+
+void ActivationBatch::Add(SceneObject& o) { world_.activating_.push_back(&o); }
+
+void ActivationBatch::RunHooks() {
+    // Index loop: hooks may start nested batches, which append to the same list and trim it back.
+    const std::size_t end = world_.activating_.size();
+    for (std::size_t i = begin_; i < end; ++i) {
+        SceneObject* o = world_.activating_[i];
+        // A hook earlier in the batch may have switched this one off (or destroyed it) again.
+        if (o->activeInHierarchy_ && !o->destroyed_) world_.RunActivationHooks(*o);
+    }
 }
 
 SceneObject* World::CreateObject(std::string name, Transform* parent) {

@@ -13,6 +13,23 @@ namespace engine {
 
 class Scheduler;
 
+// Objects that became active together. They are all marked active first and get their creation
+// and enable hooks afterwards, in tree order. Batches nest (a hook may activate more objects); they
+// share one list, so activating pooled objects does not allocate once the list has grown.
+class ActivationBatch {
+public:
+    explicit ActivationBatch(World& world);
+    ~ActivationBatch();
+    ActivationBatch(const ActivationBatch&) = delete;
+    ActivationBatch& operator=(const ActivationBatch&) = delete;
+    void Add(SceneObject& o);
+    void RunHooks();
+
+private:
+    World& world_;
+    std::size_t begin_;
+};
+
 class World {
 public:
     explicit World(Scheduler& scheduler);
@@ -31,6 +48,8 @@ public:
     // adopted, so every object of the batch exists before the first creation hook runs.
     SceneObject* CreateDetached(std::string name, Transform* parent);
     void Adopt(SceneObject& root);
+    // Several batch roots at once: every object of all of them is findable before the first hook.
+    void Adopt(const std::vector<SceneObject*>& roots);
 
     // Deferred to the end of the frame.
     void Destroy(SceneObject* object);
@@ -64,6 +83,7 @@ private:
     friend class SceneObject;
     friend class Transform;
     friend class Component;
+    friend class ActivationBatch;
 
     void Register(Component* c);
     void RunActivationHooks(SceneObject& o);
@@ -84,6 +104,7 @@ private:
     std::vector<std::unique_ptr<Component>> graveyard_;
     std::vector<SceneObject*> pendingObjects_;
     std::vector<Component*> pendingComponents_;
+    std::vector<SceneObject*> activating_;
     int dispatchDepth_ = 0;
 };
 

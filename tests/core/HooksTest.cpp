@@ -61,6 +61,49 @@ TEST_F(Hooks, SceneFileObjectsAllExistBeforeTheFirstCreationHookAndRunInTreeOrde
     EXPECT_EQ(Journal(), (Lines{"d.enable", "d.start", "c.update", "d.update", "c.late", "d.late"}));
 }
 
+namespace {
+// Looks for another object of the scene from its creation hook, as the game's registry does.
+struct Seeker : Component {
+    ENGINE_COMPONENT(Seeker)
+public:
+    std::string target = "Last";
+    void Load(const nlohmann::json& p) override {
+        Component::Load(p);
+        target = p.value("target", target);
+    }
+    void OnCreate() override {
+        SceneObject* found = object().world().Find(target);
+        Journal().push_back(found ? "found " + target : "missed " + target);
+        if (found && found->GetComponent<Recorder>()) found->AddComponent<Recorder>()->label = "added";
+    }
+};
+}  // namespace
+
+TEST_F(Hooks, ACreationHookFindsObjectsOfLaterRootsAndOfItsOwnSubtree) {
+    ComponentRegistry::Register<Seeker>();
+    const auto scene = nlohmann::json::parse(R"({"objects": [
+        {"name": "First", "components": [{"kind": "Seeker", "target": "Last"}],
+         "children": [{"name": "Child", "components": [{"kind": "Seeker", "target": "Grandchild"}],
+                       "children": [{"name": "Grandchild"}]}]},
+        {"name": "Off", "active": false},
+        {"name": "Last", "components": [{"kind": "Recorder", "label": "last"}]}
+    ]})");
+    ASSERT_TRUE(scene_file::BuildScene(run.world(), scene));
+    // The component added to "Last" runs its hooks at once; the scene's own ones follow in tree order.
+    EXPECT_EQ(Journal(), (Lines{"found Last", "?.create", "?.enable", "found Grandchild", "last.create",
+                                "last.enable"}));
+    Journal().clear();
+    // The same holds when a subtree is switched on later.
+    SceneObject* off = run.world().roots()[1] == nullptr ? nullptr : &run.world().roots()[1]->object();
+    ASSERT_EQ(off->name(), "Off");
+    SceneObject* inner = run.world().CreateObject("Inner", &off->transform());
+    inner->AddComponent<Seeker>()->target = "Deep";
+    run.world().CreateObject("Deep", &inner->transform());
+    EXPECT_TRUE(Journal().empty());
+    off->SetActive(true);
+    EXPECT_EQ(Journal(), (Lines{"found Deep"}));
+}
+
 TEST_F(Hooks, AddingAtRunTimeRunsCreationAtOnceOnlyOnActiveObjects) {
     SceneObject* active = run.world().CreateObject("Active");
     SceneObject* inactive = run.world().CreateObject("Inactive");

@@ -296,6 +296,8 @@ TEST_F(GameScene, RegistryFindsEveryTextButtonToggleCanvasAndObject) {
         SceneObject* o = Find(n);
         EXPECT_TRUE(Get<Button>(o) && Get<Image>(o)) << n << " is not a button with an image";
     }
+    // Without a sign-in the leaderboard button stays as the scene has it.
+    EXPECT_FALSE(Get<Button>(Find("LeaderboardButton"))->interactable());
     for (const char* n : {"SFXToggle", "MusicToggle"}) EXPECT_NE(Get<Toggle>(Find(n)), nullptr) << n;
     for (const char* n : {"MainMenu", "GameUI", "GameOverUI", "TutorialCanvas", "ShopCanvas", "SettingsCanvas",
                           "SkinSelectionCanvas", "PrivacyConsentCanvas", "InternetConnectionWarningCanvas",

@@ -105,14 +105,15 @@ void Triangulate(std::vector<Vec2> p, std::vector<float>& out) {
 
 // Welds near points and drops the outline when it encloses (almost) nothing.
 bool CleanOutline(std::vector<Vec2>& p) {
-    std::vector<Vec2> kept;
-    kept.reserve(p.size());
-    for (const Vec2& v : p) {
+    // In place: the first `kept` points are the ones kept so far.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Vec2 v = p[i];
         bool near = false;
-        for (const Vec2& k : kept) near = near || glm::dot(v - k, v - k) < kWeld * kWeld;
-        if (!near) kept.push_back(v);
+        for (std::size_t k = 0; k < kept; ++k) near = near || glm::dot(v - p[k], v - p[k]) < kWeld * kWeld;
+        if (!near) p[kept++] = v;
     }
-    p.swap(kept);
+    p.resize(kept);
     if (p.size() < 3) return false;
     float area = SignedArea(p);
     if (area < 0) {
@@ -183,6 +184,7 @@ PhysicsWorld::PhysicsWorld() : world_(B(Physics2D::gravity())) {
     kinematicPairs_.reserve(64);
     kinematicScratch_.reserve(64);
     geometryScratch_.reserve(64);
+    outlineScratch_.reserve(16);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -439,7 +441,9 @@ bool PhysicsWorld::ComputeGeometry(Collider2D& c, const Pose& frame, std::vector
         out.insert(out.end(), {float(kCircle), centre.x, centre.y, r});
         return true;
     }
-    std::vector<Vec2> outline;
+    // Kept between calls: colliders are re-checked every step a transform moved them.
+    std::vector<Vec2>& outline = outlineScratch_;
+    outline.clear();
     if (auto* box = dynamic_cast<BoxCollider2D*>(&c)) {
         const Vec2 h = box->size() * 0.5f;
         const Vec2 o = c.offset();

@@ -127,6 +127,7 @@ private:
     std::vector<FixturePair> kinematicPairs_;
     std::vector<FixturePair> kinematicScratch_;
     std::vector<float> geometryScratch_;
+    mutable std::vector<Vec2> outlineScratch_;
 
     std::size_t triggerNotices_ = 0;
     std::size_t collisionNotices_ = 0;

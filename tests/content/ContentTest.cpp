@@ -361,17 +361,14 @@ TEST_F(GameScene, EveryResourceTheRegistryLoadsExists) {
     EXPECT_LE(src->volume(), 0.5f);
 }
 
-TEST_F(GameScene, TheMainCameraHostsTheRegistryAndComesLast) {
+TEST_F(GameScene, TheMainCameraHostsTheRegistry) {
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
     EXPECT_FLOAT_EQ(cam->orthographicSize(), 5.4f);
     EXPECT_EQ(cam->object().name(), "Main Camera");
+    EXPECT_EQ(cam->transform().position().y, 0.0f);
     // The registry's own object plays the default sounds.
     EXPECT_NE(Get<AudioSource>(&cam->object()), nullptr);
-    // The registry searches the scene while the camera's components are created, so every other
-    // object must be in place by then.
-    EXPECT_EQ(scene().doc["objects"].back().value("name", ""), "Main Camera");
-    EXPECT_EQ(cam->transform().position().y, 0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

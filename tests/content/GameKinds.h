@@ -29,7 +29,7 @@ inline constexpr PlacedKind kPlacedGameKinds[] = {
 };
 
 // Kinds the scenes already place but the game has not written yet; the kinds check skips them and
-// says so. Strike a kind off when it is registered.
-inline constexpr std::string_view kNotYetWritten[] = {"TranslationManager"};
+// says so. Strike a kind off when it is registered (empty: every placed kind must be registered).
+inline constexpr std::string_view kNotYetWritten[] = {""};
 
 }  // namespace content

@@ -21,7 +21,7 @@ debug:
 	cmake --build --preset debug -j $(JOBS)
 
 bench: setup release
-	@for b in build/release/bench/*/*_bench; do echo "== $$b"; $$b || exit 1; done
+	@for b in build/release/bench/*/*bench*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf build

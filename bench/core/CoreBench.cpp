@@ -1,24 +1,13 @@
 // Frame cost of the engine core and heap allocations in a steady-state frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "AllocationCounter.h"
+
 #include <cstdlib>
-#include <new>
 
 #include "engine/app/Headless.h"
 #include "engine/routine/Scheduler.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -56,13 +45,13 @@ static void BM_FrameWith10000UpdatingObjects(benchmark::State& state) {
     for (int i = 0; i < 50; ++i) w->StartRoutine(w->Loop());
     run.Step(120);  // warm up pools and vectors
     long long frames = 0;
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     for (auto _ : state) {
         run.Step();
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
 }
 BENCHMARK(BM_FrameWith10000UpdatingObjects)->Unit(benchmark::kMicrosecond);
 
@@ -72,14 +61,14 @@ static void BM_RoutineStartAndResume(benchmark::State& state) {
     for (int i = 0; i < 64; ++i) w->StartRoutine(w->Short());
     run.Step(2);
     long long n = 0;
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     for (auto _ : state) {
         w->StartRoutine(w->Short());
         run.Step();  // resumes and ends it
         ++n;
     }
     state.counters["allocs_per_start"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(n));
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n));
 }
 BENCHMARK(BM_RoutineStartAndResume);
 

@@ -2,10 +2,10 @@
 // it makes once the round has settled (the goal is none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "AllocationCounter.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Log.h"
@@ -19,17 +19,6 @@
 #include "game/data/DataController_.h"
 #include "game/player/PlayerControls_.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -95,14 +84,14 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) bot.Frame();  // pools, queues and caches reach their sizes
 
     long long frames = 0;
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     for (auto _ : state) {
         bot.Frame();
         ++frames;
     }
     const GameController_* gc = StoredComponents_::GameController_;
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
     std::filesystem::remove_all(data);
 }

@@ -1,28 +1,15 @@
 // Encode/decode in memory, and the real save (temporary file, fsync, rename) and load on disk.
-// "allocs" is heap allocations per operation, counted by the operator new below.
+// "allocs" is heap allocations per operation, as the shared allocation counter sees them.
 #include <benchmark/benchmark.h>
+
+#include "AllocationCounter.h"
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "game/data/PlayerSaveFile.h"
 
-namespace {
-std::size_t g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -45,9 +32,9 @@ PlayerData FullStore() {
 
 class AllocationCounter {
 public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(g_allocations) {}
+    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(bench::AllocationCount()) {}
     ~AllocationCounter() {
-        state_.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - start_),
+        state_.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - start_),
                                                        benchmark::Counter::kAvgIterations);
     }
 

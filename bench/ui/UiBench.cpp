@@ -3,9 +3,9 @@
 // The user counter allocs_per_frame counts heap allocations in a steady-state frame (goal 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "AllocationCounter.h"
+
 #include <cstdlib>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,17 +27,6 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Toggle.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -196,10 +185,10 @@ void Measure(benchmark::State& state, bool draw) {
     };
     for (long long n = 0; n < 240; ++n) frame(n);  // warm up caches, pools and text textures
     long long frames = 0;
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     for (auto _ : state) frame(frames++);
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
     state.counters["draw_items"] = static_cast<double>(draw ? events->drawList().size() : list.size());
     if (RenderSystem* r = run.app().GetSystem<RenderSystem>(); r && draw) {
         state.counters["queue_items"] = static_cast<double>(r->stats().items);

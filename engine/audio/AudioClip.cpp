@@ -2,9 +2,10 @@
 
 #include <SDL.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "engine/app/Log.h"
@@ -20,11 +21,31 @@ std::vector<std::pair<audio_detail::ClipForgetter, void*>>& Forgetters() {
     return *f;
 }
 
-bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
+// SDL reads sounds from memory of at most INT_MAX bytes, and RIFF sizes are 32-bit anyway: a larger
+// file is refused before it is read rather than after gigabytes of it are in memory.
+constexpr std::size_t kMostBytes = INT_MAX;
+
+// False when the file is not there; error says why one that is there is refused. The music is
+// megabytes, so a file goes in with one read where its size is known (a byte-wise stream iterator
+// took seconds over it in sanitised builds); the size is only a hint, the read goes on to the end.
+bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return static_cast<bool>(in) || in.eof();
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMostBytes) return error = "larger than 2 GB", true;
+    // One byte past the size, so the first read of a file read whole stops at its end.
+    out.resize(ec ? kBlock : static_cast<std::size_t>(size) + 1);
+    std::size_t used = 0;
+    while (in) {
+        if (used == out.size()) out.resize(used + kBlock);
+        in.read(reinterpret_cast<char*>(out.data() + used), static_cast<std::streamsize>(out.size() - used));
+        used += static_cast<std::size_t>(in.gcount());
+        if (used > kMostBytes) return out.clear(), error = "larger than 2 GB", true;
+    }
+    out.resize(used);
+    return true;
 }
 
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
@@ -71,6 +92,7 @@ AudioClip::~AudioClip() {
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromBytes(std::vector<std::uint8_t> bytes, std::string& error) {
+    if (bytes.size() > kMostBytes) return error = "larger than 2 GB", nullptr;
     std::unique_ptr<AudioClip> clip(new AudioClip());
     if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
         SDL_AudioSpec layout;
@@ -103,9 +125,9 @@ std::unique_ptr<AudioClip> AudioClip::LoadResource(const std::filesystem::path& 
     for (const char* ext : {".wav", ".ogg"}) {
         const std::filesystem::path file = root / (std::string(path) + ext);
         std::vector<std::uint8_t> bytes;
-        if (!ReadFile(file, bytes)) continue;
         std::string error;
-        auto clip = FromBytes(std::move(bytes), error);
+        if (!ReadFile(file, bytes, error)) continue;
+        auto clip = error.empty() ? FromBytes(std::move(bytes), error) : nullptr;
         if (!clip) Log::Error("Sound " + file.string() + " cannot be read: " + error);
         return clip;
     }

@@ -116,6 +116,24 @@ TEST_F(AudioTest, ClipsLoadByPathWithTheirLength) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(AudioTest, LongClipsAreReadWholeAndOversizedFilesRefusedUnread) {
+    // Longer than a read block, so the whole file has to arrive for the length to come out right.
+    const std::string longWav = Wav(80.0f);
+    std::ofstream(root / "Audio/Long.wav", std::ios::binary) << longWav;
+    const AudioClip* longClip = Resources::Load<AudioClip>("Audio/Long");
+    ASSERT_NE(longClip, nullptr);
+    EXPECT_NEAR(longClip->length(), 80.0f, 1e-3);
+    EXPECT_EQ(longClip->bytes().size(), longWav.size());
+
+    // A sparse file: refused by its size, or the test would read gigabytes of zeros.
+    std::ofstream(root / "Audio/Huge.wav", std::ios::binary) << longWav;
+    std::error_code ec;
+    fs::resize_file(root / "Audio/Huge.wav", std::uintmax_t(1) << 31, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(Resources::Load<AudioClip>("Audio/Huge"), nullptr);
+    EXPECT_EQ(run->LogCount(LogLevel::Error, "Huge.wav cannot be read: larger than 2 GB"), 1);
+}
+
 TEST_F(AudioTest, NullBackendRecordsOverlappingOneShots) {
     AudioSource* bird = Source("Player");
     bird->PlayOneShot(flap, 0.7f);

@@ -1,11 +1,13 @@
 #include "engine/ui/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimatedProperties.h"
 #include "engine/app/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/SpriteRef.h"
 
 namespace engine {
@@ -23,6 +25,11 @@ void Image::AppendDrawItems(const UiDrawContext& ctx) const {
     if (!rt) return;
     Rect r = rt->rect();
     const Sprite* s = activeSprite();
+    if (type_ == Type::Sliced && s && s->hasBorder()) {
+        const Vec4 color = drawnColor();
+        if (color.a > 0) AppendSliced(ctx, r, *s, color);
+        return;
+    }
     if (preserveAspect_ && s) {
         const Vec2 px = SpritePixelSize(s);
         if (px.x > 0 && px.y > 0 && r.width() > 0 && r.height() > 0) {
@@ -65,12 +72,56 @@ void Image::AppendDrawItems(const UiDrawContext& ctx) const {
     item.color = color;
 }
 
+void Image::AppendSliced(const UiDrawContext& ctx, const Rect& r, const Sprite& s, const Vec4& color) const {
+    if (!(r.width() > 0 && r.height() > 0)) return;
+    const Vec2 px = SpritePixelSize(&s);
+    if (!(px.x > 0 && px.y > 0)) return;
+    const std::array<int, 4> b = s.border();
+    // Borders that overrun the sprite (a slip in a sheet index) would run the slices backwards.
+    const float left = std::clamp(static_cast<float>(b[0]), 0.0f, px.x);
+    const float right = std::clamp(static_cast<float>(b[2]), 0.0f, px.x - left);
+    const float bottom = std::clamp(static_cast<float>(b[1]), 0.0f, px.y);
+    const float top = std::clamp(static_cast<float>(b[3]), 0.0f, px.y - bottom);
+    // One factor for all four borders: a corner keeps its shape when the rectangle squeezes it.
+    float k = 1;
+    if (const float widest = std::max(left, right); widest * 2 > r.width()) k = std::min(k, r.width() / (widest * 2));
+    if (const float tallest = std::max(bottom, top); tallest * 2 > r.height()) k = std::min(k, r.height() / (tallest * 2));
+    const float xs[4] = {r.min.x, r.min.x + left * k, std::max(r.min.x + left * k, r.max.x - right * k), r.max.x};
+    const float ys[4] = {r.min.y, r.min.y + bottom * k, std::max(r.min.y + bottom * k, r.max.y - top * k), r.max.y};
+    const float us[4] = {0, left / px.x, 1 - right / px.x, 1};
+    const float vs[4] = {0, bottom / px.y, 1 - top / px.y, 1};
+    // Neighbouring slices take their shared corners from the same grid point, so no seam opens
+    // between them however the element is turned or scaled.
+    const Transform& t = transform();
+    Vec2 grid[4][4];
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) grid[j][i] = ctx.ToScreen(t.TransformPoint({xs[i], ys[j], 0}));
+    }
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            // A side without a border, or a centre the borders squeezed out.
+            if (!(xs[i + 1] > xs[i]) || !(ys[j + 1] > ys[j])) continue;
+            UiDrawItem& item = ctx.Add(UiDrawItem::Kind::Quad);
+            item.corners[0] = grid[j][i];
+            item.corners[1] = grid[j + 1][i];
+            item.corners[2] = grid[j + 1][i + 1];
+            item.corners[3] = grid[j][i + 1];
+            item.uvMin = {us[i], vs[j]};
+            item.uvMax = {us[i + 1], vs[j + 1]};
+            item.sprite = &s;
+            item.color = color;
+        }
+    }
+}
+
 void Image::Load(const nlohmann::json& p) {
     Graphic::Load(p);
     if (auto it = p.find("sprite"); it != p.end() && !it->is_null()) sprite_ = LoadSpriteRef(*it);
     const std::string type = ui_json::ReadString(p, "type", "simple");
     if (type == "filled") {
         type_ = Type::Filled;
+    } else if (type == "sliced") {
+        type_ = Type::Sliced;
     } else {
         if (type != "simple") Log::Warning("Unknown image type \"" + type + "\" on " + object().name());
         type_ = Type::Simple;

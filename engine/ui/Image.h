@@ -1,8 +1,15 @@
 #pragma once
 // An image: a sprite (or a plain rectangle without one) stretched over its rectangle, tinted by its
-// colour. A filled image shows only part of its sprite, from one edge (a bar, a countdown).
+// colour. A filled image shows only part of its sprite, from one edge (a bar, a countdown). A
+// sliced image cuts a sprite that has a nine-slice border into nine parts so a panel can be drawn
+// at any size without fattening its rim: the corners keep their size in canvas units (one sprite
+// pixel each, so only the canvas scale changes them on screen), the edges stretch along their
+// side and the centre both ways. When the rectangle is too small for them, all four borders
+// shrink by one factor until no corner is larger than half the rectangle, so rounded corners stay
+// round. A sliced image whose sprite has no border is drawn like a simple one; preserveAspect does
+// not apply to it.
 //
-// Scene-file properties: "sprite" (a reference, SpriteRef.h), "type" ("simple" or "filled"),
+// Scene-file properties: "sprite" (a reference, SpriteRef.h), "type" ("simple", "filled" or "sliced"),
 // "fillAmount", "fillMethod" ("horizontal" or "vertical"), "fillReversed", "preserveAspect",
 // "nativeSize" (size the rectangle to the sprite when created).
 #include <nlohmann/json_fwd.hpp>
@@ -16,7 +23,7 @@ class Sprite;
 class Image : public Graphic {
     ENGINE_COMPONENT(Image)
 public:
-    enum class Type { Simple, Filled };
+    enum class Type { Simple, Filled, Sliced };
     enum class FillMethod { Horizontal, Vertical };
 
     const Sprite* sprite() const { return sprite_; }
@@ -51,6 +58,8 @@ public:
     static void RegisterAnimatedProperties();
 
 private:
+    void AppendSliced(const UiDrawContext& context, const Rect& r, const Sprite& sprite, const Vec4& color) const;
+
     const Sprite* sprite_ = nullptr;
     const Sprite* override_ = nullptr;
     Type type_ = Type::Simple;

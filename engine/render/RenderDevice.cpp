@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/app/Log.h"
 #include "engine/assets/Resources.h"
+#include "engine/render/QuadClip.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Text.h"
 
@@ -15,6 +17,18 @@ SDL_Color ToColor(const Vec4& c) {
     auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
+
+// The clip in target pixels (y down), widened to whole pixels.
+SDL_Rect ClipOnTarget(const ClipRect& clip, float fh) {
+    return {static_cast<int>(std::floor(clip.min.x)), static_cast<int>(std::floor(fh - clip.max.y)),
+            std::max(0, static_cast<int>(std::ceil(clip.max.x - clip.min.x))),
+            std::max(0, static_cast<int>(std::ceil(clip.max.y - clip.min.y)))};
+}
+
+// SDL's software renderer truncates a corner's texel coordinate; a corner on a texel boundary
+// must not land a hair below it after the division and its multiplication back. A GPU never sees
+// the difference.
+constexpr float kTexelNudge = 1.0f / 256;
 
 bool SameClip(const ClipRect& a, const ClipRect& b) {
     if (a.enabled != b.enabled) return false;
@@ -134,18 +148,28 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
             q.texture = img.texture;
             q.region = {0, 0, static_cast<float>(img.width), static_cast<float>(img.height)};
         }
-        SDL_FPoint pts[4];
+        ClipPolygon quad;
+        quad.n = 4;
         float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+        bool finite = true;
         for (int i = 0; i < 4; ++i) {
-            pts[i] = toTarget(q.corners[i], q.space);
-            minX = std::min(minX, pts[i].x), maxX = std::max(maxX, pts[i].x);
-            minY = std::min(minY, pts[i].y), maxY = std::max(maxY, pts[i].y);
+            const SDL_FPoint p = toTarget(q.corners[i], q.space);
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+            quad.v[i].x = p.x, quad.v[i].y = p.y;
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
-        if (maxX < 0 || maxY < 0 || minX > fw || minY > fh) continue;  // off screen
-        // SDL's software renderer copies a quad that is an exact upright rectangle as a plain
-        // rectangle, which loses a quarter turn of the texture; a hair off upright keeps it a pair
-        // of textured triangles.
-        if (std::fabs(pts[1].x - pts[0].x) > std::fabs(pts[1].y - pts[0].y)) pts[2].x += 1.0f / 256;
+        TargetRect visible{0, 0, fw, fh};
+        SDL_Rect clipRect{};
+        if (q.clip.enabled) {
+            clipRect = ClipOnTarget(q.clip, fh);
+            visible.x0 = std::max(visible.x0, static_cast<float>(clipRect.x));
+            visible.y0 = std::max(visible.y0, static_cast<float>(clipRect.y));
+            visible.x1 = std::min(visible.x1, static_cast<float>(clipRect.x + clipRect.w));
+            visible.y1 = std::min(visible.y1, static_cast<float>(clipRect.y + clipRect.h));
+        }
+        // Touching the edge is not showing: a neighbour exactly one screen away is skipped.
+        if (!finite || visible.empty() || maxX <= visible.x0 || maxY <= visible.y0 || minX >= visible.x1 || minY >= visible.y1) continue;
         SDL_Texture* tex = nullptr;
         if (q.texture) {
             tex = TextureFor(*q.texture);
@@ -153,32 +177,35 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
         }
         if (!started || tex != batchTexture || !SameClip(q.clip, batchClip)) {
             Flush(batchTexture, stats);
-            if (!started || !SameClip(q.clip, batchClip)) {
-                if (q.clip.enabled) {
-                    const SDL_Rect r{static_cast<int>(std::floor(q.clip.min.x)), static_cast<int>(std::floor(fh - q.clip.max.y)),
-                                     std::max(0, static_cast<int>(std::ceil(q.clip.max.x - q.clip.min.x))),
-                                     std::max(0, static_cast<int>(std::ceil(q.clip.max.y - q.clip.min.y)))};
-                    SDL_RenderSetClipRect(renderer_, &r);
-                } else {
-                    SDL_RenderSetClipRect(renderer_, nullptr);
-                }
-            }
+            if (!started || !SameClip(q.clip, batchClip)) SDL_RenderSetClipRect(renderer_, q.clip.enabled ? &clipRect : nullptr);
             batchTexture = tex;
             batchClip = q.clip;
             started = true;
         }
         const SDL_Color c = ToColor(q.color);
-        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        // A plain quad has no texel arithmetic to overflow: it is only clipped.
+        float maxPiece = std::numeric_limits<float>::max();
+        float tw = 1, th = 1;
         if (q.texture) {
-            const float tw = static_cast<float>(q.texture->width()), th = static_cast<float>(q.texture->height());
-            u0 = q.region.x / tw, u1 = (q.region.x + q.region.w) / tw;
-            v0 = q.region.y / th, v1 = (q.region.y + q.region.h) / th;
+            tw = static_cast<float>(q.texture->width()), th = static_cast<float>(q.texture->height());
+            const PixelRect& r = q.region;
+            // Corners: bottom-left, top-left, top-right, bottom-right of the region (v grows downwards).
+            const float us[4] = {r.x, r.x, r.x + r.w, r.x + r.w}, vs[4] = {r.y + r.h, r.y, r.y, r.y + r.h};
+            for (int i = 0; i < 4; ++i) quad.v[i].u = us[i], quad.v[i].v = vs[i];
+            maxPiece = MaxPieceArea(std::max({std::fabs(r.x), std::fabs(r.x + r.w), std::fabs(r.y), std::fabs(r.y + r.h)}));
         }
-        // Corners: bottom-left, top-left, top-right, bottom-right of the region (v grows downwards).
-        const SDL_FPoint uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
-        const int base = static_cast<int>(vertices_.size());
-        for (int i = 0; i < 4; ++i) vertices_.push_back({pts[i], c, uv[i]});
-        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        // Triangles share no corner: SDL's software renderer takes two triangles that share an edge
+        // and look like an upright rectangle for a plain rectangle copy, which loses a quarter turn
+        // of the texture.
+        CutQuad(quad, visible, maxPiece, [&](const ClipVertex& a, const ClipVertex& b, const ClipVertex& d) {
+            const int base = static_cast<int>(vertices_.size());
+            for (const ClipVertex* cv : {&a, &b, &d}) {
+                // SDL refuses a whole batch for one coordinate outside 0..1, a rounding error included.
+                const SDL_FPoint uv{std::clamp((cv->u + kTexelNudge) / tw, 0.0f, 1.0f), std::clamp((cv->v + kTexelNudge) / th, 0.0f, 1.0f)};
+                vertices_.push_back({{cv->x, cv->y}, c, uv});
+            }
+            for (int k = 0; k < 3; ++k) indices_.push_back(base + k);
+        });
         ++stats.drawn;
     }
     Flush(batchTexture, stats);

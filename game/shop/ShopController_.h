@@ -5,4 +5,7 @@
 class ShopController_ : public engine::Component {
     ENGINE_COMPONENT(ShopController_)
 public:
+    // The skin buttons and prices are not wired yet; the confirmation panel, which the scene
+    // keeps active so the registry can find it, is closed on the first frame.
+    void OnStart() override;
 };

@@ -51,6 +51,9 @@ TEST_F(GameContent, TheTitleLeadsIntoTheGameSceneWithEveryLookupFilled) {
     ASSERT_NE(play->sprite(), nullptr);
     EXPECT_EQ(play->sprite()->name(), "PlayButton");
     EXPECT_EQ(play->sprite()->sheet().path(), "Art/UI/Translations/english");
+    // The purchase confirmation is in the scene (the registry finds it) but closed until a skin is tapped.
+    ASSERT_NE(S::SkinPurchaseConfirmationImage_, nullptr);
+    EXPECT_FALSE(S::SkinPurchaseConfirmationImage_->activeSelf());
 }
 
 TEST_F(GameContent, AFirstSessionFromConsentToASecondRound) {

@@ -73,11 +73,11 @@ json ReadJson(const std::string& relative) {
     return json::parse(in, nullptr, false);
 }
 
-const json* FindSpec(const json& list, std::string_view name) {
+const json* FindDescription(const json& list, std::string_view name) {
     if (!list.is_array()) return nullptr;
     for (const json& o : list) {
         if (o.value("name", std::string()) == name) return &o;
-        if (const json* f = o.contains("children") ? FindSpec(o["children"], name) : nullptr) return f;
+        if (const json* f = o.contains("children") ? FindDescription(o["children"], name) : nullptr) return f;
     }
     return nullptr;
 }
@@ -220,10 +220,10 @@ void ExpectCleanLoad(LoadedScene& s) {
     for (const auto& p : content::kPlacedGameKinds) {
         if (p.scene != s.name) continue;
         allowed.insert("Unknown component kind \"" + std::string(p.kind) + "\" on " + std::string(p.object));
-        const json* spec = FindSpec(s.doc["objects"], p.object);
-        ASSERT_NE(spec, nullptr) << p.object;
+        const json* desc = FindDescription(s.doc["objects"], p.object);
+        ASSERT_NE(desc, nullptr) << p.object;
         bool placed = false;
-        for (const json& c : spec->value("components", json::array())) placed = placed || c.value("kind", "") == p.kind;
+        for (const json& c : desc->value("components", json::array())) placed = placed || c.value("kind", "") == p.kind;
         EXPECT_TRUE(placed) << p.kind << " on " << p.object;
     }
     for (const LogLine& l : s.loadLog) {
@@ -399,10 +399,10 @@ TEST_F(GameScene, BirdHasItsBodyAnimatorChildrenAndSideTriggers) {
     EXPECT_FLOAT_EQ(air->transform().localPosition().x, -1.5f);
     EXPECT_TRUE(ControllerHas(Get<Animator>(Child(bird, "FeathersAnimation")), "PlayerHit", AnimatorParameterType::Trigger));
     // One trigger per facing side, on children of the bird.
-    const json* spec = FindSpec(scene().doc["objects"], "Player");
-    ASSERT_NE(spec, nullptr);
+    const json* desc = FindDescription(scene().doc["objects"], "Player");
+    ASSERT_NE(desc, nullptr);
     std::map<std::string, float> sides;
-    for (const json& c : (*spec)["children"]) {
+    for (const json& c : (*desc)["children"]) {
         for (const json& k : c.value("components", json::array())) {
             const std::string kind = k.value("kind", "");
             if (kind == "PlayerColliderScriptLeft" || kind == "PlayerColliderScriptRight") {
@@ -477,8 +477,8 @@ TEST_F(GameScene, TaggedObjectsOfTheWorld) {
     }
     // Kill zones destroy what they touch; they sit far outside the play area.
     int zones = 0;
-    for (const json* z : {FindSpec(scene().doc["objects"], "KillZoneBottom"), FindSpec(scene().doc["objects"], "KillZoneLeft"),
-                          FindSpec(scene().doc["objects"], "KillZoneRight")}) {
+    for (const json* z : {FindDescription(scene().doc["objects"], "KillZoneBottom"), FindDescription(scene().doc["objects"], "KillZoneLeft"),
+                          FindDescription(scene().doc["objects"], "KillZoneRight")}) {
         ASSERT_NE(z, nullptr);
         SceneObject* o = Find((*z)["name"].get<std::string>());
         ASSERT_TRUE(Get<BoxCollider2D>(o) && Get<BoxCollider2D>(o)->isTrigger());

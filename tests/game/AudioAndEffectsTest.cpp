@@ -181,21 +181,30 @@ class ReviewDialog : public GameSceneFixture {
 protected:
     platform::LocalReviewService local;
     ReviewPromptDialog presenter;
+
+    // The installed services with the local review service, drawn by the in-game dialog.
+    platform::ServiceSet WithLocalReview() {
+        local.SetPresenter(&presenter);
+        platform::ServiceSet s = platform::Services::Current();
+        s.review = &local;
+        return s;
+    }
+    // A player good enough to be asked for a review.
+    bool SaveWithReviewDue() {
+        PlayerData d;
+        d._hasSeenConsentForm_ = true;
+        d._hasTutPlayed_ = true;
+        d._highScore_ = 700;
+        d._deathCounter_ = 2;
+        d._purchasedSkinList_ = StartingPurchasedSkinList();
+        d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+        return PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok;
+    }
 };
 
 TEST_F(ReviewDialog, EitherChoiceCompletesThePromptAndItIsNotAskedAgain) {
-    local.SetPresenter(&presenter);
-    platform::ServiceSet s = platform::Services::Current();
-    s.review = &local;
-    platform::ScopedServices withLocal(s);
-    PlayerData d;
-    d._hasSeenConsentForm_ = true;
-    d._hasTutPlayed_ = true;
-    d._highScore_ = 700;
-    d._deathCounter_ = 2;
-    d._purchasedSkinList_ = StartingPurchasedSkinList();
-    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
-    ASSERT_TRUE(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok);
+    const platform::ScopedServices withLocal(WithLocalReview());
+    ASSERT_TRUE(SaveWithReviewDue());
     Launch();
     Frames(3);
     ASSERT_NE(InGameDialog::Current(), nullptr);
@@ -211,18 +220,8 @@ TEST_F(ReviewDialog, EitherChoiceCompletesThePromptAndItIsNotAskedAgain) {
 }
 
 TEST_F(ReviewDialog, ADialogLostWithItsSceneIsAbandonedAndAskedAgain) {
-    local.SetPresenter(&presenter);
-    platform::ServiceSet s = platform::Services::Current();
-    s.review = &local;
-    platform::ScopedServices withLocal(s);
-    PlayerData d;
-    d._hasSeenConsentForm_ = true;
-    d._hasTutPlayed_ = true;
-    d._highScore_ = 700;
-    d._deathCounter_ = 2;
-    d._purchasedSkinList_ = StartingPurchasedSkinList();
-    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
-    ASSERT_TRUE(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok);
+    const platform::ScopedServices withLocal(WithLocalReview());
+    ASSERT_TRUE(SaveWithReviewDue());
     Launch();
     Frames(3);
     ASSERT_NE(InGameDialog::Current(), nullptr);

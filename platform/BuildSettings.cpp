@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "platform/DataFiles.h"
 #include "platform/RewardedVideo.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 
 namespace platform {
 namespace detail {

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <random>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "platform/DataFiles.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "platform/DataFiles.h"
 
 namespace platform {

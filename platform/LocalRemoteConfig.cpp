@@ -5,7 +5,7 @@
 #include <chrono>
 #include <limits>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "platform/DataFiles.h"
 
 namespace platform {

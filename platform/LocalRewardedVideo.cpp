@@ -1,6 +1,6 @@
 #include "platform/LocalRewardedVideo.h"
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 
 namespace platform {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "engine/app/Headless.h"
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
+#include "engine/app/SceneManager.h"
 #include "engine/app/StandardSystems.h"
-#include "engine/core/SceneManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/core/SceneObject.h"
 #include "game/GameComponents.h"
 #include "game/core/GameController_.h"

@@ -5,7 +5,7 @@
 // component need no registration.
 #include <string_view>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 
 #include "engine/anim/AnimatedProperties.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/SpriteRef.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/SpriteRef.h"
 
 namespace engine {
 

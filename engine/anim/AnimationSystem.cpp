@@ -4,8 +4,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
-#include "engine/app/Application.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/routine/Time.h"
 
@@ -75,9 +76,9 @@ void AnimationSystem::Step(const World& world, float scaledDelta, float unscaled
     Particles().ForEach(world, [&](ParticleSystem& p) { p.Simulate(scaledDelta, unscaledDelta); });
 }
 
-void AnimationSystem::OnAnimate(Application& app) { Step(app.world(), Time::deltaTime(), Time::unscaledDeltaTime()); }
+void AnimationSystem::OnAnimate(Runtime& app) { Step(app.world(), Time::deltaTime(), Time::unscaledDeltaTime()); }
 
-void AnimationSystem::OnRender(Application& app) {
+void AnimationSystem::OnRender(Runtime& app) {
     RenderSystem* render = app.GetSystem<RenderSystem>();
     if (!render) return;
     RenderQueue& queue = render->queue();

@@ -4,7 +4,7 @@
 // system when the frame is drawn.
 #include <cstddef>
 
-#include "engine/app/System.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
@@ -14,8 +14,8 @@ class World;
 
 class AnimationSystem : public System {
 public:
-    void OnAnimate(Application& app) override;
-    void OnRender(Application& app) override;
+    void OnAnimate(Runtime& app) override;
+    void OnRender(Runtime& app) override;
 
     // One step of everything enabled in the world, with explicit frame times (tests, benchmarks).
     static void Step(const World& world, float scaledDelta, float unscaledDelta);

@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/SpriteRef.h"
-#include "engine/ui/UiJson.h"
+#include "engine/render/SpriteRef.h"
 
 namespace engine {
 
@@ -279,10 +279,10 @@ void ParticleSystem::Load(const nlohmann::json& p) {
         Log::Warning(std::string("Particle setting \"") + key + "\" is a number or [min, max] on " + object().name());
         return fallback;
     };
-    duration = ui_json::ReadFloat(p, "duration", duration);
-    looping = ui_json::ReadBool(p, "looping", looping);
-    playOnAwake = ui_json::ReadBool(p, "playOnAwake", playOnAwake);
-    startDelay = ui_json::ReadFloat(p, "startDelay", startDelay);
+    duration = json_read::ReadFloat(p, "duration", duration);
+    looping = json_read::ReadBool(p, "looping", looping);
+    playOnAwake = json_read::ReadBool(p, "playOnAwake", playOnAwake);
+    startDelay = json_read::ReadFloat(p, "startDelay", startDelay);
     startLifetime = range("startLifetime", startLifetime);
     startSpeed = range("startSpeed", startSpeed);
     startSize = range("startSize", startSize);
@@ -293,30 +293,30 @@ void ParticleSystem::Load(const nlohmann::json& p) {
         if (it->is_array() && !it->empty() && ((*it)[0].is_string() || (*it)[0].is_array())) {
             for (const auto& c : *it) {
                 const nlohmann::json one{{"c", c}};
-                startColors.push_back(ui_json::ReadColor(one, "c", {1, 1, 1, 1}));
+                startColors.push_back(json_read::ReadColor(one, "c", {1, 1, 1, 1}));
             }
         } else {
-            startColors.push_back(ui_json::ReadColor(p, "startColor", {1, 1, 1, 1}));
+            startColors.push_back(json_read::ReadColor(p, "startColor", {1, 1, 1, 1}));
         }
     }
-    gravityModifier = ui_json::ReadFloat(p, "gravityModifier", gravityModifier);
-    drag = ui_json::ReadFloat(p, "drag", drag);
-    rateOverTime = ui_json::ReadFloat(p, "rateOverTime", rateOverTime);
+    gravityModifier = json_read::ReadFloat(p, "gravityModifier", gravityModifier);
+    drag = json_read::ReadFloat(p, "drag", drag);
+    rateOverTime = json_read::ReadFloat(p, "rateOverTime", rateOverTime);
     if (auto it = p.find("bursts"); it != p.end() && it->is_array()) {
         bursts.clear();
         for (const auto& b : *it) {
             if (b.is_object()) bursts.push_back({b.value("time", 0.0f), b.value("count", 0)});
         }
     }
-    direction = ui_json::ReadFloat(p, "direction", direction);
-    spread = ui_json::ReadFloat(p, "spread", spread);
-    radius = ui_json::ReadFloat(p, "radius", radius);
+    direction = json_read::ReadFloat(p, "direction", direction);
+    spread = json_read::ReadFloat(p, "spread", spread);
+    radius = json_read::ReadFloat(p, "radius", radius);
     if (auto it = p.find("colorOverLifetime"); it != p.end() && it->is_array()) {
         colorOverLifetime.clear();
         for (const auto& k : *it) {
             if (!k.is_array() || k.size() != 2 || !k[0].is_number()) continue;
             const nlohmann::json one{{"c", k[1]}};
-            colorOverLifetime.push_back({k[0].get<float>(), ui_json::ReadColor(one, "c", {1, 1, 1, 1})});
+            colorOverLifetime.push_back({k[0].get<float>(), json_read::ReadColor(one, "c", {1, 1, 1, 1})});
         }
         std::stable_sort(colorOverLifetime.begin(), colorOverLifetime.end(), [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
     }
@@ -329,19 +329,19 @@ void ParticleSystem::Load(const nlohmann::json& p) {
         }
         std::stable_sort(sizeOverLifetime.begin(), sizeOverLifetime.end(), [](const SizeKey& a, const SizeKey& b) { return a.time < b.time; });
     }
-    const std::string s = ui_json::ReadString(p, "space", "world");
+    const std::string s = json_read::ReadString(p, "space", "world");
     space = s == "local" ? Space::Local : Space::World;
-    useUnscaledTime = ui_json::ReadBool(p, "useUnscaledTime", useUnscaledTime);
-    sortingOrder = ui_json::ReadInt(p, "sortingOrder", sortingOrder);
-    if (p.contains("sortingLayer")) SetSortingLayer(ui_json::ReadString(p, "sortingLayer", "Default"));
+    useUnscaledTime = json_read::ReadBool(p, "useUnscaledTime", useUnscaledTime);
+    sortingOrder = json_read::ReadInt(p, "sortingOrder", sortingOrder);
+    if (p.contains("sortingLayer")) SetSortingLayer(json_read::ReadString(p, "sortingLayer", "Default"));
     if (auto it = p.find("sprite"); it != p.end()) sprite = LoadSpriteRef(*it);
-    emitOnParentDeath = ui_json::ReadBool(p, "emitOnParentDeath", emitOnParentDeath);
-    deathBurstCount = ui_json::ReadInt(p, "deathBurstCount", deathBurstCount);
+    emitOnParentDeath = json_read::ReadBool(p, "emitOnParentDeath", emitOnParentDeath);
+    deathBurstCount = json_read::ReadInt(p, "deathBurstCount", deathBurstCount);
     if (auto it = p.find("seed"); it != p.end() && it->is_number_unsigned()) {
         SetSeed(it->get<std::uint32_t>());
         seeded_ = true;
     }
-    const int max = ui_json::ReadInt(p, "maxParticles", static_cast<int>(capacity_));
+    const int max = json_read::ReadInt(p, "maxParticles", static_cast<int>(capacity_));
     SetMaxParticles(max);
 }
 

@@ -2,23 +2,17 @@
 
 #include <cmath>
 
-#include "engine/app/Log.h"
-#include "engine/app/Random.h"
+#include "engine/app/SceneManager.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/SceneManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
 
 namespace engine {
-namespace {
-Application* g_app = nullptr;
-}
-
 Application::Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd)
     : config_(std::move(config)),
       frontEnd_(frontEnd ? std::move(frontEnd) : std::make_unique<HeadlessFrontEnd>(config_.width, config_.height)),
       scheduler_(clock_),
       world_(scheduler_) {
-    previous_ = g_app;
-    g_app = this;
     SetCurrentClock(&clock_);
     SetCurrentInput(&input_);
     scheduler_.MakeCurrent();
@@ -33,20 +27,21 @@ Application::Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd)
 Application::~Application() {
     // Objects go first: their OnDestroy hooks may still reach the systems.
     world_.DestroyAll();
-    systems_.clear();
-    g_app = previous_;
-    if (g_app) {
-        SetCurrentClock(&g_app->clock_);
-        SetCurrentInput(&g_app->input_);
-        g_app->scheduler_.MakeCurrent();
-        g_app->world_.MakeCurrent();
+    ClearSystems();
+    if (Current() != this) return;
+    // Every runtime is an application.
+    if (auto* outer = static_cast<Application*>(previous())) {
+        SetCurrentClock(&outer->clock_);
+        SetCurrentInput(&outer->input_);
+        outer->scheduler_.MakeCurrent();
+        outer->world_.MakeCurrent();
     } else {
         SetCurrentClock(nullptr);
         SetCurrentInput(nullptr);
     }
 }
 
-Application* Application::Current() { return g_app; }
+Application* Application::Current() { return static_cast<Application*>(Runtime::Current()); }
 
 RuntimePlatform Application::platform() {
 #if defined(__ANDROID__)
@@ -75,7 +70,7 @@ void Application::Frame(float realDelta) {
         if (e.type == InputEvent::Type::Focus) world_.CallFocus(e.flag);
         if (e.type == InputEvent::Type::Quit) quit_ = true;
     }
-    for (const auto& s : systems_) s->OnInput(*this);
+    for (const auto& s : systems()) s->OnInput(*this);
 
     // 2. First frames.
     world_.CallStart();
@@ -89,7 +84,7 @@ void Application::Frame(float realDelta) {
         clock_.inPhysicsStep = true;
         world_.CallPhysicsStep();
         ++clock_.physicsStepCount;
-        for (const auto& s : systems_) s->OnPhysicsStep(*this, Time::kFixedStep);
+        for (const auto& s : systems()) s->OnPhysicsStep(*this, Time::kFixedStep);
         clock_.inPhysicsStep = false;
         scheduler_.ResumePhysicsStep();
     }
@@ -100,14 +95,12 @@ void Application::Frame(float realDelta) {
     scheduler_.ResumeFrame();
 
     // 6. and 7.
-    for (const auto& s : systems_) s->OnAnimate(*this);
+    for (const auto& s : systems()) s->OnAnimate(*this);
     world_.CallLateUpdate();
 
     // 8.
-    renderThisFrame_ = !frontEnd_->headless() || renderRequested_;
-    renderRequested_ = false;
-    if (renderThisFrame_) {
-        for (const auto& s : systems_) s->OnRender(*this);
+    if (TakeRenderRequest(!frontEnd_->headless())) {
+        for (const auto& s : systems()) s->OnRender(*this);
         frontEnd_->Present();
     }
 

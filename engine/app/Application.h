@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app/FrontEnd.h"
-#include "engine/app/System.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/World.h"
+#include "engine/input/FrontEnd.h"
 #include "engine/input/Input.h"
 #include "engine/routine/Scheduler.h"
 #include "engine/routine/Time.h"
@@ -42,12 +42,10 @@ struct AppConfig {
     bool seeded = false;
 };
 
-class Application {
+class Application : public Runtime {
 public:
     explicit Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd = nullptr);
-    ~Application();
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
+    ~Application() override;
 
     static Application* Current();
 
@@ -58,34 +56,14 @@ public:
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
-    World& world() { return world_; }
+    World& world() override { return world_; }
+    FrontEnd& frontEnd() override { return *frontEnd_; }
+    InputState& input() override { return input_; }
     Scheduler& scheduler() { return scheduler_; }
     Clock& clock() { return clock_; }
-    InputState& input() { return input_; }
     SceneManager& scenes() { return *scenes_; }
-    FrontEnd& frontEnd() { return *frontEnd_; }
     const AppConfig& config() const { return config_; }
     bool headless() const { return frontEnd_->headless(); }
-
-    // Systems are called in the order they were added.
-    template <class T>
-    T* AddSystem(std::unique_ptr<T> s) {
-        T* raw = s.get();
-        systems_.push_back(std::move(s));
-        return raw;
-    }
-    template <class T>
-    T* GetSystem() const {
-        for (const auto& s : systems_) {
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        }
-        return nullptr;
-    }
-    const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
-
-    // Asks for the next frame to be drawn even when headless (screenshots).
-    void RequestRender() { renderRequested_ = true; }
-    bool renderThisFrame() const { return renderThisFrame_; }
 
     int targetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -103,13 +81,9 @@ private:
     World world_;
     InputState input_;
     std::unique_ptr<SceneManager> scenes_;
-    std::vector<std::unique_ptr<System>> systems_;
     std::vector<InputEvent> events_;
     int targetFrameRate_ = 60;
     bool quit_ = false;
-    bool renderRequested_ = false;
-    bool renderThisFrame_ = false;
-    Application* previous_ = nullptr;
 };
 
 }  // namespace engine

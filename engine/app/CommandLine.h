@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/app/Application.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

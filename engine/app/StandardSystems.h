@@ -6,10 +6,18 @@
 
 namespace engine {
 
-// Registers every engine component kind for scene files (idempotent).
+// Registers every engine component kind for scene files, and how clips reach the colours, sprites
+// and named floats of the engine's drawable kinds (idempotent).
 void RegisterEngineComponents();
+// RigidBody2D, CircleCollider2D, BoxCollider2D, PolygonCollider2D, SpriteRenderer, Camera,
+// AudioSource (idempotent).
+void RegisterMediaKinds();
 // Adds physics, animation, interface, audio and rendering systems to the application.
 void InstallStandardSystems(Application& app);
+// The physics system and the audio system (a device only with a window).
+void InstallPhysicsAndAudioSystems(Application& app);
+// The render system; added after every system that submits draws during its own render step.
+void InstallRenderSystem(Application& app);
 // The front end for a launch: a window unless headless; nullptr (with an error line) when the
 // window cannot be opened.
 std::unique_ptr<FrontEnd> MakeFrontEnd(const AppConfig& config);

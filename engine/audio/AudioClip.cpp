@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

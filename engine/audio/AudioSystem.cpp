@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/app/Log.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/Time.h"
 
@@ -125,7 +125,7 @@ std::size_t AudioSystem::playingCount() {
     return voices_.size();
 }
 
-void AudioSystem::OnAnimate(Application&) { Prune(); }
+void AudioSystem::OnAnimate(Runtime&) { Prune(); }
 
 int AudioSystem::Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool loop, bool oneShot) {
     Prune();

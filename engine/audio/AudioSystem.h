@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/System.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
@@ -50,7 +50,7 @@ public:
     // Sounds playing now.
     std::size_t playingCount();
 
-    void OnAnimate(Application& app) override;
+    void OnAnimate(Runtime& app) override;
 
     // For audio sources.
     int Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool loop, bool oneShot);

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/assets/Resources.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

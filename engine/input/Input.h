@@ -3,7 +3,7 @@
 // window focus. Positions are screen pixels with the origin at the bottom-left.
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

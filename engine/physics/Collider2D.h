@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 class b2Body;
 class b2Fixture;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/PhysicsWorld.h"
 

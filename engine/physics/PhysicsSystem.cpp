@@ -26,7 +26,7 @@ PhysicsSystem::~PhysicsSystem() {
 
 PhysicsSystem* PhysicsSystem::Current() { return g_system; }
 
-void PhysicsSystem::OnPhysicsStep(Application&, float step) { world_->Step(step); }
+void PhysicsSystem::OnPhysicsStep(Runtime&, float step) { world_->Step(step); }
 void PhysicsSystem::Step(float step) { world_->Step(step); }
 
 PhysicsSystem::Stats PhysicsSystem::stats() const {

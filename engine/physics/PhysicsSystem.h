@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "engine/app/System.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ public:
     // The physics system of the current application (the last one created that still exists).
     static PhysicsSystem* Current();
 
-    void OnPhysicsStep(Application& app, float step) override;
+    void OnPhysicsStep(Runtime& app, float step) override;
     // One step without an application (benchmarks).
     void Step(float step);
 

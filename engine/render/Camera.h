@@ -13,12 +13,10 @@
 
 #include <vector>
 
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace engine {
-
-using Vec4 = glm::vec4;
 
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)

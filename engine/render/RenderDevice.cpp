@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/app/Log.h"
 #include "engine/assets/Resources.h"
+#include "engine/base/Log.h"
 #include "engine/render/QuadClip.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Text.h"

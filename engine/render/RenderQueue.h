@@ -28,12 +28,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
-
-using Vec4 = glm::vec4;
 
 class Sprite;
 class Transform;

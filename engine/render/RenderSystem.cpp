@@ -7,9 +7,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Application.h"
-#include "engine/app/Log.h"
 #include "engine/assets/Resources.h"
+#include "engine/base/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
@@ -87,9 +88,9 @@ void RenderSystem::RemoveSource(int id) {
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
 
-void RenderSystem::OnInput(Application&) { queue_.Clear(); }
+void RenderSystem::OnInput(Runtime&) { queue_.Clear(); }
 
-render_detail::RenderDevice* RenderSystem::DeviceFor(Application& app) {
+render_detail::RenderDevice* RenderSystem::DeviceFor(Runtime& app) {
     if (auto* window = dynamic_cast<WindowFrontEnd*>(&app.frontEnd())) return &window->device();
     const int w = std::max(1, app.frontEnd().width());
     const int h = std::max(1, app.frontEnd().height());
@@ -104,7 +105,7 @@ render_detail::RenderDevice* RenderSystem::DeviceFor(Application& app) {
     return offscreen_.get();
 }
 
-void RenderSystem::OnRender(Application& app) {
+void RenderSystem::OnRender(Runtime& app) {
     render_detail::RenderDevice* device = DeviceFor(app);
     if (!device) {
         queue_.Clear();
@@ -152,7 +153,7 @@ void RenderSystem::OnRender(Application& app) {
     render_detail::EndTextFrame();
 }
 
-void RequestScreenshot(Application& app, const std::filesystem::path& file) {
+void RequestScreenshot(Runtime& app, const std::filesystem::path& file) {
     RenderSystem* r = app.GetSystem<RenderSystem>();
     if (!r) {
         Log::Error("No screenshot: the application has no render system");

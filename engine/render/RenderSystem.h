@@ -13,13 +13,13 @@
 #include <optional>
 #include <vector>
 
-#include "engine/app/System.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
 
-class Application;
+class Runtime;
 namespace render_detail {
 class RenderDevice;
 }
@@ -66,11 +66,11 @@ public:
     };
     const Stats& stats() const { return stats_; }
 
-    void OnInput(Application& app) override;
-    void OnRender(Application& app) override;
+    void OnInput(Runtime& app) override;
+    void OnRender(Runtime& app) override;
 
 private:
-    render_detail::RenderDevice* DeviceFor(Application& app);
+    render_detail::RenderDevice* DeviceFor(Runtime& app);
 
     RenderQueue queue_;
     std::vector<std::pair<int, Source>> sources_;
@@ -85,6 +85,6 @@ private:
 
 // Asks for the frame under way to be drawn and written to `file` (the --screenshot option).
 // Logs an error when the application has no render system.
-void RequestScreenshot(Application& app, const std::filesystem::path& file);
+void RequestScreenshot(Runtime& app, const std::filesystem::path& file);
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/render/Screen.h"
 
-#include "engine/app/Application.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -10,23 +10,23 @@ constexpr int kDefaultHeight = 720;
 }  // namespace
 
 int Screen::width() {
-    Application* app = Application::Current();
+    Runtime* app = Runtime::Current();
     return app ? app->frontEnd().width() : kDefaultWidth;
 }
 
 int Screen::height() {
-    Application* app = Application::Current();
+    Runtime* app = Runtime::Current();
     return app ? app->frontEnd().height() : kDefaultHeight;
 }
 
 bool Screen::fullScreen() {
-    Application* app = Application::Current();
+    Runtime* app = Runtime::Current();
     auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd()) : nullptr;
     return w && w->fullscreen();
 }
 
 void Screen::SetFullScreen(bool fullScreen) {
-    Application* app = Application::Current();
+    Runtime* app = Runtime::Current();
     if (auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd()) : nullptr) w->SetFullscreen(fullScreen);
 }
 

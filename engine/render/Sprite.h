@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/assets/Resources.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace engine {
-
-using Vec4 = glm::vec4;
 
 class Sprite;
 class RenderQueue;

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "engine/assets/Resources.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Texture.h"
 
 typedef struct _TTF_Font TTF_Font;

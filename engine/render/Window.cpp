@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/RenderDevice.h"
 

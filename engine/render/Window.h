@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/FrontEnd.h"
+#include "engine/input/FrontEnd.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/routine/Time.h"
 
 namespace engine {

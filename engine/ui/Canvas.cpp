@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderQueue.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 namespace {
@@ -138,17 +138,17 @@ void Canvas::SyncToView(const ScreenView& view) {
 
 void Canvas::Load(const nlohmann::json& p) {
     Component::Load(p);
-    const std::string mode = ui_json::ReadString(p, "mode", "camera");
+    const std::string mode = json_read::ReadString(p, "mode", "camera");
     if (mode == "world") {
         mode_ = Mode::World;
     } else {
         if (mode != "camera") Log::Warning("Canvas mode \"" + mode + "\" is unknown; using camera on " + object().name());
         mode_ = Mode::Camera;
     }
-    sortingOrder_ = ui_json::ReadInt(p, "sortingOrder", sortingOrder_);
-    if (p.contains("sortingLayer")) SetSortingLayer(ui_json::ReadString(p, "sortingLayer", ""));
-    planeDistance_ = ui_json::ReadFloat(p, "planeDistance", planeDistance_);
-    size_ = ui_json::ReadVec2(p, "size", size_);
+    sortingOrder_ = json_read::ReadInt(p, "sortingOrder", sortingOrder_);
+    if (p.contains("sortingLayer")) SetSortingLayer(json_read::ReadString(p, "sortingLayer", ""));
+    planeDistance_ = json_read::ReadFloat(p, "planeDistance", planeDistance_);
+    size_ = json_read::ReadVec2(p, "size", size_);
     Register();
     // Children read the canvas rectangle while they load.
     SyncToView(ScreenView::Current());

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/app/Application.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/FrontEnd.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/routine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollView.h"
@@ -109,13 +112,13 @@ void EventSystem::Forget(Component* handler) {
     if (dragCandidate_ == handler) dragCandidate_ = nullptr;
 }
 
-void EventSystem::UpdateView(Application& app, ScreenView& view) const {
+void EventSystem::UpdateView(Runtime& app, ScreenView& view) const {
     view.width = static_cast<float>(app.frontEnd().width());
     view.height = static_cast<float>(app.frontEnd().height());
     if (viewSource_) viewSource_(view);
 }
 
-void EventSystem::Refresh(Application& app) {
+void EventSystem::Refresh(Runtime& app) {
     world_ = &app.world();
     UpdateView(app, view_);
     Canvas::CollectCanvases(*world_, canvases_);
@@ -289,7 +292,7 @@ void EventSystem::UpdatePressedLook(const PointerEventData& data) {
     s->SetPointerInside(!hits_.empty() && IsSelfOrBelow(hits_.front().object, s->object()));
 }
 
-void EventSystem::OnInput(Application& app) {
+void EventSystem::OnInput(Runtime& app) {
     Refresh(app);
     const InputState& in = app.input();
     PointerEventData now = pointer_;
@@ -313,7 +316,7 @@ void EventSystem::OnInput(Application& app) {
     }
 }
 
-void EventSystem::OnRender(Application& app) {
+void EventSystem::OnRender(Runtime& app) {
     world_ = &app.world();
     // The camera as it is now (it may have moved after the frame's start); the view the frame's
     // input and hit tests used stays as it was.
@@ -323,7 +326,7 @@ void EventSystem::OnRender(Application& app) {
     if (RenderSystem* render = app.GetSystem<RenderSystem>()) SubmitUiDrawList(drawList_, render->queue());
 }
 
-void EventSystem::OnSceneUnloading(Application&) {
+void EventSystem::OnSceneUnloading(Runtime&) {
     press_ = nullptr;
     drag_ = nullptr;
     dragCandidate_ = nullptr;

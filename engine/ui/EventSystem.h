@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/app/System.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/UiDraw.h"
@@ -59,11 +59,11 @@ public:
     const UiDrawList& drawList() const { return drawList_; }
 
     // Lays out and places every canvas for the current view (done at the start of every frame).
-    void Refresh(Application& app);
+    void Refresh(Runtime& app);
 
-    void OnInput(Application& app) override;
-    void OnRender(Application& app) override;
-    void OnSceneUnloading(Application& app) override;
+    void OnInput(Runtime& app) override;
+    void OnRender(Runtime& app) override;
+    void OnSceneUnloading(Runtime& app) override;
 
     // A handler that goes away (disabled, deactivated, destroyed) stops being pressed or dragged.
     void Forget(Component* handler);
@@ -73,7 +73,7 @@ public:
     static void RemoveScrollView(ScrollView* view);
 
 private:
-    void UpdateView(Application& app, ScreenView& view) const;
+    void UpdateView(Runtime& app, ScreenView& view) const;
     void SortedShownCanvases(const World& world);
     void Press(const PointerEventData& data);
     void Move(const PointerEventData& data);

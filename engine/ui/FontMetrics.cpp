@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Text.h"
 
 namespace engine {

@@ -18,8 +18,8 @@ bool Graphic::HitsLocalPoint(Vec2 local) const {
 
 void Graphic::Load(const nlohmann::json& p) {
     Component::Load(p);
-    color_ = ui_json::ReadColor(p, "color", color_);
-    raycastTarget_ = ui_json::ReadBool(p, "raycastTarget", raycastTarget_);
+    color_ = json_read::ReadColor(p, "color", color_);
+    raycastTarget_ = json_read::ReadBool(p, "raycastTarget", raycastTarget_);
 }
 
 void Graphic::OnCreate() { rectTransform(); }

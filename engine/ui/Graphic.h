@@ -6,9 +6,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonRead.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDraw.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 

@@ -4,11 +4,10 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/AnimatedProperties.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/SpriteRef.h"
+#include "engine/render/SpriteRef.h"
 
 namespace engine {
 
@@ -117,7 +116,7 @@ void Image::AppendSliced(const UiDrawContext& ctx, const Rect& r, const Sprite& 
 void Image::Load(const nlohmann::json& p) {
     Graphic::Load(p);
     if (auto it = p.find("sprite"); it != p.end() && !it->is_null()) sprite_ = LoadSpriteRef(*it);
-    const std::string type = ui_json::ReadString(p, "type", "simple");
+    const std::string type = json_read::ReadString(p, "type", "simple");
     if (type == "filled") {
         type_ = Type::Filled;
     } else if (type == "sliced") {
@@ -126,11 +125,11 @@ void Image::Load(const nlohmann::json& p) {
         if (type != "simple") Log::Warning("Unknown image type \"" + type + "\" on " + object().name());
         type_ = Type::Simple;
     }
-    SetFillAmount(ui_json::ReadFloat(p, "fillAmount", fillAmount_));
-    fillMethod_ = ui_json::ReadString(p, "fillMethod", "horizontal") == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
-    fillReversed_ = ui_json::ReadBool(p, "fillReversed", fillReversed_);
-    preserveAspect_ = ui_json::ReadBool(p, "preserveAspect", preserveAspect_);
-    nativeSizeOnCreate_ = ui_json::ReadBool(p, "nativeSize", false);
+    SetFillAmount(json_read::ReadFloat(p, "fillAmount", fillAmount_));
+    fillMethod_ = json_read::ReadString(p, "fillMethod", "horizontal") == "vertical" ? FillMethod::Vertical : FillMethod::Horizontal;
+    fillReversed_ = json_read::ReadBool(p, "fillReversed", fillReversed_);
+    preserveAspect_ = json_read::ReadBool(p, "preserveAspect", preserveAspect_);
+    nativeSizeOnCreate_ = json_read::ReadBool(p, "nativeSize", false);
 }
 
 void Image::OnCreate() {
@@ -142,14 +141,6 @@ void Image::OnCreate() {
 void Image::Dump(nlohmann::json& out) const {
     Graphic::Dump(out);
     out["sprite"] = std::string(SpriteName(activeSprite()));
-}
-
-void Image::RegisterAnimatedProperties() {
-    AnimatedProperties::RegisterColor(
-        kKindName, [](const Component& c) { return static_cast<const Image&>(c).color(); },
-        [](Component& c, const glm::vec4& v) { static_cast<Image&>(c).SetColor(v); });
-    AnimatedProperties::RegisterSprite(kKindName, [](Component& c, const Sprite* s) { static_cast<Image&>(c).SetSprite(s); });
-    AnimatedProperties::RegisterFloat(kKindName, "fillAmount", [](Component& c, float v) { static_cast<Image&>(c).SetFillAmount(v); });
 }
 
 }  // namespace engine

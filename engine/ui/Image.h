@@ -54,9 +54,6 @@ public:
     void Dump(nlohmann::json& out) const override;
     void OnCreate() override;
 
-    // Lets clips reach the image's colour, sprite and fill.
-    static void RegisterAnimatedProperties();
-
 private:
     void AppendSliced(const UiDrawContext& context, const Rect& r, const Sprite& sprite, const Vec4& color) const;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pointer events of the interface and the components that take them. A handler is found by walking
 // from the element under the pointer up through its parents, as the event system delivers them.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

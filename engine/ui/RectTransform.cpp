@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -161,8 +161,8 @@ bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
 
 void RectTransform::Load(const nlohmann::json& p) {
     Component::Load(p);
-    anchorMin_ = ui_json::ReadVec2(p, "anchorMin", anchorMin_);
-    anchorMax_ = ui_json::ReadVec2(p, "anchorMax", anchorMax_);
+    anchorMin_ = json_read::ReadVec2(p, "anchorMin", anchorMin_);
+    anchorMax_ = json_read::ReadVec2(p, "anchorMax", anchorMax_);
     if (auto it = p.find("anchors"); it != p.end() && it->is_string()) {
         // "stretch" fills the parent; a shorthand the scene files use a lot.
         if (it->get<std::string>() == "stretch") {
@@ -171,11 +171,11 @@ void RectTransform::Load(const nlohmann::json& p) {
             if (!p.contains("size")) sizeDelta_ = {0, 0};
         }
     }
-    pivot_ = ui_json::ReadVec2(p, "pivot", pivot_);
-    sizeDelta_ = ui_json::ReadVec2(p, "size", sizeDelta_);
+    pivot_ = json_read::ReadVec2(p, "pivot", pivot_);
+    sizeDelta_ = json_read::ReadVec2(p, "size", sizeDelta_);
     anchorValid_ = false;
     // Without an anchored position the object's own local position stands.
-    if (p.contains("anchoredPosition")) SetAnchoredPosition(ui_json::ReadVec2(p, "anchoredPosition", {0, 0}));
+    if (p.contains("anchoredPosition")) SetAnchoredPosition(json_read::ReadVec2(p, "anchoredPosition", {0, 0}));
 }
 
 void RectTransform::OnCreate() {

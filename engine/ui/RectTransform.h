@@ -9,8 +9,8 @@
 // "anchoredPosition" the object's own position stands.
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace engine {
 

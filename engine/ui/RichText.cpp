@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "engine/ui/UiJson.h"
+#include "engine/core/JsonRead.h"
 
 namespace engine {
 namespace {
@@ -69,7 +69,7 @@ bool ParseTag(std::string_view body, const Style& current, float baseSize, Tag& 
     if (name == "color") {
         tag.kind = TagKind::Color;
         if (tag.closing) return eq == std::string_view::npos;
-        if (auto hex = ui_json::ParseHexColor(value)) {
+        if (auto hex = json_read::ParseHexColor(value)) {
             tag.color = *hex;
             return true;
         }

@@ -1,6 +1,7 @@
 #include "engine/ui/ScreenView.h"
 
-#include "engine/app/Application.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/FrontEnd.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ Vec2 ScreenView::WorldToScreen(const Vec3& world) const {
 ScreenView ScreenView::Current() {
     if (const EventSystem* es = EventSystem::current()) return es->view();
     ScreenView v;
-    if (Application* app = Application::Current()) {
+    if (Runtime* app = Runtime::Current()) {
         v.width = static_cast<float>(app->frontEnd().width());
         v.height = static_cast<float>(app->frontEnd().height());
     }

@@ -1,7 +1,7 @@
 #pragma once
 // What the interface needs to know about the screen and the camera it is drawn for: the screen's
 // size in pixels and the orthographic camera's position and half-height in world units.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/UiJson.h"
 #include "engine/ui/WidgetParts.h"
 
 namespace engine {
@@ -173,10 +173,10 @@ void ScrollView::Tick(float dt) {
 
 void ScrollView::Load(const nlohmann::json& p) {
     Component::Load(p);
-    contentPath_ = ui_json::ReadString(p, "content", contentPath_);
-    horizontal_ = ui_json::ReadBool(p, "horizontal", horizontal_);
-    vertical_ = ui_json::ReadBool(p, "vertical", vertical_);
-    const std::string m = ui_json::ReadString(p, "movement", "elastic");
+    contentPath_ = json_read::ReadString(p, "content", contentPath_);
+    horizontal_ = json_read::ReadBool(p, "horizontal", horizontal_);
+    vertical_ = json_read::ReadBool(p, "vertical", vertical_);
+    const std::string m = json_read::ReadString(p, "movement", "elastic");
     if (m == "clamped") {
         movement_ = Movement::Clamped;
     } else if (m == "unrestricted") {
@@ -185,10 +185,10 @@ void ScrollView::Load(const nlohmann::json& p) {
         if (m != "elastic") Log::Warning("Unknown scroll movement \"" + m + "\" on " + object().name());
         movement_ = Movement::Elastic;
     }
-    elasticity_ = ui_json::ReadFloat(p, "elasticity", elasticity_);
-    inertia_ = ui_json::ReadBool(p, "inertia", inertia_);
-    decelerationRate_ = ui_json::ReadFloat(p, "decelerationRate", decelerationRate_);
-    clip_ = ui_json::ReadBool(p, "clip", clip_);
+    elasticity_ = json_read::ReadFloat(p, "elasticity", elasticity_);
+    inertia_ = json_read::ReadBool(p, "inertia", inertia_);
+    decelerationRate_ = json_read::ReadFloat(p, "decelerationRate", decelerationRate_);
+    clip_ = json_read::ReadBool(p, "clip", clip_);
 }
 
 void ScrollView::OnCreate() {

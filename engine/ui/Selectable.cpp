@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/SpriteRef.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/WidgetParts.h"
-#include "engine/ui/SpriteRef.h"
 
 namespace engine {
 
@@ -101,8 +101,8 @@ void Selectable::ApplyLook(Look l) {
 
 void Selectable::Load(const nlohmann::json& p) {
     Component::Load(p);
-    interactable_ = ui_json::ReadBool(p, "interactable", interactable_);
-    const std::string t = ui_json::ReadString(p, "transition", "colorTint");
+    interactable_ = json_read::ReadBool(p, "interactable", interactable_);
+    const std::string t = json_read::ReadString(p, "transition", "colorTint");
     if (t == "none") {
         transition_ = Transition::None;
     } else if (t == "spriteSwap") {
@@ -111,12 +111,12 @@ void Selectable::Load(const nlohmann::json& p) {
         if (t != "colorTint") Log::Warning("Unknown selectable transition \"" + t + "\" on " + object().name());
         transition_ = Transition::ColorTint;
     }
-    normalColor_ = ui_json::ReadColor(p, "normalColor", normalColor_);
-    pressedColor_ = ui_json::ReadColor(p, "pressedColor", pressedColor_);
-    disabledColor_ = ui_json::ReadColor(p, "disabledColor", disabledColor_);
+    normalColor_ = json_read::ReadColor(p, "normalColor", normalColor_);
+    pressedColor_ = json_read::ReadColor(p, "pressedColor", pressedColor_);
+    disabledColor_ = json_read::ReadColor(p, "disabledColor", disabledColor_);
     if (auto it = p.find("pressedSprite"); it != p.end()) pressedSprite_ = LoadSpriteRef(*it);
     if (auto it = p.find("disabledSprite"); it != p.end()) disabledSprite_ = LoadSpriteRef(*it);
-    targetPath_ = ui_json::ReadString(p, "targetGraphic", "");
+    targetPath_ = json_read::ReadString(p, "targetGraphic", "");
 }
 
 void Selectable::OnCreate() {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonRead.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 

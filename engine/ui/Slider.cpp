@@ -4,7 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/WidgetParts.h"
@@ -126,10 +126,10 @@ void Slider::OnDrag(const PointerEventData& data) {
 
 void Slider::Load(const nlohmann::json& p) {
     Selectable::Load(p);
-    minValue_ = ui_json::ReadFloat(p, "minValue", minValue_);
-    maxValue_ = ui_json::ReadFloat(p, "maxValue", maxValue_);
-    wholeNumbers_ = ui_json::ReadBool(p, "wholeNumbers", wholeNumbers_);
-    const std::string d = ui_json::ReadString(p, "direction", "leftToRight");
+    minValue_ = json_read::ReadFloat(p, "minValue", minValue_);
+    maxValue_ = json_read::ReadFloat(p, "maxValue", maxValue_);
+    wholeNumbers_ = json_read::ReadBool(p, "wholeNumbers", wholeNumbers_);
+    const std::string d = json_read::ReadString(p, "direction", "leftToRight");
     if (d == "rightToLeft") {
         direction_ = Direction::RightToLeft;
     } else if (d == "bottomToTop") {
@@ -140,7 +140,7 @@ void Slider::Load(const nlohmann::json& p) {
         if (d != "leftToRight") Log::Warning("Unknown slider direction \"" + d + "\" on " + object().name());
         direction_ = Direction::LeftToRight;
     }
-    value_ = Clamp(ui_json::ReadFloat(p, "value", value_));
+    value_ = Clamp(json_read::ReadFloat(p, "value", value_));
     if (auto it = p.find("fill"); it != p.end() && it->is_string()) fillPath_ = it->get<std::string>();
     if (auto it = p.find("handle"); it != p.end() && it->is_string()) handlePath_ = it->get<std::string>();
 }

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/AnimatedProperties.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -116,11 +115,11 @@ void TextField::AppendDrawItems(const UiDrawContext& ctx) const {
 
 void TextField::Load(const nlohmann::json& p) {
     Graphic::Load(p);
-    text_ = ui_json::ReadString(p, "text", text_);
-    font_ = ui_json::ReadString(p, "font", font_);
-    const float size = ui_json::ReadFloat(p, "size", fontSize_);
+    text_ = json_read::ReadString(p, "text", text_);
+    font_ = json_read::ReadString(p, "font", font_);
+    const float size = json_read::ReadFloat(p, "size", fontSize_);
     if (size >= 0) fontSize_ = size;
-    const std::string align = ui_json::ReadString(p, "alignment", "");
+    const std::string align = json_read::ReadString(p, "alignment", "");
     if (!align.empty()) {
         // "topLeft" ... "bottomRight", or "left", "center", "right" for the middle row.
         static const struct {
@@ -144,22 +143,15 @@ void TextField::Load(const nlohmann::json& p) {
         }
         if (!known) Log::Warning("Unknown text alignment \"" + align + "\" on " + object().name());
     }
-    richText_ = ui_json::ReadBool(p, "richText", richText_);
-    wrap_ = ui_json::ReadBool(p, "wordWrap", wrap_);
-    lineSpacing_ = ui_json::ReadFloat(p, "lineSpacing", lineSpacing_);
+    richText_ = json_read::ReadBool(p, "richText", richText_);
+    wrap_ = json_read::ReadBool(p, "wordWrap", wrap_);
+    lineSpacing_ = json_read::ReadFloat(p, "lineSpacing", lineSpacing_);
     Parse();
 }
 
 void TextField::Dump(nlohmann::json& out) const {
     Graphic::Dump(out);
     out["text"] = text_;
-}
-
-void TextField::RegisterAnimatedProperties() {
-    AnimatedProperties::RegisterColor(
-        kKindName, [](const Component& c) { return static_cast<const TextField&>(c).color(); },
-        [](Component& c, const glm::vec4& v) { static_cast<TextField&>(c).SetColor(v); });
-    AnimatedProperties::RegisterFloat(kKindName, "fontSize", [](Component& c, float v) { static_cast<TextField&>(c).SetFontSize(v); });
 }
 
 }  // namespace engine

@@ -51,8 +51,6 @@ public:
     void Load(const nlohmann::json& properties) override;
     void Dump(nlohmann::json& out) const override;
 
-    static void RegisterAnimatedProperties();
-
 private:
     void Parse();
 

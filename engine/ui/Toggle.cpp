@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/WidgetParts.h"
@@ -40,7 +40,7 @@ void Toggle::OnPointerClick(const PointerEventData&) {
 
 void Toggle::Load(const nlohmann::json& p) {
     Selectable::Load(p);
-    isOn_ = ui_json::ReadBool(p, "isOn", isOn_);
+    isOn_ = json_read::ReadBool(p, "isOn", isOn_);
     if (auto it = p.find("graphic"); it != p.end()) graphicPath_ = it->is_string() ? it->get<std::string>() : "";
 }
 

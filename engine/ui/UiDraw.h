@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
+#include "engine/core/JsonRead.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenView.h"
-#include "engine/ui/UiJson.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"

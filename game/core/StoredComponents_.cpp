@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/anim/ParticleSystem.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/SceneObject.h"

@@ -1,8 +1,8 @@
 #include "game/data/DataController_.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/app/Random.h"
+#include "engine/base/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "game/enemies/EnemyController2_.h"

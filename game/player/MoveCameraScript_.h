@@ -2,7 +2,7 @@
 // An optional camera nudge for scenes whose camera does not follow the bird: when the bird comes
 // within a few pixels of a screen side, the camera glides a fixed distance that way.
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 class Camera;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/anim/Animator.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"

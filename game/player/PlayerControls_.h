@@ -3,7 +3,7 @@
 // flaps, puffs air, shows its mood through the animator, and decides what its contacts do (arrows
 // and the ground kill it, pickups are collected).
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 class Animator;

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 class AudioSource;

@@ -1,7 +1,7 @@
 #include "game/services/PrivacyConsentDisagreeButtonScript_.h"
 
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/ui/Button.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "platform/BuildSettings.h"
 #include "platform/Services.h"
 

@@ -7,9 +7,9 @@
 #include "engine/app/CommandLine.h"
 #include "engine/app/Headless.h"
 #include "engine/app/InputScript.h"
-#include "engine/app/Os.h"
-#include "engine/app/Random.h"
 #include "engine/app/SceneDump.h"
+#include "engine/base/Os.h"
+#include "engine/base/Random.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 
 #include "Recorder.h"
 #include "engine/app/Headless.h"
+#include "engine/app/SceneManager.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
 
 using namespace engine;

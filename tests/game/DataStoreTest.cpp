@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "GameSceneFixture.h"
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/ui/TextField.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "GameSceneFixture.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/ui/Button.h"

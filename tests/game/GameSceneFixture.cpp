@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "engine/app/Application.h"
-#include "engine/app/Os.h"
+#include "engine/base/Os.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"

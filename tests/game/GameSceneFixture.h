@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/app/Headless.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "platform/BuildSettings.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeAnalytics.h"

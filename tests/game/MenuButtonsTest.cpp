@@ -2,8 +2,8 @@
 #include <string>
 
 #include "GameSceneFixture.h"
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

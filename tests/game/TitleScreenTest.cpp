@@ -2,7 +2,7 @@
 #include <string>
 
 #include "GameSceneFixture.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/app/Headless.h"
+#include "engine/app/StandardSystems.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody2D.h"
-#include "engine/render/MediaModule.h"
 #include "engine/routine/Time.h"
 
 using namespace engine;

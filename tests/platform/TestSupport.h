@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "platform/GamesService.h"
 #include "platform/HttpClient.h"
 #include "platform/RewardedVideo.h"

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "engine/app/Application.h"
-#include "engine/app/Log.h"
+#include "engine/app/StandardSystems.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MediaModule.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"

@@ -70,7 +70,7 @@ inline float Off(const engine::Vec4& c, std::uint32_t argb) {
 
 #include <cmath>
 
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 

@@ -1,8 +1,8 @@
-#include "engine/ui/UiJson.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
-namespace engine::ui_json {
+namespace engine::json_read {
 
 using nlohmann::json;
 
@@ -84,4 +84,4 @@ std::string ReadString(const json& p, const char* key, std::string fallback) {
     return it != p.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
-}  // namespace engine::ui_json
+}  // namespace engine::json_read

@@ -1,4 +1,4 @@
-#include "engine/app/Os.h"
+#include "engine/base/Os.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

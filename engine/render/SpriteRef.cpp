@@ -1,9 +1,9 @@
-#include "engine/ui/SpriteRef.h"
+#include "engine/render/SpriteRef.h"
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/Log.h"
 #include "engine/assets/Resources.h"
+#include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {

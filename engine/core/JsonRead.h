@@ -1,19 +1,17 @@
 #pragma once
-// Small readers for the properties of interface and animation components in scene files. Colours
-// are "#rrggbb", "#rrggbbaa" or [r, g, b, a] with channels in 0..1.
+// Small readers for component properties in scene files. Colours are "#rrggbb", "#rrggbbaa" or
+// [r, g, b, a] with channels in 0..1.
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 
-using Vec4 = glm::vec4;
-
-namespace ui_json {
+namespace json_read {
 Vec2 ReadVec2(const nlohmann::json& p, const char* key, Vec2 fallback);
 Vec3 ReadVec3(const nlohmann::json& p, const char* key, Vec3 fallback);
 Vec4 ReadColor(const nlohmann::json& p, const char* key, Vec4 fallback);
@@ -23,6 +21,6 @@ bool ReadBool(const nlohmann::json& p, const char* key, bool fallback);
 std::string ReadString(const nlohmann::json& p, const char* key, std::string fallback);
 // "#rgb", "#rrggbb" or "#rrggbbaa"; nothing when the text is not one of those.
 std::optional<Vec4> ParseHexColor(std::string_view text);
-}  // namespace ui_json
+}  // namespace json_read
 
 }  // namespace engine

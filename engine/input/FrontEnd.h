@@ -7,8 +7,6 @@
 
 namespace engine {
 
-class Application;
-
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;

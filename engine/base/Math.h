@@ -8,6 +8,8 @@ namespace engine {
 
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
+// Colours (r, g, b, a in 0..1) and homogeneous points.
+using Vec4 = glm::vec4;
 using Quat = glm::quat;
 
 inline constexpr float kPi = 3.14159265358979323846f;

@@ -1,12 +1,12 @@
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Application.h"
-#include "engine/app/Log.h"
 #include "engine/assets/Resources.h"
+#include "engine/base/Log.h"
 #include "engine/core/Template.h"
 
 namespace engine {

@@ -1,0 +1,88 @@
+#pragma once
+// The running application as the engine's systems see it. The application (engine/app) is the only
+// kind of runtime; the folders below it reach it through this class, so none of them includes the
+// application and the application stays on top.
+//
+// Systems are engine services that take part in the frame (physics, animation, rendering, the
+// interface event system, audio). The application calls them at fixed points of its frame order.
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class FrontEnd;
+class InputState;
+class Runtime;
+class World;
+
+class System {
+public:
+    virtual ~System() = default;
+    // After this frame's input is known (step 1).
+    virtual void OnInput(Runtime&) {}
+    // One fixed physics step, after the physics-step hooks (step 3).
+    virtual void OnPhysicsStep(Runtime&, float /*step*/) {}
+    // After the frame's routines (step 6).
+    virtual void OnAnimate(Runtime&) {}
+    // Step 8; only when the frame is drawn.
+    virtual void OnRender(Runtime&) {}
+    // Before a scene is replaced (its objects are still alive).
+    virtual void OnSceneUnloading(Runtime&) {}
+};
+
+class Runtime {
+public:
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The last one created that still exists; nullptr when there is none.
+    static Runtime* Current();
+
+    virtual World& world() = 0;
+    // Where the frame's events come from and where it is shown (engine/input/FrontEnd.h).
+    virtual FrontEnd& frontEnd() = 0;
+    // This frame's pointer, back key and focus (engine/input/Input.h).
+    virtual InputState& input() = 0;
+
+    // Systems are called in the order they were added.
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> s) {
+        T* raw = s.get();
+        systems_.push_back(std::move(s));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+
+    // Asks for the next frame to be drawn even when headless (screenshots).
+    void RequestRender() { renderRequested_ = true; }
+    bool renderThisFrame() const { return renderThisFrame_; }
+
+protected:
+    Runtime();
+    virtual ~Runtime();
+
+    // The runtime that was current before this one, current again once this one is gone.
+    Runtime* previous() const { return previous_; }
+    // Step 8 decides once per frame whether it draws.
+    bool TakeRenderRequest(bool alwaysDraw) {
+        renderThisFrame_ = alwaysDraw || renderRequested_;
+        renderRequested_ = false;
+        return renderThisFrame_;
+    }
+    void ClearSystems() { systems_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<System>> systems_;
+    Runtime* previous_ = nullptr;
+    bool renderRequested_ = false;
+    bool renderThisFrame_ = false;
+};
+
+}  // namespace engine

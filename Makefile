@@ -3,7 +3,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: play test setup release debug bench clean
 
-play: setup release
+# Only the program and the content it loads: no tests or benchmarks.
+play: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target flapstrike
 	./build/release/flapstrike $(ARGS)
 
 test: setup debug

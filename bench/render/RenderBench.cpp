@@ -29,7 +29,7 @@ std::unique_ptr<SpriteSheet> MakeSheet() {
     }
     std::vector<SpriteDef> defs;
     const char* names[] = {"S0", "S1", "S2", "S3"};
-    for (int i = 0; i < 4; ++i) defs.push_back({names[i], {64.0f * i, 0, 64, 64}, {0.5f, 0.5f}, {}});
+    for (int i = 0; i < 4; ++i) defs.push_back({names[i], {64.0f * static_cast<float>(i), 0, 64, 64}, {0.5f, 0.5f}, {}});
     return SpriteSheet::Create(Texture::FromPixels(256, 64, px), defs, 100);
 }
 

@@ -101,7 +101,8 @@ void Build(HeadlessRun& run, Interface& ui) {
             Transform* parent = panel && i % 3 != 0 ? &panel->transform() : &root->transform();
             SceneObject* o = w.CreateObject(Named("E", made), parent);
             auto& r = RectTransform::Ensure(*o);
-            r.SetAnchors({(i % 5) / 4.0f, (i % 7) / 6.0f}, {(i % 5) / 4.0f, (i % 7) / 6.0f});
+            const Vec2 anchor{static_cast<float>(i % 5) / 4.0f, static_cast<float>(i % 7) / 6.0f};
+            r.SetAnchors(anchor, anchor);
             r.SetSizeDelta({120.0f + static_cast<float>(i % 4) * 30.0f, 60});
             r.SetAnchoredPosition({static_cast<float>((i * 37) % 400) - 200, static_cast<float>((i * 53) % 300) - 150});
             switch (i % 6) {

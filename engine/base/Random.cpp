@@ -57,7 +57,7 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(minInclusive + static_cast<std::int64_t>(r % span));
 }
 
-float Random::value() { return static_cast<float>((Next() >> 40) * (1.0 / 16777215.0)); }
+float Random::value() { return static_cast<float>(static_cast<double>(Next() >> 40) * (1.0 / 16777215.0)); }
 
 float Random::Range(float min, float max) { return min + (max - min) * value(); }
 

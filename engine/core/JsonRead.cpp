@@ -41,9 +41,9 @@ std::optional<Vec4> ParseHexColor(std::string_view text) {
     for (char c : text) {
         if (HexDigit(c) < 0) return std::nullopt;
     }
-    auto pair = [&](std::size_t i) { return (HexDigit(text[i]) * 16 + HexDigit(text[i + 1])) / 255.0f; };
+    auto pair = [&](std::size_t i) { return static_cast<float>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1])) / 255.0f; };
     if (text.size() == 3) {
-        auto one = [&](std::size_t i) { return HexDigit(text[i]) * 17 / 255.0f; };
+        auto one = [&](std::size_t i) { return static_cast<float>(HexDigit(text[i]) * 17) / 255.0f; };
         return Vec4(one(0), one(1), one(2), 1.0f);
     }
     if (text.size() == 6) return Vec4(pair(0), pair(2), pair(4), 1.0f);

@@ -117,8 +117,10 @@ std::unique_ptr<SpriteSheet> SpriteSheet::LoadResource(const std::filesystem::pa
     }
     if ((width && width != texture->width()) || (height && height != texture->height()))
         Log::Warning("Sprite sheet " + std::string(path) + ": the image is not the size its index says");
+    const float imageWidth = static_cast<float>(texture->width());
+    const float imageHeight = static_cast<float>(texture->height());
     for (const SpriteDef& d : defs) {
-        if (d.rect.x + d.rect.w > texture->width() || d.rect.y + d.rect.h > texture->height()) {
+        if (d.rect.x + d.rect.w > imageWidth || d.rect.y + d.rect.h > imageHeight) {
             Log::Error("Sprite sheet " + std::string(path) + ": sprite \"" + d.name + "\" lies outside the image");
             return nullptr;
         }

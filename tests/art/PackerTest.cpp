@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PackCase{"tall and wide", {{4, 900}, {900, 4}, {300, 300}, {2, 2}}},
                     PackCase{"random small", RandomSizes(7, 150, 64)},
                     PackCase{"random mixed", RandomSizes(11, 60, 400)}),
-    [](const testing::TestParamInfo<PackCase>& info) {
-        std::string name = info.param.what;
+    [](const testing::TestParamInfo<PackCase>& test) {
+        std::string name = test.param.what;
         for (char& c : name) {
             if (c == ' ') c = '_';
         }

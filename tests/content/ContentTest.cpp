@@ -748,7 +748,7 @@ TEST_F(GameScene, PageMenusHaveEvenlySpacedPagesAndAMarkerEach) {
         const float spacing = AnchoredOf(&row->transform().GetChild(1)->object()).x - AnchoredOf(&row->transform().GetChild(0)->object()).x;
         EXPECT_GT(spacing, 0);
         for (int i = 0; i < pages; ++i) {
-            EXPECT_FLOAT_EQ(AnchoredOf(&row->transform().GetChild(i)->object()).x, i * spacing) << i;
+            EXPECT_FLOAT_EQ(AnchoredOf(&row->transform().GetChild(i)->object()).x, static_cast<float>(i) * spacing) << i;
             const SceneObject& m = markers->transform().GetChild(i)->object();
             EXPECT_NE(Get<Toggle>(&m), nullptr) << i;
             // The window clips what lies outside it, markers included.

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Diagonal: both axes by the same step, each stopping at its own target.
         SlideCase{"diagonal", {0, 0}, {15, 40}, 100, 0.1f, {10, 10}, {15, 20}},
         SlideCase{"one axis only", {5, 5}, {5, 200}, 100, 0.1f, {5, 15}, {5, 25}}),
-    [](const auto& info) { return std::to_string(info.index); });
+    [](const auto& test) { return std::to_string(test.index); });
 
 TEST_F(Slides, AScaleUpFromOneOrMoreSetsExactlyOneAtOnce) {
     element->transform().SetLocalScale({1.3f, 1.3f, 2});

@@ -253,7 +253,8 @@ public:
     Vec2 EggButtonOnScreen() const {
         // The canvas matches the screen's height; the button's anchored position is from its centre.
         const float k = static_cast<float>(engine::Screen::height()) / engine::Canvas::kReferenceHeight;
-        return {engine::Screen::width() * 0.5f + kEggButtonAt.x * k, engine::Screen::height() * 0.5f + kEggButtonAt.y * k};
+        return {static_cast<float>(engine::Screen::width()) * 0.5f + kEggButtonAt.x * k,
+                static_cast<float>(engine::Screen::height()) * 0.5f + kEggButtonAt.y * k};
     }
 
     int Played(const char* clip, float volumeScale) const {

@@ -80,7 +80,7 @@ TEST(SdlInput, PointerSidesOnAnOddWidthScreen) {
         run.PointerDown(events[0].position.x, events[0].position.y);
         run.Step();
         EXPECT_TRUE(Input::GetPointerDown());
-        EXPECT_EQ(Input::pointerPosition().x > Screen::width() / 2, c.right) << c.x;
+        EXPECT_EQ(Input::pointerPosition().x > static_cast<float>(Screen::width() / 2), c.right) << c.x;
         run.PointerUp(events[0].position.x, events[0].position.y);
         run.Step();
         EXPECT_TRUE(Input::GetPointerUp());

@@ -38,7 +38,8 @@ struct TempAssets {
 };
 
 bool SamePixel(const Vec4& got, std::uint32_t want, float tol = 0.02f) {
-    const Vec4 w{((want >> 16) & 255) / 255.0f, ((want >> 8) & 255) / 255.0f, (want & 255) / 255.0f, 1};
+    auto channel = [want](int shift) { return static_cast<float>((want >> shift) & 255) / 255.0f; };
+    const Vec4 w{channel(16), channel(8), channel(0), 1};
     return std::abs(got.r - w.r) <= tol && std::abs(got.g - w.g) <= tol && std::abs(got.b - w.b) <= tol;
 }
 

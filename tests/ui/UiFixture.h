@@ -57,8 +57,10 @@ public:
 
     // Screen pixel of a point given in the canvas space of a full-screen camera canvas.
     engine::Vec2 Screen(engine::Vec2 canvasPoint) {
-        const float k = static_cast<float>(run_.app().frontEnd().height()) / 1080.0f;
-        return {canvasPoint.x * k + run_.app().frontEnd().width() * 0.5f, canvasPoint.y * k + run_.app().frontEnd().height() * 0.5f};
+        const float width = static_cast<float>(run_.app().frontEnd().width());
+        const float height = static_cast<float>(run_.app().frontEnd().height());
+        const float k = height / 1080.0f;
+        return {canvasPoint.x * k + width * 0.5f, canvasPoint.y * k + height * 0.5f};
     }
 
     engine::HeadlessRun run_;

@@ -99,7 +99,7 @@ json ValueJson(const nrbf::Value& v, const nrbf::TypeInfo* declared) {
         case nrbf::Value::Kind::Null: return nullptr;
         case nrbf::Value::Kind::Object: return {{"object", v.id}};
         case nrbf::Value::Kind::Reference: return {{"ref", v.id}};
-        case nrbf::Value::Kind::Primitive:
+        case nrbf::Value::Kind::PrimitiveValue:
             break;
     }
     json value = PrimitiveJson(v.primitive);

@@ -126,7 +126,7 @@ std::string_view RecordTypeName(std::uint8_t raw);
 struct Value {
     enum class Kind : std::uint8_t {
         Null,
-        Primitive,
+        PrimitiveValue,  // not `Primitive`: that names the value type itself
         Object,     // the object's record is written in this position
         Reference,  // a member reference to an object written elsewhere
     };
@@ -135,12 +135,12 @@ struct Value {
     Primitive primitive{};
 
     static Value Null() { return {}; }
-    static Value Of(Primitive p) { return {Kind::Primitive, 0, std::move(p)}; }
+    static Value Of(Primitive p) { return {Kind::PrimitiveValue, 0, std::move(p)}; }
     static Value Inline(std::int32_t objectId) { return {Kind::Object, objectId, {}}; }
     static Value Ref(std::int32_t objectId) { return {Kind::Reference, objectId, {}}; }
 
     bool isNull() const { return kind == Kind::Null; }
-    bool isPrimitive() const { return kind == Kind::Primitive; }
+    bool isPrimitive() const { return kind == Kind::PrimitiveValue; }
     bool isObject() const { return kind == Kind::Object || kind == Kind::Reference; }
 
     friend bool operator==(const Value&, const Value&) = default;

@@ -335,7 +335,7 @@ private:
                     frame.next += run;
                     break;
                 }
-                case Value::Kind::Primitive:
+                case Value::Kind::PrimitiveValue:
                     U8(static_cast<std::uint8_t>(RecordType::MemberPrimitiveTyped));
                     U8(static_cast<std::uint8_t>(PrimitiveTypeOf(value.primitive)));
                     if (!Primitive(value.primitive)) return false;

@@ -268,6 +268,26 @@ TEST_F(Archers, AKilledArcherRaisesItsBowFallsApartAndQueuesAgainAfterItsDeath) 
     EXPECT_EQ(Plays("Audio/ArrowShootSound"), shots);
 }
 
+TEST_F(Archers, AKillWhileAnArrowIsLoadedHidesTheArrowAndNoShotFollows) {
+    EnemyController2_& archer = FirstReadyArcher();
+    Seconds(2.2f);  // reloaded, the arrow on the bow
+    std::vector<engine::SceneObject*> loaded;
+    for (engine::Transform* child : archer._bowTransform_->children()) {
+        if (child->object().CompareTag("Arrow") && child->object().activeSelf()) loaded.push_back(&child->object());
+    }
+    ASSERT_EQ(loaded.size(), 1u);
+    engine::SceneObject* arrow = loaded[0];
+    const int shots = Plays("Audio/ArrowShootSound");
+    ASSERT_TRUE(archer.KillEnemy_());
+    Seconds(1);
+    // It turns up with the bow, unfired, until the cart has fallen apart.
+    EXPECT_TRUE(arrow->activeSelf());
+    EXPECT_EQ(arrow->transform().parent(), archer._bowTransform_);
+    ASSERT_TRUE(StepUntil([&] { return !arrow->activeSelf(); }, 2.5f));
+    EXPECT_TRUE(arrow->GetComponent<engine::RigidBody2D>()->isKinematic());
+    EXPECT_EQ(Plays("Audio/ArrowShootSound"), shots);
+}
+
 TEST_F(Archers, ThreeStagesAtThirteenTwentyFiveAndThirtySevenSecondsThenAFreshStartAfterDeath) {
     EnemyController2_& archer = FirstReadyArcher();
     const float baseForce = archer.GetShootForce_();

@@ -13,6 +13,7 @@
 #include "game/data/TimeManager.h"
 #include "game/enemies/ArrowSpawnerScript_.h"
 #include "game/enemies/Arrow_.h"
+#include "game/enemies/ArrowShooter.h"
 #include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemyMovementScript_.h"
 #include "game/enemies/EnemySpawner_.h"
@@ -51,6 +52,7 @@
 #include "game/ui/CloseConnectionWarningButtonScript_.h"
 #include "game/ui/CloudController_.h"
 #include "game/ui/CloudSpawner_.h"
+#include "game/ui/CloudTeleporter_.h"
 #include "game/ui/Clouds2_.h"
 #include "game/ui/HomeButtonScript.h"
 #include "game/ui/LoadingScript.h"
@@ -103,6 +105,7 @@ void RegisterGameComponents() {
     Register<TimeManager>();
     Register<ArrowSpawnerScript_>();
     Register<Arrow_>();
+    Register<ArrowShooter>();
     Register<EnemyController2_>();
     Register<EnemyMovementScript_>();
     Register<EnemySpawner_>();
@@ -141,6 +144,7 @@ void RegisterGameComponents() {
     Register<CloseConnectionWarningButtonScript_>();
     Register<CloudController_>();
     Register<CloudSpawner_>();
+    Register<CloudTeleporter_>();
     Register<Clouds2_>();
     Register<HomeButtonScript>();
     Register<LoadingScript>();

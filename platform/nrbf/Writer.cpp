@@ -1,4 +1,4 @@
-#include "game/data/nrbf/Writer.h"
+#include "platform/nrbf/Writer.h"
 
 #include <bit>
 #include <limits>

@@ -13,6 +13,7 @@
 #include "game/data/TimeManager.h"
 #include "game/enemies/ArrowSpawnerScript_.h"
 #include "game/enemies/Arrow_.h"
+#include "game/enemies/ArrowShooter.h"
 #include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemyMovementScript_.h"
 #include "game/enemies/EnemySpawner_.h"
@@ -104,6 +105,7 @@ void RegisterGameComponents() {
     Register<TimeManager>();
     Register<ArrowSpawnerScript_>();
     Register<Arrow_>();
+    Register<ArrowShooter>();
     Register<EnemyController2_>();
     Register<EnemyMovementScript_>();
     Register<EnemySpawner_>();

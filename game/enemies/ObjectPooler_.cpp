@@ -63,7 +63,7 @@ void ObjectPooler_::BuildPools_() {
     poolDictionary_.clear();
     for (std::size_t i = 0; i < pools_.size(); ++i) {
         const Pool_& pool = pools_[i];
-        std::deque<engine::SceneObject*> queue;
+        ObjectRing<engine::SceneObject> queue(static_cast<std::size_t>(pool.Size_ > 0 ? pool.Size_ : 0));
         // A template the registry could not load has been reported there; its pool stays empty.
         if (pool.Template_) {
             for (int n = 0; n < pool.Size_; ++n) {
@@ -82,7 +82,7 @@ engine::SceneObject* ObjectPooler_::SpawnFromPool(std::string_view tag_, const e
                                                   const engine::Vec3& rotation_) {
     auto it = poolDictionary_.find(tag_);
     if (it == poolDictionary_.end() || it->second.empty()) return nullptr;
-    std::deque<engine::SceneObject*>& queue = it->second;
+    ObjectRing<engine::SceneObject>& queue = it->second;
     engine::SceneObject* picked = queue.front();
     queue.pop_front();
     if (tag_ == "Arrow") {

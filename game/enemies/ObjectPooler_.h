@@ -2,7 +2,6 @@
 // Every short-lived object of the game (arrows, eggs, pickups, puffs, floating texts, tally coins,
 // clouds) is made here once, on the first frame, and handed out again and again in strict rotation:
 // nothing of these kinds is created or destroyed while a round runs.
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/enemies/ObjectRing.h"
 
 namespace engine {
 class SceneObject;
@@ -29,7 +29,8 @@ public:
     };
 
     std::vector<Pool_> pools_;
-    std::map<std::string, std::deque<engine::SceneObject*>, std::less<>> poolDictionary_;
+    // Each pool's copies as a ring: handing one out moves it from the head to the tail.
+    std::map<std::string, ObjectRing<engine::SceneObject>, std::less<>> poolDictionary_;
 
     // The next copy of the pool, placed at position_ with the Euler angles rotation_ (degrees) and
     // shown. None for a tag without a pool, or when the arrow pool has no arrow left that can fly.

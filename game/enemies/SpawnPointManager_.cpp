@@ -1,8 +1,6 @@
 #include "game/enemies/SpawnPointManager_.h"
 
-#include <chrono>
-#include <random>
-
+#include "engine/app/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -19,12 +17,11 @@ std::vector<int> SpawnPointManager_::CreateSpawnPointIndexList(const std::vector
 
 void SpawnPointManager_::CreateSpawnPointQueue(std::vector<int> spawnPointIndexList,
                                                const std::vector<engine::SceneObject*>& spawnPoints) {
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    // The engine's seeded stream, so a round replayed with the same seed finds its pickups at the
+    // same points.
     const std::size_t n = spawnPointIndexList.size();
     for (std::size_t i = 0; i < n; ++i) {
-        std::uniform_int_distribution<std::size_t> pick(0, spawnPointIndexList.size() - 1);
-        const std::size_t k = pick(generator);
+        const auto k = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(spawnPointIndexList.size())));
         const int value = spawnPointIndexList[k];
         spawnPointIndexList.erase(spawnPointIndexList.begin() + static_cast<std::ptrdiff_t>(k));
         _spawnPointQueue_.push_back(spawnPoints[static_cast<std::size_t>(value)]);

@@ -1,10 +1,10 @@
 #pragma once
 // Hands out the pickup spawn points one at a time in a shuffled order and takes a point back when
 // the bird collects the pickup on it, so two pickups never share a point.
-#include <deque>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/enemies/ObjectRing.h"
 
 namespace engine {
 class SceneObject;
@@ -13,7 +13,7 @@ class SceneObject;
 class SpawnPointManager_ : public engine::Component {
     ENGINE_COMPONENT(SpawnPointManager_)
 public:
-    std::deque<engine::SceneObject*> _spawnPointQueue_;
+    ObjectRing<engine::SceneObject> _spawnPointQueue_;
 
     // The point at the head of the queue, or none (and nothing changes) when every point is taken.
     engine::SceneObject* GetSpawnPointFromQueue_();

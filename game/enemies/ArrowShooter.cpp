@@ -1,0 +1,33 @@
+#include "game/enemies/ArrowShooter.h"
+
+#include <cmath>
+
+#include "engine/app/Random.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+
+void ArrowShooter::OnEnable() {
+    arrowTemplate_ = engine::Resources::Load<engine::Template>(kArrowTemplatePath);
+    player_ = object().world().Find("Player");
+}
+
+void ArrowShooter::OnStart() { StartRoutine(ShootRoutine()); }
+
+engine::Routine ArrowShooter::ShootRoutine() {
+    const engine::Seconds interval(kSecondsBetweenShots);
+    for (;;) {
+        Shoot();
+        co_await interval;
+    }
+}
+
+void ArrowShooter::Shoot() {
+    if (!arrowTemplate_ || !player_) return;
+    const engine::Vec3 own = transform().position();
+    const engine::Vec3 target = player_->transform().position();
+    const float error = engine::Random::Range(-kMaxAimError, kMaxAimError);
+    const float z = error - 90.0f + std::atan2(target.y - own.y, target.x - own.x) * engine::kRad2Deg;
+    lastArrow_ = engine::Instantiate(*arrowTemplate_, own, engine::QuatFromZ(z));
+}

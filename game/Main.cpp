@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
 
     long long frame = 0;
     app.beforeFrame = [&](engine::Application& a) {
+        // A headless run's virtual clock must not outrun the network, or a reply would land on a
+        // different frame from one run to the next.
+        if (a.headless()) services.GetHttp().WaitForAll(std::chrono::seconds(10));
         // Answers of web requests, sign-in and the like land here, on the main thread, before the frame.
         platform::Services::Poll();
         if (auto* fe = dynamic_cast<engine::HeadlessFrontEnd*>(&a.frontEnd())) {

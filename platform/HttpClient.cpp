@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -16,11 +17,15 @@ namespace detail {
 struct HttpJob {
     std::string url;
     HttpGetOptions options;
+    bool post = false;
+    std::string postBody;
+    std::string contentType;
     std::atomic<bool> done{false};
     HttpResponse response;  // written by the worker before `done`, read by the main thread after it
 
     // Worker thread only.
     CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
     std::string body;
     bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -78,7 +83,7 @@ bool Configure(HttpJob& job, const std::string& noProxy) {
     bool ok = curl_easy_setopt(e, CURLOPT_URL, job.url.c_str()) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, job.post ? 0L : 1L) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_MAXREDIRS, job.options.maxRedirects) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms) == CURLE_OK &&
@@ -93,6 +98,12 @@ bool Configure(HttpJob& job, const std::string& noProxy) {
               curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job.errorBuffer) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_PRIVATE, &job) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_USERAGENT, "Flapstrike") == CURLE_OK;
+    if (ok && job.post) {
+        job.headers = curl_slist_append(nullptr, ("Content-Type: " + job.contentType).c_str());
+        ok = job.headers != nullptr && curl_easy_setopt(e, CURLOPT_HTTPHEADER, job.headers) == CURLE_OK &&
+             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.postBody.size())) == CURLE_OK &&
+             curl_easy_setopt(e, CURLOPT_POSTFIELDS, job.postBody.c_str()) == CURLE_OK;
+    }
     return ok;
 }
 
@@ -177,6 +188,8 @@ struct HttpClient::Worker {
         if (!Configure(*job, noProxy) || curl_multi_add_handle(multi, job->easy) != CURLM_OK) {
             curl_easy_cleanup(job->easy);
             job->easy = nullptr;
+            curl_slist_free_all(job->headers);
+            job->headers = nullptr;
             FinishWithError(*job, "could not set up the transfer for " + job->url);
             return;
         }
@@ -187,6 +200,8 @@ struct HttpClient::Worker {
         curl_multi_remove_handle(multi, job.easy);
         curl_easy_cleanup(job.easy);
         job.easy = nullptr;
+        curl_slist_free_all(job.headers);
+        job.headers = nullptr;
     }
 };
 
@@ -229,6 +244,37 @@ HttpRequest HttpClient::Get(std::string url, const HttpGetOptions& options) {
     auto job = std::make_shared<HttpJob>();
     job->url = std::move(url);
     job->options = options;
+    return Send(std::move(job));
+}
+
+HttpRequest HttpClient::Post(std::string url, std::string body, std::string contentType, const HttpGetOptions& options) {
+    auto job = std::make_shared<HttpJob>();
+    job->url = std::move(url);
+    job->options = options;
+    job->post = true;
+    job->postBody = std::move(body);
+    job->contentType = std::move(contentType);
+    if (job->contentType.find_first_of("\r\n") != std::string::npos) {
+        FinishWithError(*job, "the content type must be one line");
+        return HttpRequest(job);
+    }
+    return Send(std::move(job));
+}
+
+bool HttpClient::WaitForAll(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::erase_if(sent_, [](const std::weak_ptr<HttpJob>& w) {
+            std::shared_ptr<HttpJob> job = w.lock();
+            return !job || job->done.load(std::memory_order_acquire);
+        });
+        if (sent_.empty()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+HttpRequest HttpClient::Send(std::shared_ptr<HttpJob> job) {
     if (job->url.empty()) {
         FinishWithError(*job, "no address to ask");
         return HttpRequest(job);
@@ -253,6 +299,7 @@ HttpRequest HttpClient::Get(std::string url, const HttpGetOptions& options) {
         worker_->incoming.push_back(job);
     }
     worker_->Wake();
+    sent_.push_back(job);
     return HttpRequest(job);
 }
 

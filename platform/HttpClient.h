@@ -1,10 +1,11 @@
 #pragma once
-// GET requests run by a worker thread; the game polls the handle once per frame. The libcurl details stay
+// GET and POST requests run by a worker thread; the game polls the handle once per frame. The libcurl details stay
 // in the .cpp so this header is cheap to include.
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -58,10 +59,20 @@ public:
     // Only http and https; TLS certificates and host names are verified; a redirect never leaves https.
     HttpRequest Get(std::string url, std::chrono::milliseconds timeout);
     HttpRequest Get(std::string url, const HttpGetOptions& options);
+    // Sends `body` as `contentType`; redirects are not followed, so the body never goes anywhere else.
+    HttpRequest Post(std::string url, std::string body, std::string contentType, const HttpGetOptions& options);
+
+    // Blocks until every request sent so far has ended (each ends by its own time-out at the latest) or
+    // `limit` has passed; answers whether none is left. Headless runs call it before each frame so
+    // their virtual clock sees the network answer at once, the same on every run.
+    bool WaitForAll(std::chrono::milliseconds limit);
 
 private:
+    HttpRequest Send(std::shared_ptr<detail::HttpJob> job);
+
     struct Worker;
     std::unique_ptr<Worker> worker_;
+    std::vector<std::weak_ptr<detail::HttpJob>> sent_;  // main thread only
 };
 
 }  // namespace platform

@@ -1,1 +1,21 @@
 #include "game/data/CollectRewardsButtonScript.h"
+
+#include "engine/ui/Button.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/DailyRewardManager.h"
+#include "game/ui/AudioController_.h"
+#include "game/ui/MenuButton.h"
+
+using S = StoredComponents_;
+
+void CollectRewardsButtonScript::OnStart() {
+    if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
+}
+
+void CollectRewardsButtonScript::ClickButton_() { StartRoutine(ClickRoutine_()); }
+
+engine::Routine CollectRewardsButtonScript::ClickRoutine_() {
+    if (S::AudioController_) S::AudioController_->PlayAudio_(S::PurchaseSound_, 1.0f);
+    co_await engine::Seconds(S::ButtonClickDelay);
+    if (S::DailyRewardManagerScript) S::DailyRewardManagerScript->ClaimReward();
+}

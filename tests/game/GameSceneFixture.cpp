@@ -331,6 +331,7 @@ void GameSceneFixture::StartApp(const std::filesystem::path& assets, std::string
     config.dataDir = data_;
     config.seed = 7;
     config.seeded = true;
+    run_.reset();  // a relaunch: the previous run ends before the next one starts
     run_ = std::make_unique<engine::HeadlessRun>(config);
     engine::InstallStandardSystems(run_->app());
     run_->app().beforeFrame = [](engine::Application&) { platform::Services::Poll(); };

@@ -1,7 +1,7 @@
 #include "game/pickups/EggButtonScript_.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"

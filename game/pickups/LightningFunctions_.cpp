@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 #include "game/core/StoredComponents_.h"
 #include "game/enemies/EnemyController2_.h"

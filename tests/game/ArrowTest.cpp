@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameSceneFixture.h"
-#include "engine/app/Random.h"
+#include "engine/base/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"

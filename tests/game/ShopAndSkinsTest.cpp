@@ -10,7 +10,7 @@
 
 #include "GameSceneFixture.h"
 #include "engine/anim/Animator.h"
-#include "engine/app/Log.h"
+#include "engine/base/Log.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <random>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -118,6 +120,29 @@ bool AppendLine(const std::filesystem::path& file, std::string_view line, std::s
     ok = (::close(fd) == 0) && ok;
     if (!ok) error = Describe(file, err);
     return ok;
+}
+
+std::string RandomHex(std::size_t digits) {
+    std::random_device device;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(digits);
+    while (hex.size() < digits) {
+        std::uint32_t word = device();
+        for (int nibble = 0; nibble < 8 && hex.size() < digits; ++nibble) {
+            hex.push_back(kDigits[word & 0xf]);
+            word >>= 4;
+        }
+    }
+    return hex;
+}
+
+bool IsLowerHex(std::string_view text, std::size_t digits) {
+    if (text.size() != digits) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
 }
 
 }  // namespace platform

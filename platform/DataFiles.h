@@ -15,6 +15,10 @@ ReadStatus ReadTextFile(const std::filesystem::path& file, std::string& contents
 // leaves either the old file or the new one, never a torn mix. Creates the folder when needed.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string& error);
 
+// `digits` lower-case hexadecimal characters from the system's random source: identifiers and secrets.
+std::string RandomHex(std::size_t digits);
+bool IsLowerHex(std::string_view text, std::size_t digits);
+
 // Appends one line (a newline is added) and flushes it to the disk.
 bool AppendLine(const std::filesystem::path& file, std::string_view line, std::string& error);
 

@@ -206,6 +206,8 @@ WebServer::WebServer(ServerConfig config, Store& store, RequestLog* log)
     // A client that stops half-way through a request does not hold a thread for long.
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
+    // An idle kept-alive connection holds a thread and holds up a stop; games reconnect cheaply.
+    http_->set_keep_alive_timeout(1);
     InstallRoutes();
 }
 

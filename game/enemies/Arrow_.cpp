@@ -47,7 +47,8 @@ void Arrow_::OnEnable() {
 
 void Arrow_::OnDisable() {
     // Shown markers are not children of the arrow: a hidden arrow must not leave them on screen.
-    if (markersShown_) SetMarkersActive_(false);
+    // When the scene goes, they may already be gone before the arrow.
+    if (markersShown_ && !isDestroyRequested()) SetMarkersActive_(false);
 }
 
 void Arrow_::OnStart() { CheckArrowComponents(); }

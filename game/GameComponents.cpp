@@ -52,6 +52,7 @@
 #include "game/ui/CloseConnectionWarningButtonScript_.h"
 #include "game/ui/CloudController_.h"
 #include "game/ui/CloudSpawner_.h"
+#include "game/ui/CloudTeleporter_.h"
 #include "game/ui/Clouds2_.h"
 #include "game/ui/HomeButtonScript.h"
 #include "game/ui/LoadingScript.h"
@@ -143,6 +144,7 @@ void RegisterGameComponents() {
     Register<CloseConnectionWarningButtonScript_>();
     Register<CloudController_>();
     Register<CloudSpawner_>();
+    Register<CloudTeleporter_>();
     Register<Clouds2_>();
     Register<HomeButtonScript>();
     Register<LoadingScript>();

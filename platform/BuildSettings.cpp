@@ -19,15 +19,16 @@ enum class Kind { Text, Flag, Number };
 struct KeyInfo {
     std::string_view key;
     Kind kind;
+    std::string_view about;
 };
 
 constexpr KeyInfo kKeys[] = {
-    {BuildSettings::kWebServer, Kind::Text},
-    {BuildSettings::kAdAppKey, Kind::Text},
-    {BuildSettings::kLeaderboardId, Kind::Text},
-    {BuildSettings::kLocalPlayerName, Kind::Text},
-    {BuildSettings::kAdsTestMode, Kind::Flag},
-    {BuildSettings::kHouseVideoSeconds, Kind::Number},
+    {BuildSettings::kWebServer, Kind::Text, "the game's web server, https://host[:port][/base]; empty for none"},
+    {BuildSettings::kAdAppKey, Kind::Text, "the advertising key; empty switches rewarded videos off"},
+    {BuildSettings::kLeaderboardId, Kind::Text, "the leaderboard the best scores are posted to"},
+    {BuildSettings::kLocalPlayerName, Kind::Text, "the player's name on the local leaderboard"},
+    {BuildSettings::kAdsTestMode, Kind::Flag, "true or false: rewarded videos in test mode"},
+    {BuildSettings::kHouseVideoSeconds, Kind::Number, "length of a rewarded video in seconds, 1 to 120"},
 };
 
 const KeyInfo* Find(std::string_view key) {
@@ -79,6 +80,12 @@ bool IsLoopbackHost(std::string_view host) {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string_view, std::string_view>> BuildSettings::Keys() {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    for (const KeyInfo& k : kKeys) out.emplace_back(k.key, k.about);
+    return out;
+}
 
 bool NormalizeWebServerAddress(std::string_view address, std::string& normalized, std::string& why) {
     address = Trim(address);

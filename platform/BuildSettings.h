@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +21,9 @@ public:
     static constexpr std::string_view kLocalPlayerName = "localPlayerName";
     static constexpr std::string_view kAdsTestMode = "adsTestMode";        // forces the ad SDK's test mode
     static constexpr std::string_view kHouseVideoSeconds = "houseVideoSeconds";
+
+    // Every key with what it sets, in file order (the program's --help lists them).
+    static std::vector<std::pair<std::string_view, std::string_view>> Keys();
 
     // Neutral values that switch every online feature off until a settings file is loaded.
     BuildSettings() = default;

@@ -48,6 +48,13 @@ Application::~Application() {
 
 Application* Application::Current() { return g_app; }
 
+void Application::Fail(std::string message) {
+    if (message.empty()) message = "The game stopped on an error.";
+    Log::Error(message);
+    if (failure_.empty()) failure_ = std::move(message);
+    quit_ = true;
+}
+
 RuntimePlatform Application::platform() {
 #if defined(__ANDROID__)
     return RuntimePlatform::Android;

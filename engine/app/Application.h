@@ -57,6 +57,11 @@ public:
     void Run(long long maxFrames = -1);
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
+    // Ends the run for a fault the game cannot carry on from (content that cannot be loaded): the
+    // loop stops after this frame and the program reports `message`. The first failure is kept.
+    void Fail(std::string message);
+    bool failed() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
 
     World& world() { return world_; }
     Scheduler& scheduler() { return scheduler_; }
@@ -107,6 +112,7 @@ private:
     std::vector<InputEvent> events_;
     int targetFrameRate_ = 60;
     bool quit_ = false;
+    std::string failure_;
     bool renderRequested_ = false;
     bool renderThisFrame_ = false;
     Application* previous_ = nullptr;

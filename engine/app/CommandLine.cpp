@@ -1,7 +1,12 @@
 #include "engine/app/CommandLine.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <string_view>
+#include <system_error>
 
 namespace engine {
 namespace {
@@ -11,9 +16,21 @@ bool ParseNumber(std::string_view s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+
+std::string SetKeysText(const std::vector<UsageKey>& keys) {
+    if (keys.empty()) return "                       (this build has none)\n";
+    std::size_t width = 0;
+    for (const UsageKey& k : keys) width = std::max(width, k.name.size());
+    std::string out;
+    for (const UsageKey& k : keys) {
+        out += "                         " + k.name + std::string(width + 2 - k.name.size(), ' ') + k.about + "\n";
+    }
+    return out;
+}
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::string& error) {
+    bool atFrameGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto value = [&](std::string_view& v) {
@@ -52,9 +69,11 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
             if (!value(v)) return false;
             const auto x = v.find('x');
             if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.width) ||
-                !ParseNumber(v.substr(x + 1), o.height) || o.width < 16 || o.height < 16 || o.width > 16384 ||
-                o.height > 16384) {
-                return error = "--size needs WIDTHxHEIGHT, e.g. 1920x1080", false;
+                !ParseNumber(v.substr(x + 1), o.height) || o.width < kMinSide || o.height < kMinSide ||
+                o.width > kMaxSide || o.height > kMaxSide) {
+                return error = "--size needs WIDTHxHEIGHT with each side from " + std::to_string(kMinSide) + " to " +
+                               std::to_string(kMaxSide) + " pixels, e.g. 1920x1080 (got " + std::string(v) + ")",
+                       false;
             }
             o.sizeGiven = true;
         } else if (a == "--dump-scene") {
@@ -65,7 +84,8 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
             o.screenshot = std::string(v);
         } else if (a == "--at-frame") {
             if (!value(v)) return false;
-            if (!ParseNumber(v, o.screenshotFrame) || o.screenshotFrame < 0) return error = "--at-frame needs a frame number", false;
+            if (!ParseNumber(v, o.screenshotFrame) || o.screenshotFrame < 0) return error = "--at-frame needs a frame number >= 0", false;
+            atFrameGiven = true;
         } else if (a == "--set") {
             if (!value(v)) return false;
             const auto eq = v.find('=');
@@ -76,11 +96,52 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
             return false;
         }
     }
-    if (!o.screenshot.empty() && o.screenshotFrame < 0) o.screenshotFrame = 0;
+    if (o.help) return true;
+    if (atFrameGiven && o.screenshot.empty()) return error = "--at-frame is the frame of --screenshot FILE; give both", false;
+    if (!o.screenshot.empty()) {
+        std::string ext = o.screenshot.extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext != ".png") {
+            return error = "--screenshot writes PNG pictures: the file name must end in .png (got " + o.screenshot.string() + ")",
+                   false;
+        }
+        if (o.screenshotFrame < 0) o.screenshotFrame = 0;
+        // Frames are counted from 0, so a run of N frames draws frames 0 to N-1.
+        if (o.frames >= 0 && o.screenshotFrame >= o.frames) {
+            return error = "--at-frame " + std::to_string(o.screenshotFrame) + " is never reached: --frames " +
+                           std::to_string(o.frames) + " runs frames 0 to " + std::to_string(o.frames - 1),
+                   false;
+        }
+    }
     return true;
 }
 
-std::string UsageText(const std::string& program) {
+namespace {
+bool CheckWritable(std::string_view option, const std::filesystem::path& file, std::string& error) {
+    if (file.empty()) return true;
+    std::error_code ec;
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (std::filesystem::is_directory(file, ec)) {
+        error = std::string(option) + " " + file.string() + ": that is a directory, not a file";
+        return false;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = std::string(option) + " " + file.string() + ": the directory " + dir.string() + " does not exist";
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK) != 0 || (std::filesystem::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)) {
+        error = std::string(option) + " " + file.string() + ": cannot be written here (no permission)";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool CheckOutputFiles(const LaunchOptions& o, std::string& error) {
+    return CheckWritable("--screenshot", o.screenshot, error) && CheckWritable("--dump-scene", o.dumpScene, error);
+}
+
+std::string UsageText(const std::string& program, const std::vector<UsageKey>& setKeys) {
     return "Usage: " + program + " [options]\n"
            "Flapstrike: flap over the wrapping sky, dodge the archers' arrows, hit back with eggs.\n\n"
            "  --help               this text\n"
@@ -91,12 +152,16 @@ std::string UsageText(const std::string& program) {
            "  --seed N             seed the random numbers (repeatable runs)\n"
            "  --log-level LEVEL    info, warning, error or off\n"
            "  --input FILE         scripted input, one event a line: FRAME down X Y | FRAME up X Y |\n"
-           "                       FRAME move X Y | FRAME back | FRAME focus 0|1 (pixels, origin bottom-left)\n"
-           "  --size WxH           screen size in pixels (default 1280x720)\n"
+           "                       FRAME move X Y | FRAME back | FRAME focus 0|1 (pixels, origin bottom-left);\n"
+           "                       headless or in a window\n"
+           "  --size WxH           screen size in pixels, each side 16 to 16384 (default 1280x720)\n"
            "  --dump-scene FILE    write the live scene as JSON when the run ends\n"
-           "  --screenshot FILE    write a PNG of a frame (also headless)\n"
-           "  --at-frame N         the frame for --screenshot (default 0)\n"
-           "  --set KEY=VALUE      override a build setting (e.g. server address)\n"
+           "  --screenshot FILE    write a PNG of a frame (also headless); FILE ends in .png\n"
+           "  --at-frame N         the frame for --screenshot, counted from 0 (default 0); below --frames\n"
+           "  --set KEY=VALUE      override a build setting; the keys:\n" +
+           SetKeysText(setKeys) +
+           "\nExit status: 0 after a normal run, 1 when the game could not start or finish its work (content\n"
+           "that cannot be loaded, a picture or dump that could not be written), 2 for a command-line error.\n"
            "\nKeys: Escape goes back, F11 toggles fullscreen.\n";
 }
 

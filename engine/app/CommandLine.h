@@ -28,8 +28,20 @@ struct LaunchOptions {
     std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
 };
 
-// False with `error` set when the arguments are not understood.
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 16384;
+
+// False with `error` set when the arguments are not understood or do not fit together.
 bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
-std::string UsageText(const std::string& program);
+// False with `error` set when a file the run is asked to write (screenshot, scene dump) cannot be
+// written where it is asked for; checked before the run, so no run is wasted on it.
+bool CheckOutputFiles(const LaunchOptions& options, std::string& error);
+
+// A key of --set KEY=VALUE and what it sets, for the usage text.
+struct UsageKey {
+    std::string name;
+    std::string about;
+};
+std::string UsageText(const std::string& program, const std::vector<UsageKey>& setKeys = {});
 
 }  // namespace engine

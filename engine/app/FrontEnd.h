@@ -1,6 +1,7 @@
 #pragma once
 // Where a frame's events come from and where it is shown: a window, or nothing (headless).
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -23,6 +24,11 @@ public:
     virtual void WaitUntil(double t) = 0;
     // Shows the frame just rendered.
     virtual void Present() {}
+    // An event that the next PollEvents hands out after the platform's own (scripted input).
+    virtual void Inject(const InputEvent& e) = 0;
+    // Draws a full-window notice in place of the game (content that failed); Present shows it.
+    // Headless: nothing.
+    virtual void ShowNotice(std::string_view /*heading*/, std::string_view /*text*/) {}
 };
 
 // No window: scripted events, a virtual clock that never sleeps.
@@ -41,6 +47,7 @@ public:
         if (t > now_) now_ = t;
     }
     void Queue(const InputEvent& e) { queued_.push_back(e); }
+    void Inject(const InputEvent& e) override { Queue(e); }
     void Resize(int width, int height) {
         width_ = width;
         height_ = height;

@@ -64,15 +64,18 @@ bool SceneManager::LoadNow(std::string_view name) { return Replace(name); }
 
 bool SceneManager::Replace(std::string_view name) {
     const auto file = Resources::root() / "Scenes" / (std::string(name) + ".json");
+    // A scene that cannot be read leaves the current one standing and says why.
+    auto refuse = [&](std::string why) {
+        Log::Error(why);
+        lastError_ = std::move(why);
+        return false;
+    };
     std::ifstream in(file);
-    if (!in) {
-        Log::Error("Scene not found: " + std::string(name));
-        return false;
-    }
+    if (!in) return refuse("Scene not found: " + std::string(name) + " (no " + file.string() + ")");
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        Log::Error("Scene file is not valid JSON: " + file.string());
-        return false;
+    if (doc.is_discarded()) return refuse("Scene file is not valid JSON (damaged or cut short): " + file.string());
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        return refuse("Scene file has no object list: " + file.string());
     }
     for (const auto& s : app_.systems()) s->OnSceneUnloading(app_);
     app_.world().DestroyAllExceptSurvivors();
@@ -87,7 +90,8 @@ void SceneManager::EndOfFrame() {
         async_->progress_ = std::min(0.9f, 0.3f * static_cast<float>(async_->framesLoading_));
         if (async_->progress_ >= 0.9f && async_->allowSceneActivation) {
             const std::string name = async_->name_;
-            Replace(name);
+            // A load in the background has nobody to answer to: the game cannot go on without it.
+            if (!Replace(name)) app_.Fail("The scene \"" + name + "\" could not be loaded. " + lastError_);
             async_->progress_ = 1.0f;
             async_->done_ = true;
             requested_.clear();
@@ -97,7 +101,7 @@ void SceneManager::EndOfFrame() {
     if (!requested_.empty()) {
         const std::string name = std::move(requested_);
         requested_.clear();
-        Replace(name);
+        if (!Replace(name)) app_.Fail("The scene \"" + name + "\" could not be loaded. " + lastError_);
     }
 }
 

@@ -47,6 +47,8 @@ public:
     const std::string& activeName() const { return active_; }
     int activeBuildIndex() const;
     int loadCount() const { return loadCount_; }
+    // Why the last scene that could not be loaded was refused.
+    const std::string& lastError() const { return lastError_; }
 
     // Step 9 of the frame.
     void EndOfFrame();
@@ -60,6 +62,7 @@ private:
     std::string requested_;
     std::unique_ptr<AsyncLoad> async_;
     int loadCount_ = 0;
+    std::string lastError_;
 };
 
 // Static access for game code.

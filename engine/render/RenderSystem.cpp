@@ -139,12 +139,17 @@ void RenderSystem::OnRender(Application& app) {
         if (device->ReadPixels(image)) {
             if (!screenshot_.empty()) {
                 if (image.SavePng(screenshot_)) {
+                    ++screenshotsWritten_;
                     Log::Info("Screenshot written: " + screenshot_.string());
                 } else {
-                    Log::Error("The screenshot could not be written to " + screenshot_.string() + ": " + IMG_GetError());
+                    screenshotError_ = "the screenshot could not be written to " + screenshot_.string() + ": " + IMG_GetError();
+                    Log::Error("The s" + screenshotError_.substr(1));
                 }
             }
             if (captureNext_) captured_ = std::move(image);
+        } else if (!screenshot_.empty()) {
+            screenshotError_ = "the frame could not be read back for " + screenshot_.string() + ": " + SDL_GetError();
+            Log::Error("For the screenshot, " + screenshotError_);
         }
         screenshot_.clear();
         captureNext_ = false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/app/System.h"
@@ -54,6 +55,9 @@ public:
 
     // The next drawn frame is written to `file` as a PNG (headless: also call app.RequestRender()).
     void RequestScreenshot(std::filesystem::path file);
+    // Pictures written so far, and why the last one that failed could not be written.
+    int screenshotsWritten() const { return screenshotsWritten_; }
+    const std::string& screenshotError() const { return screenshotError_; }
     // The next drawn frame is kept in memory.
     void CaptureNextFrame() { captureNext_ = true; }
     const std::optional<FrameImage>& capturedFrame() const { return captured_; }
@@ -77,6 +81,8 @@ private:
     int nextSource_ = 1;
     std::unique_ptr<render_detail::RenderDevice> offscreen_;
     std::filesystem::path screenshot_;
+    int screenshotsWritten_ = 0;
+    std::string screenshotError_;
     bool captureNext_ = false;
     std::optional<FrameImage> captured_;
     Stats stats_;

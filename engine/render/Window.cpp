@@ -1,8 +1,15 @@
 #include "engine/render/Window.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/app/Log.h"
+#include "engine/assets/Resources.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/RenderDevice.h"
 
@@ -17,6 +24,7 @@ struct WindowFrontEnd::Impl {
     int width = 0;
     int height = 0;
     double frequency = 1;
+    std::vector<InputEvent> injected;
 
     ~Impl() {
         device.reset();  // the renderer goes before its window
@@ -76,6 +84,77 @@ void WindowFrontEnd::PollEvents(std::vector<InputEvent>& out) {
         for (std::size_t i = before; i < out.size(); ++i) {
             if (out[i].type == InputEvent::Type::ToggleFullscreen) SetFullscreen(!impl_->fullscreen);
         }
+    }
+    out.insert(out.end(), impl_->injected.begin(), impl_->injected.end());
+    impl_->injected.clear();
+}
+
+void WindowFrontEnd::Inject(const InputEvent& e) { impl_->injected.push_back(e); }
+
+namespace {
+
+// The game's font when the content has one, else the system's copy of the same face: a notice about
+// broken content must not depend on that content.
+TTF_Font* OpenNoticeFont(int pixelSize, bool bold) {
+    const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    const std::filesystem::path candidates[] = {Resources::root() / "Fonts" / file,
+                                                std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file};
+    for (const auto& path : candidates) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        if (TTF_Font* f = TTF_OpenFont(path.string().c_str(), pixelSize)) return f;
+    }
+    return nullptr;
+}
+
+// Draws text wrapped to `wrap` pixels with its top-left at (x, y); answers the height used.
+int DrawNoticeText(SDL_Renderer* r, TTF_Font* font, std::string_view text, int x, int y, int wrap, SDL_Color color) {
+    if (!font || text.empty()) return 0;
+    const std::string copy(text);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, copy.c_str(), color, static_cast<Uint32>(std::max(wrap, 1)));
+    if (!s) return 0;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    const SDL_Rect at{x, y, s->w, s->h};
+    const int used = s->h;
+    SDL_FreeSurface(s);
+    if (t) {
+        SDL_RenderCopy(r, t, nullptr, &at);
+        SDL_DestroyTexture(t);
+    }
+    return used;
+}
+
+}  // namespace
+
+void WindowFrontEnd::ShowNotice(std::string_view heading, std::string_view text) {
+    SDL_Renderer* r = impl_->device->renderer();
+    const int w = impl_->width;
+    const int h = impl_->height;
+    SDL_RenderSetViewport(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    // The game's plum outline colour as the ground, a card in the panel cream, a red rim.
+    SDL_SetRenderDrawColor(r, 0x2a, 0x21, 0x39, 0xff);
+    SDL_RenderClear(r);
+    const int margin = std::max(16, std::min(w, h) / 14);
+    const SDL_Rect card{margin, margin, w - 2 * margin, h - 2 * margin};
+    SDL_SetRenderDrawColor(r, 0xe0, 0x4f, 0x5f, 0xff);
+    SDL_RenderFillRect(r, &card);
+    const int rim = std::max(3, margin / 6);
+    const SDL_Rect inner{card.x + rim, card.y + rim, card.w - 2 * rim, card.h - 2 * rim};
+    SDL_SetRenderDrawColor(r, 0xff, 0xf6, 0xe6, 0xff);
+    SDL_RenderFillRect(r, &inner);
+    const bool ttf = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (ttf) {
+        const int base = std::max(12, std::min(w / 40, h / 24));
+        TTF_Font* big = OpenNoticeFont(base * 2, true);
+        TTF_Font* body = OpenNoticeFont(base, false);
+        const int pad = std::max(12, inner.w / 20);
+        int y = inner.y + pad;
+        y += DrawNoticeText(r, big, heading, inner.x + pad, y, inner.w - 2 * pad, {0xc0, 0x2f, 0x45, 0xff});
+        y += pad / 2;
+        DrawNoticeText(r, body, text, inner.x + pad, y, inner.w - 2 * pad, {0x2a, 0x21, 0x39, 0xff});
+        if (big) TTF_CloseFont(big);
+        if (body) TTF_CloseFont(body);
     }
 }
 

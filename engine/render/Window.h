@@ -30,6 +30,8 @@ public:
     double Now() override;
     void WaitUntil(double t) override;
     void Present() override;
+    void Inject(const InputEvent& e) override;
+    void ShowNotice(std::string_view heading, std::string_view text) override;
 
     bool fullscreen() const;
     void SetFullscreen(bool fullscreen);

@@ -1,1 +1,19 @@
 #include "game/shop/SkinPurchaseConfirmationCloseButtonScript_.h"
+
+#include "engine/ui/Button.h"
+#include "game/core/StoredComponents_.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/UIController_.h"
+
+void SkinPurchaseConfirmationCloseButtonScript_::OnStart() {
+    _button_ = menu_button::OwnButton(*this);
+    if (_button_) _button_->onClick().AddListener([this] { ClickButton_(); });
+}
+
+void SkinPurchaseConfirmationCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+
+engine::Routine SkinPurchaseConfirmationCloseButtonScript_::ClickRoutine_() {
+    menu_button::PlayClickSound();
+    co_await engine::NextFrame();
+    if (StoredComponents_::UIController_) StoredComponents_::UIController_->CloseSkinPurchaseConfirmationScreen_();
+}

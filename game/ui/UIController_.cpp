@@ -148,6 +148,8 @@ void UIController_::ActivateGameUI_() {
     SetActive(S::TapHereImage_, true);
     isGameOverUIActivated_ = false;
     Enable(S::GameOverUI_, false);
+    // The round-end dim goes with the round-end screen; a continued round is played in full light.
+    Enable(S::TransitionCanvas, false);
     Trigger(S::GameUI_, "FadeIn");
     isMainMenuUIActivated_ = false;
     StartRoutine(MoveUIElements_(S::MainMenuImage_, 0, 2000, 500));
@@ -164,6 +166,8 @@ engine::Routine UIController_::DeactivateMenuUiAfterDelay() {
 
 void UIController_::ResetGameOverUIPositions_() {
     SetScale(S::GameOverImage_, {0, 0, 1});
+    // An offer closed at the last round end was shrunk to nothing; the next one arrives whole.
+    SetScale(S::DoubleCoinsImage, {1, 1, 1});
     Place(S::DoubleCoinsImage, -183, 594);
     Place(S::GameOverBottomUI, -100, -600);
     if (_gameOverArrow1Animator) _gameOverArrow1Animator->SetBool("ResetArrow", true);

@@ -226,15 +226,23 @@ TEST(ShopSheets, PurchasedSpriteFitsWherePricesWere) {
     }
 }
 
-// Sum over rows of the colour difference between two pixel columns of a sprite.
-long ColumnDifference(const Loaded& sheet, const IndexedSprite& s, int a, int b) {
+// The colour difference between two pixel columns of a sprite: summed over the rows, and the
+// largest of one pixel.
+struct ColumnChange {
     long total = 0;
+    int largest = 0;
+};
+ColumnChange ColumnDifference(const Loaded& sheet, const IndexedSprite& s, int a, int b) {
+    ColumnChange d;
     for (int y = 0; y < s.h; ++y) {
         const std::uint8_t* p = sheet.image.Pixel(s.x + a, s.y + y);
         const std::uint8_t* q = sheet.image.Pixel(s.x + b, s.y + y);
-        for (int c = 0; c < 4; ++c) total += std::abs(int(p[c]) - int(q[c]));
+        int pixel = 0;
+        for (int c = 0; c < 4; ++c) pixel += std::abs(int(p[c]) - int(q[c]));
+        d.total += pixel;
+        d.largest = std::max(d.largest, pixel);
     }
-    return total;
+    return d;
 }
 
 TEST(Background, SkyAndGroundTileEveryStripWidth) {
@@ -245,13 +253,44 @@ TEST(Background, SkyAndGroundTileEveryStripWidth) {
         const IndexedSprite* s = sheet.Find(name);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->w, 1920);  // 19.2 units at 100 pixels per unit
-        // Across the seam (last column, then the first again) the picture may change no more
-        // than it does between neighbouring columns at either edge.
-        const long seam = ColumnDifference(sheet, *s, s->w - 1, 0);
-        const long inside = std::max(ColumnDifference(sheet, *s, 0, 1), ColumnDifference(sheet, *s, s->w - 2, s->w - 1));
-        EXPECT_LE(seam, 2 * inside + s->h) << "seam " << seam << ", neighbours " << inside;
+        // Across the seam (the last column, then the first again) the picture may change no more
+        // than it does between neighbouring columns near either edge: every layer, and every
+        // outline, goes on where the tile repeats. A line that meets the edge at another height
+        // or with a notch shows as one pixel far off, even where the column totals stay small.
+        const ColumnChange seam = ColumnDifference(sheet, *s, s->w - 1, 0);
+        ColumnChange inside;
+        for (int k = 0; k < 4; ++k) {
+            for (const ColumnChange& c : {ColumnDifference(sheet, *s, k, k + 1), ColumnDifference(sheet, *s, s->w - 2 - k, s->w - 1 - k)}) {
+                inside.total = std::max(inside.total, c.total);
+                inside.largest = std::max(inside.largest, c.largest);
+            }
+        }
+        EXPECT_LE(seam.total, 2 * inside.total + s->h / 8) << "seam " << seam.total << ", neighbours " << inside.total;
+        EXPECT_LE(seam.largest, inside.largest + 24) << "seam " << seam.largest << ", neighbours " << inside.largest;
     }
     EXPECT_EQ(sheet.Find("Sky")->h, 1080);  // the whole 10.8-unit view
+}
+
+// The camera shows two sky tiles whenever it is off the strip's centre, so the sky holds nothing
+// that is one of a kind: above the hills every row is one colour, and the sun is a sprite of its own.
+TEST(Background, TheSkyAboveTheHillsIsPlainAndTheSunIsApart) {
+    const Loaded& sheet = Sheet("Art/Game/Background");
+    ASSERT_TRUE(sheet.ok) << sheet.error;
+    const IndexedSprite* sky = sheet.Find("Sky");
+    ASSERT_NE(sky, nullptr);
+    // The highest hill top is 560 pixels from the top of the tile.
+    for (int y = 0; y < 540; y += 4) {
+        const std::uint8_t* first = sheet.image.Pixel(sky->x, sky->y + y);
+        for (int x = 1; x < sky->w; x += 3) {
+            const std::uint8_t* p = sheet.image.Pixel(sky->x + x, sky->y + y);
+            int d = 0;
+            for (int c = 0; c < 4; ++c) d += std::abs(int(p[c]) - int(first[c]));
+            ASSERT_LE(d, 6) << "row " << y << " column " << x;
+        }
+    }
+    const IndexedSprite* sun = sheet.Find("Sun");
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->w, sun->h);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
@@ -213,6 +214,44 @@ TEST_F(Round, AContinueWithCoinsPaysAndWaitsForTheNextFirstTap) {
     Seconds(6);
     game().ContinueGameCoin_();
     EXPECT_EQ(DataController_::_playerCoins_, 2);
+}
+
+// The round-end dim and a closed double-coins offer are put back for the continued round and its end.
+TEST_F(Round, AContinuedRoundPlaysWithoutTheDimAndEndsWithTheOfferBack) {
+    rewardedVideo.SetLoaded(true);
+    rewardedVideo.SetCanShow(true);
+    // The game scene places the close button's component itself.
+    (*FindInScene("CloseDoubleCoinsButton"))["components"].push_back({{"kind", "CloseDoubleCoinsButtonScript"}});
+    LaunchToMenu(12);
+    // The offers come from the third round on.
+    DataController_::_roundsPlayed = 5;
+    StartRound();
+    game().GameOver_();
+    Seconds(6);
+    ASSERT_TRUE(Shown(S::TransitionCanvas));
+    engine::Transform& offer = S::DoubleCoinsImage->transform();
+    const engine::RectTransform* rect = engine::RectTransform::Of(*S::DoubleCoinsImage);
+    ASSERT_NE(rect, nullptr);
+    ASSERT_EQ(offer.localScale(), engine::Vec3(1, 1, 1));
+    ASSERT_NEAR(rect->anchoredPosition().y, 80, 0.5f);
+    ASSERT_TRUE(Click("CloseDoubleCoinsButton"));
+    Seconds(0.3f);
+    ASSERT_EQ(offer.localScale().x, 0);
+
+    game().ContinueGameCoin_();
+    Seconds(2.2f);
+    EXPECT_FALSE(Shown(S::TransitionCanvas));
+    TapSky();
+    ASSERT_TRUE(game()._gameStarted_);
+    Seconds(1);
+    EXPECT_FALSE(Shown(S::TransitionCanvas));
+
+    game().GameOver_();
+    Seconds(6);
+    EXPECT_TRUE(Shown(S::TransitionCanvas));
+    EXPECT_EQ(offer.localScale(), engine::Vec3(1, 1, 1));
+    EXPECT_NEAR(rect->anchoredPosition().x, -222, 0.5f);
+    EXPECT_NEAR(rect->anchoredPosition().y, 80, 0.5f);
 }
 
 TEST_F(Round, AVideoThatFailsAfterShowingStillGrantsTheContinueOncePerSceneLoad) {

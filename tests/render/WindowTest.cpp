@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
@@ -14,6 +16,7 @@
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MediaModule.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
@@ -107,6 +110,45 @@ TEST(Window, ATestSceneRunsDrawsAndFallsInARealWindow) {
     }
     Log::StopCapture();
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// Scripted input reaches a window run the same way as a headless one, after the platform's events.
+// A failure notice covers the whole window: the reason in dark letters on a light card.
+TEST(Window, ScriptedEventsAndTheFailureNotice) {
+    std::string error;
+    std::unique_ptr<WindowFrontEnd> w = WindowFrontEnd::Open(960, 540, error);
+    if (!w) GTEST_SKIP() << "no display: " << error;
+    std::vector<InputEvent> events;
+    w->PollEvents(events);
+    w->Inject({InputEvent::Type::PointerDown, {120, 80}, false});
+    w->Inject({InputEvent::Type::Back, {}, false});
+    events.clear();
+    w->PollEvents(events);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].type, InputEvent::Type::PointerDown);
+    EXPECT_FLOAT_EQ(events[events.size() - 2].position.x, 120);
+    EXPECT_EQ(events.back().type, InputEvent::Type::Back);
+    events.clear();
+    w->PollEvents(events);
+    EXPECT_TRUE(events.empty()) << "an injected event is handed out once";
+
+    w->ShowNotice("Flapstrike cannot go on", "The scene \"Game\" could not be loaded. Scene file is not valid JSON.");
+    FrameImage img;
+    ASSERT_TRUE(w->device().ReadPixels(img));
+    if (const char* keep = std::getenv("FLAPSTRIKE_KEEP_NOTICE")) img.SavePng(keep);
+    const Vec4 edge = img.At(4, 4);
+    const Vec4 card = img.At(img.width / 2, img.height / 10);
+    EXPECT_LT(edge.r + edge.g + edge.b, 0.8f) << "dark ground around the card";
+    EXPECT_GT(card.r + card.g + card.b, 2.5f) << "a light card";
+    // Letters: dark and red pixels on the card's upper half.
+    int ink = 0;
+    for (int y = img.height / 2; y < img.height * 9 / 10; ++y) {
+        for (int x = img.width / 8; x < img.width * 7 / 8; ++x) {
+            const Vec4 c = img.At(x, y);
+            ink += c.r + c.g + c.b < 1.5f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 500) << "no text on the notice";
 }
 
 }  // namespace

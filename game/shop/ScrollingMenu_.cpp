@@ -1,0 +1,180 @@
+#include "game/shop/ScrollingMenu_.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/app/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/routine/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Toggle.h"
+
+ScrollingMenu_::ScrollingMenu_(engine::SceneObject* canvasObject_) {
+    _dragThresholdPercent_ = 0.8f;
+    _dragEndPosition_ = 1;
+    _canvasObject_ = canvasObject_;
+    if (!_canvasObject_) return;
+    canvas_ = _canvasObject_->GetComponent<engine::Canvas>();
+    const engine::Transform* panel = _canvasObject_->transform().Find("Panel");
+    const engine::Transform* row = _canvasObject_->transform().Find("Panel/ScrollPanel");
+    if (panel) {
+        _mainPanelRectTransform_ = engine::RectTransform::Of(panel->object());
+        scrollView_ = panel->object().GetComponent<engine::ScrollView>();
+    }
+    if (row) _scrollPanelRectTransform_ = engine::RectTransform::Of(row->object());
+    if (!_mainPanelRectTransform_ || !_scrollPanelRectTransform_) {
+        engine::Log::Error(_canvasObject_->name() + " has no Panel/ScrollPanel rectangles: its pages do not snap");
+        _mainPanelRectTransform_ = nullptr;
+        _scrollPanelRectTransform_ = nullptr;
+        return;
+    }
+
+    const engine::Transform* markerPanel = _canvasObject_->transform().Find("Panel/MarkerPanel");
+    const int pages = row->childCount();
+    _UIElements_.assign(static_cast<std::size_t>(pages), nullptr);
+    _markers_.assign(static_cast<std::size_t>(pages), nullptr);
+    for (int i = 0; i < pages; ++i) {
+        _UIElements_[static_cast<std::size_t>(i)] = &row->GetChild(i)->object();
+        const engine::Transform* marker = markerPanel && i < markerPanel->childCount() ? markerPanel->GetChild(i) : nullptr;
+        engine::Toggle* toggle = marker ? marker->object().GetComponent<engine::Toggle>() : nullptr;
+        _markers_[static_cast<std::size_t>(i)] = toggle;
+        _areMarkersActive_ = toggle != nullptr;
+    }
+
+    if (pages >= 2) {
+        const engine::RectTransform* first = engine::RectTransform::Of(*_UIElements_[0]);
+        const engine::RectTransform* second = engine::RectTransform::Of(*_UIElements_[1]);
+        if (first && second) {
+            _UIElementDistance_ = static_cast<int>(std::fabs(second->anchoredPosition().x - first->anchoredPosition().x));
+        }
+    }
+    const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
+    _startPosition_ = {p.x, p.y, 0};
+}
+
+void ScrollingMenu_::ProcessPlayerDragging_() {
+    if (!_scrollPanelRectTransform_) return;
+    if (canvas_ && !canvas_->isShown()) {
+        if (!restingHidden_ || _scrollPanelRectTransform_->anchoredPosition().x != 0) RestOnFirstPage();
+        return;
+    }
+    restingHidden_ = false;
+
+    _dragging_ = CheckForMouseDrag_();
+    if (_panelResetting_) {
+        MovePanel_(0);
+        return;
+    }
+    if (!_dragging_) {
+        if (_startMovingPanel_) {
+            MovePanel_(_minImageNum_);
+        } else {
+            SetupPanelForMouseRelease_();
+        }
+    } else {
+        _startMovingPanel_ = false;
+    }
+}
+
+void ScrollingMenu_::ResetPanelPosition_() {
+    _panelResetting_ = true;
+    // The glide starts from where the row is now, and the first page stays chosen afterwards:
+    // otherwise the row would jump there and straight back to the page it had left.
+    SetStartPositionForPanelLerp_();
+    _lerpRate_ = 0;
+    _minImageNum_ = 0;
+    _currentImageNum_ = 0;
+    _startMovingPanel_ = true;
+    if (_areMarkersActive_) SetMarker_(0, _markers_);
+}
+
+bool ScrollingMenu_::CheckForMouseDrag_() {
+    if (engine::Input::GetPointerDown()) {
+        _dragStartPosition_ = engine::Input::pointerPosition().x;
+        return true;
+    }
+    if (!engine::Input::GetPointer()) {
+        if (engine::Input::GetPointerUp()) _dragEndPosition_ = engine::Input::pointerPosition().x;
+        return false;
+    }
+    return _mainPanelRectTransform_->ContainsScreenPoint(engine::Input::pointerPosition());
+}
+
+void ScrollingMenu_::SetupPanelForMouseRelease_() {
+    SetStartPositionForPanelLerp_();
+    _minImageNum_ = CalculateMinDist_();
+    _startMovingPanel_ = true;
+    if (_areMarkersActive_) SetMarker_(_minImageNum_, _markers_);
+    _lerpRate_ = 0;
+}
+
+int ScrollingMenu_::SnapPage_(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
+                              float threshold, int previous) {
+    const float offset = -rowX;  // the scroll offset in pages, times the spacing
+    const float d = static_cast<float>(spacing);
+    const int last = static_cast<int>(pageCount) - 1;
+    int result = previous;
+    if (dragStart < dragEnd) {
+        for (int n = last; n >= 0; --n) {
+            if ((static_cast<float>(n) + threshold) * d > offset) result = n;
+        }
+    } else {
+        for (int i = 0; i <= last; ++i) {
+            if ((static_cast<float>(i) - threshold) * d < offset) result = i;
+        }
+    }
+    return result;
+}
+
+int ScrollingMenu_::CalculateMinDist_() {
+    _currentImageNum_ = SnapPage_(_scrollPanelRectTransform_->anchoredPosition().x, _UIElementDistance_, _UIElements_.size(),
+                                  _dragStartPosition_, _dragEndPosition_, _dragThresholdPercent_, _currentImageNum_);
+    return _currentImageNum_;
+}
+
+void ScrollingMenu_::MovePanel_(int minImageNum_) {
+    const engine::Vec3 target = SetEndPosition_(minImageNum_);
+    const engine::Vec3 gap = target - _startPosition_;
+    if (gap.x * gap.x + gap.y * gap.y + gap.z * gap.z >= 1e-10f) {
+        _lerpRate_ += engine::Time::deltaTime() * 5;
+        const float f = std::clamp(_lerpRate_, 0.0f, 1.0f);
+        const engine::Vec3 p = _startPosition_ + gap * f;
+        _scrollPanelRectTransform_->SetAnchoredPosition({p.x, p.y});
+    }
+    if (_lerpRate_ > 0.99f || _lerpRate_ == 0) _panelResetting_ = false;
+}
+
+engine::Vec3 ScrollingMenu_::SetEndPosition_(int minImageNum_) const {
+    return {-static_cast<float>(minImageNum_) * static_cast<float>(_UIElementDistance_),
+            _scrollPanelRectTransform_->anchoredPosition().y, 0};
+}
+
+void ScrollingMenu_::SetMarker_(int minImageNum_, std::vector<engine::Toggle*>& markers_) {
+    for (std::size_t i = 0; i < markers_.size(); ++i) {
+        if (markers_[i]) markers_[i]->SetIsOn(static_cast<int>(i) == minImageNum_);
+    }
+}
+
+void ScrollingMenu_::SetStartPositionForPanelLerp_() {
+    const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
+    _startPosition_ = {p.x, p.y, 0};
+}
+
+void ScrollingMenu_::RestOnFirstPage() {
+    restingHidden_ = true;
+    if (scrollView_) scrollView_->StopMovement();
+    const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
+    _scrollPanelRectTransform_->SetAnchoredPosition({0, p.y});
+    SetStartPositionForPanelLerp_();
+    _minImageNum_ = 0;
+    _currentImageNum_ = 0;
+    _panelResetting_ = false;
+    _startMovingPanel_ = true;
+    _dragging_ = false;
+    _lerpRate_ = 0;
+    if (_areMarkersActive_) SetMarker_(0, _markers_);
+}

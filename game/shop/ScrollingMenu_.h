@@ -1,0 +1,70 @@
+#pragma once
+// A row of equally spaced pages that the player swipes sideways (the shop, the skin carousel, the
+// tutorial). The canvas's scroll view moves the row under the finger; when the finger lifts, this
+// decides which page the row settles on, glides it there in 0.2 s and lights that page's marker.
+// Not a component: the owner of the canvas makes one and calls ProcessPlayerDragging_ every frame.
+//
+// The canvas it is made on holds "Panel" (the window, with the scroll view), "Panel/ScrollPanel"
+// (the row, one child per page) and optionally "Panel/MarkerPanel" (child i marks page i).
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class Canvas;
+class RectTransform;
+class ScrollView;
+class SceneObject;
+class Toggle;
+}  // namespace engine
+
+class ScrollingMenu_ {
+public:
+    explicit ScrollingMenu_(engine::SceneObject* canvasObject_);
+
+    // Once per frame, also while the canvas is hidden.
+    void ProcessPlayerDragging_();
+    // Glides the row back to the first page.
+    void ResetPanelPosition_();
+
+    // The page the snap rule picks. rowX is the row's anchored x, spacing the page spacing; a
+    // release that moved the pointer right (dragStart < dragEnd) heads for earlier pages, any other
+    // for later ones. A page is left once the row is released more than (1 - threshold) of the
+    // spacing past it; with no page qualifying the previous choice stands.
+    static int SnapPage_(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
+                         float threshold, int previous);
+
+    engine::RectTransform* _scrollPanelRectTransform_ = nullptr;
+    engine::RectTransform* _mainPanelRectTransform_ = nullptr;
+    std::vector<engine::SceneObject*> _UIElements_;
+    std::vector<engine::Toggle*> _markers_;
+    bool _areMarkersActive_ = false;
+    bool _dragging_ = false;
+    int _UIElementDistance_ = 0;
+    float _lerpRate_ = 0;
+    engine::Vec3 _startPosition_{0, 0, 0};
+    engine::SceneObject* _canvasObject_ = nullptr;
+    bool _panelResetting_ = false;
+    int _currentImageNum_ = 0;
+    float _dragStartPosition_ = 0;
+    float _dragEndPosition_ = 1;
+    int _minImageNum_ = 0;
+    float _dragThresholdPercent_ = 0.8f;
+    bool _startMovingPanel_ = false;
+
+private:
+    bool CheckForMouseDrag_();
+    void SetupPanelForMouseRelease_();
+    int CalculateMinDist_();
+    void MovePanel_(int minImageNum_);
+    engine::Vec3 SetEndPosition_(int minImageNum_) const;
+    void SetMarker_(int minImageNum_, std::vector<engine::Toggle*>& markers_);
+    void SetStartPositionForPanelLerp_();
+    // While the canvas is hidden the row waits on the first page, so a menu always opens there.
+    void RestOnFirstPage();
+
+    engine::Canvas* canvas_ = nullptr;
+    engine::ScrollView* scrollView_ = nullptr;
+    bool restingHidden_ = false;
+};

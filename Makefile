@@ -1,13 +1,20 @@
 # The two ways in: `make play` builds and starts the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test setup release debug bench clean
+.PHONY: play serve test setup release debug bench clean
 
-# Only the program and the content it loads: no tests or benchmarks.
+# The game with its own web server on a free port of this machine, stopped when the game exits.
+# Builds only those two programs and the content they load: no tests or benchmarks.
 play: setup
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target flapstrike
-	./build/release/flapstrike $(ARGS)
+	cmake --build --preset release -j $(JOBS) --target flapstrike flapstrike-server
+	bash scripts/play build/release $(ARGS)
+
+# The web server alone, in the foreground (Ctrl+C stops it). SERVER_ARGS, e.g. --port 9000 --data-dir DIR.
+serve: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target flapstrike-server
+	./build/release/flapstrike-server $(SERVER_ARGS)
 
 test: setup debug
 	ctest --preset debug -j $(JOBS)

@@ -1,6 +1,8 @@
 // The egg button, the egg stock and falling eggs with their twins across the wrap edge, on the game
 // scene as built.
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "RealRoundFixture.h"
 #include "engine/core/Layers.h"
@@ -9,6 +11,7 @@
 #include "engine/routine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextField.h"
+#include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemySpawner_.h"
 #include "game/pickups/EggButtonScript_.h"
 #include "game/pickups/EggCountController_.h"
@@ -35,6 +38,30 @@ protected:
         return {ring[ring.size() - 2], ring[ring.size() - 1]};
     }
     Egg_& EggOf(engine::SceneObject* o) { return *o->GetComponent<Egg_>(); }
+    // Stops the round's own archer rhythm, so the test decides which archers rise.
+    void ArchersOnlyByHand() { S::EnemySpawnerScript_->StopSpawningEnemies_(); }
+    // One more archer activated by the spawner; returned once its bow is ready.
+    engine::SceneObject* RiseArcher(bool waitUntilReady = true) {
+        S::EnemySpawnerScript_->SpawnEnemy_();
+        engine::SceneObject* archer = S::EnemySpawnerScript_->_activatedEnemyList_.back();
+        for (int i = 0; waitUntilReady && i < 300 && !ControllerOf(archer).GetBowStatus_(); ++i) Frames(1);
+        return archer;
+    }
+    static EnemyController2_& ControllerOf(engine::SceneObject* archer) { return *archer->GetComponent<EnemyController2_>(); }
+    // Drops an egg from a bird placed so that the egg falls onto x, from height y, and waits until
+    // it has hit something.
+    engine::SceneObject* DropOnto(float x, float y = 1.0f) {
+        stock().SetEggCount_(1);
+        HoldBird({x + 0.8f, y + 0.3f, 0}, true);
+        Frames(1);
+        EXPECT_TRUE(Click("EggButton"));
+        engine::SceneObject* egg = LastPair().first;
+        for (int i = 0; i < 180 && !EggOf(egg)._hasEggCollided_; ++i) Frames(1);
+        EXPECT_TRUE(EggOf(egg)._hasEggCollided_);
+        HoldBird({x, 4.6f, 0}, true);
+        return egg;
+    }
+    engine::SceneObject* DropOnto(engine::SceneObject* archer) { return DropOnto(archer->transform().position().x); }
     // An archer standing up out of the ground without having been activated: it cannot be killed.
     engine::SceneObject* StandUpIdleArcher(const char* name) {
         engine::SceneObject* archer = Find(name);
@@ -180,6 +207,58 @@ TEST_F(Eggs, ContactsWithAnythingButArchersAndTheGroundLeaveTheEggFalling) {
     EXPECT_TRUE(primary->GetComponent<engine::RigidBody2D>()->simulated());
     EXPECT_TRUE(primary->GetComponent<engine::Collider2D>()->enabled());
     EXPECT_EQ(Plays("Audio/EggSplatSound"), 0);
+}
+
+TEST_F(Eggs, KillsInARowScoreMoreAndShowTheirStreakTextsUpToTheFifth) {
+    ArchersOnlyByHand();
+    const struct {
+        const char* text;
+        int points;
+    } kills[] = {{"KillStreak1Text", 10}, {"KillStreak2Text", 30}, {"KillStreak3Text", 60},
+                 {"KillStreak4Text", 100}, {"KillStreak5Text", 150}, {"KillStreak5Text", 200}};
+    int splats = 0;
+    for (const auto& kill : kills) {
+        engine::SceneObject* archer = RiseArcher();
+        ASSERT_TRUE(ControllerOf(archer).GetBowStatus_());
+        const int shownBefore = static_cast<int>(ActiveCopies(kill.text).size());
+        DropOnto(archer);
+        EXPECT_EQ(score()._killScore_, kill.points) << kill.text;
+        EXPECT_EQ(Plays("Audio/EggSplatSound"), ++splats);
+        ASSERT_EQ(static_cast<int>(ActiveCopies(kill.text).size()), shownBefore + 1) << kill.text;
+        engine::SceneObject* text = ActiveCopies(kill.text).back();
+        const engine::Vec3 spawn = archer->transform().Find("ScoreTextSpawn")->position();
+        EXPECT_NEAR(text->transform().position().x, spawn.x, 1e-3f);
+        EXPECT_NEAR(text->transform().position().y, spawn.y, 1e-3f);
+        Frames(1);
+        EXPECT_TRUE(InState(AnimatorOf(text), "KillTextShow")) << kill.text;
+        EXPECT_TRUE(InState(hud(), "ScorePop"));
+        EXPECT_FALSE(ControllerOf(archer).GetBowStatus_());
+        EXPECT_EQ(std::count(S::EnemySpawnerScript_->_activatedEnemyList_.begin(), S::EnemySpawnerScript_->_activatedEnemyList_.end(), archer), 0);
+    }
+    EXPECT_EQ(score().GetKillStreak_(), 5);
+    const std::map<std::uint8_t, std::uint32_t> levels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 2}};
+    EXPECT_EQ(score()._scoreDictionary_, levels);
+    EXPECT_EQ(S::KillCountController_->GetKillCount_(), 6);
+    Frames(2);
+    EXPECT_EQ(score().GetCurrentScore_(), score()._gameTimerSeconds_ + 200);
+}
+
+TEST_F(Eggs, AnEggOnARisingArcherBreaksTheStreakAndTheArcherLivesOn) {
+    ArchersOnlyByHand();
+    DropOnto(RiseArcher());
+    ASSERT_EQ(score().GetKillStreak_(), 1);
+    engine::SceneObject* rising = RiseArcher(false);
+    Seconds(0.5f);
+    ASSERT_FALSE(ControllerOf(rising).GetBowStatus_());
+    DropOnto(rising->transform().position().x, -2.3f);
+    EXPECT_FALSE(ControllerOf(rising).GetBowStatus_()) << "the egg came too late: the archer was ready";
+    EXPECT_EQ(score().GetKillStreak_(), 0);
+    EXPECT_EQ(score()._killScore_, 10);
+    EXPECT_TRUE(ActiveCopies("KillStreak2Text").empty());
+    EXPECT_TRUE(ActiveCopies("KillStreak1Text").size() == 1u);
+    Seconds(1.5f);
+    EXPECT_TRUE(ControllerOf(rising).GetBowStatus_());
+    EXPECT_EQ(S::KillCountController_->GetKillCount_(), 1);
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "RealRoundFixture.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/routine/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextField.h"
+#include "game/data/DataController_.h"
+#include "game/data/PlayerSaveFile.h"
 #include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemySpawner_.h"
 #include "game/pickups/EggButtonScript_.h"
@@ -18,6 +23,7 @@
 #include "game/pickups/Egg_.h"
 #include "game/pickups/KillCountController_.h"
 #include "game/scoring/ScoreController_.h"
+#include "game/ui/UIController_.h"
 
 namespace {
 
@@ -38,16 +44,6 @@ protected:
         return {ring[ring.size() - 2], ring[ring.size() - 1]};
     }
     Egg_& EggOf(engine::SceneObject* o) { return *o->GetComponent<Egg_>(); }
-    // Stops the round's own archer rhythm, so the test decides which archers rise.
-    void ArchersOnlyByHand() { S::EnemySpawnerScript_->StopSpawningEnemies_(); }
-    // One more archer activated by the spawner; returned once its bow is ready.
-    engine::SceneObject* RiseArcher(bool waitUntilReady = true) {
-        S::EnemySpawnerScript_->SpawnEnemy_();
-        engine::SceneObject* archer = S::EnemySpawnerScript_->_activatedEnemyList_.back();
-        for (int i = 0; waitUntilReady && i < 300 && !ControllerOf(archer).GetBowStatus_(); ++i) Frames(1);
-        return archer;
-    }
-    static EnemyController2_& ControllerOf(engine::SceneObject* archer) { return *archer->GetComponent<EnemyController2_>(); }
     // Drops an egg from a bird placed so that the egg falls onto x, from height y, and waits until
     // it has hit something.
     engine::SceneObject* DropOnto(float x, float y = 1.0f) {
@@ -259,6 +255,42 @@ TEST_F(Eggs, AnEggOnARisingArcherBreaksTheStreakAndTheArcherLivesOn) {
     Seconds(1.5f);
     EXPECT_TRUE(ControllerOf(rising).GetBowStatus_());
     EXPECT_EQ(S::KillCountController_->GetKillCount_(), 1);
+}
+
+TEST_F(Eggs, ThreeKillsAMissAndOneKillAreTalliedLevelByLevelAndPaidAndSaved) {
+    ArchersOnlyByHand();
+    for (int i = 0; i < 3; ++i) DropOnto(RiseArcher());
+    DropOnto(1.37f);  // between two archers, onto the ground
+    ASSERT_EQ(score().GetKillStreak_(), 0);
+    DropOnto(RiseArcher());
+    ASSERT_EQ(score()._killScore_, 70);
+    const int coinsBefore = DataController_::_playerCoins_;
+    LetTheBirdFallToItsDeath();
+    const int seconds = score()._gameTimerSeconds_;
+    std::vector<int> shown;
+    const engine::Button* restart = S::RestartButton_->GetComponent<engine::Button>();
+    // The end-of-round buttons wait for the tally and the coins, then come back.
+    for (int i = 0; i < 1800 && !(S::UIController_->isGameOverUIActivated_ && restart->interactable()); ++i) {
+        Frames(1);
+        const int n = std::stoi("0" + S::GameOverScoreText_->text());
+        if (shown.empty() || shown.back() != n) shown.push_back(n);
+    }
+    EXPECT_EQ(S::Plus10Text_->text(), "x2");
+    EXPECT_EQ(S::Plus20Text_->text(), "x1");
+    EXPECT_EQ(S::Plus30Text_->text(), "x1");
+    EXPECT_EQ(S::Plus40Text_->text(), "x0");
+    EXPECT_EQ(S::Plus50Text_->text(), "x0");
+    // After the seconds: 20 in steps of 1, 20 in steps of 2, 30 in steps of 3.
+    std::vector<int> kills;
+    for (int v = seconds + 1; v <= seconds + 20; ++v) kills.push_back(v);
+    for (int v = seconds + 22; v <= seconds + 40; v += 2) kills.push_back(v);
+    for (int v = seconds + 43; v <= seconds + 70; v += 3) kills.push_back(v);
+    const auto at = std::find(shown.begin(), shown.end(), seconds);
+    ASSERT_NE(at, shown.end());
+    EXPECT_EQ(std::vector<int>(at + 1, shown.end()), kills);
+    const int paid = (seconds + 70) / ScoreController_::POINTS_PER_COIN;
+    EXPECT_EQ(DataController_::_playerCoins_, coinsBefore + paid);
+    EXPECT_EQ(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Load().data._playerCoins_, coinsBefore + paid);
 }
 
 }  // namespace

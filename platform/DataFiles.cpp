@@ -80,7 +80,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (!name.starts_with(prefix)) continue;
-        std::string_view rest = name.substr(prefix.size());
+        const std::string_view rest = name.substr(prefix.size());
         const std::size_t dash = rest.find('-');
         unsigned long long sequence = 0;
         if (dash != std::string_view::npos && !ParseDigits(rest.substr(dash + 1), sequence)) continue;

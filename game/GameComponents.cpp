@@ -26,6 +26,7 @@
 #include "game/pickups/EggButtonScript_.h"
 #include "game/pickups/EggCountController_.h"
 #include "game/pickups/EggSpawner_.h"
+#include "game/pickups/EggToken_.h"
 #include "game/pickups/Egg_.h"
 #include "game/pickups/KillCountController_.h"
 #include "game/pickups/LightningFunctions_.h"
@@ -118,6 +119,7 @@ void RegisterGameComponents() {
     Register<EggButtonScript_>();
     Register<EggCountController_>();
     Register<EggSpawner_>();
+    Register<EggToken_>();
     Register<Egg_>();
     Register<KillCountController_>();
     Register<LightningFunctions_>();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Log.h"
@@ -18,6 +19,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/player/PlayerControls_.h"
+#include "game/ui/UIController_.h"
 
 
 namespace {
@@ -49,20 +51,18 @@ private:
     int sinceTap_ = 0;
 };
 
-}  // namespace
-
-static void BM_RunningRoundFrame(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-" + std::to_string(::getpid()));
+// The real game scene, headless, for a player past the first launch; `restart` starts it straight
+// into a round (the player pressed Restart), otherwise on the main menu.
+std::unique_ptr<engine::HeadlessRun> LaunchGameScene(const std::filesystem::path& data, bool restart) {
     std::filesystem::remove_all(data);
     engine::Os::SetDataDirectory(data);
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    // A player past the first launch who pressed Restart: the scene starts straight into a round.
     DataController_::ResetToLaunchValues_();
     DataController_::_hasSeenConsentForm_ = true;
     DataController_::_hasTutPlayed_ = true;
     DataController_::_dailyRewardClaims = 5;
     DataController_::Save_();
-    DataController_::_restartHome = false;
+    DataController_::_restartHome = !restart;
 
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();
@@ -72,12 +72,22 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
     config.assets = FLAPSTRIKE_BUILT_ASSETS;
     config.seeded = true;
     config.seed = 7;
-    engine::HeadlessRun run(config);
-    engine::InstallStandardSystems(run.app());
-    if (!run.app().scenes().LoadNow("Game")) {
+    auto run = std::make_unique<engine::HeadlessRun>(config);
+    engine::InstallStandardSystems(run->app());
+    if (!run->app().scenes().LoadNow("Game")) return nullptr;
+    return run;
+}
+
+}  // namespace
+
+static void BM_RunningRoundFrame(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-" + std::to_string(::getpid()));
+    const std::unique_ptr<engine::HeadlessRun> scene = LaunchGameScene(data, true);
+    if (!scene) {
         state.SkipWithError("the game scene did not load");
         return;
     }
+    engine::HeadlessRun& run = *scene;
     run.Step(90);  // the fade-in
     run.Tap(1500, 540);  // the first tap starts the round
     Bot bot(run);
@@ -96,5 +106,39 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// One frame of the main menu with the shop open while the player swipes its pages back and forth:
+// the page menus' drag, snap and glide, and the bird's skin swap, every frame.
+static void BM_ShopSwipeFrame(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-shop-" + std::to_string(::getpid()));
+    const std::unique_ptr<engine::HeadlessRun> scene = LaunchGameScene(data, false);
+    if (!scene || !StoredComponents_::UIController_) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    engine::HeadlessRun& run = *scene;
+    run.Step(90);
+    StoredComponents_::UIController_->OpenShop_();
+    // A swipe of 0.3 page every 40 frames, alternately left and right, across the top of the window.
+    long long frame = 0;
+    auto step = [&run, &frame] {
+        const long long phase = frame % 40;
+        const float direction = (frame / 40) % 2 == 0 ? -1.0f : 1.0f;
+        const float x = 960 + direction * static_cast<float>(phase) * 40;
+        if (phase == 0) run.PointerDown(960, 780);
+        if (phase > 0 && phase <= 10) run.PointerMove(x, 780);
+        if (phase == 11) run.PointerUp(x, 780);
+        run.Step();
+        ++frame;
+    };
+    for (int i = 0; i < 400; ++i) step();
+
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) step();
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_ShopSwipeFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 BENCHMARK_MAIN();

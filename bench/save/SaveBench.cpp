@@ -53,7 +53,7 @@ void BM_Encode(benchmark::State& state) {
     std::string error;
     AllocationCounter count(state);
     for (auto _ : state) {
-        PlayerSaveFile::Encode(data, PlayerSaveFile::kDefaultLibraryName, bytes, error);
+        PlayerSaveFile::Encode(data, PlayerSaveFile::kLibraryName, bytes, error);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -63,7 +63,7 @@ BENCHMARK(BM_Encode);
 void BM_Decode(benchmark::State& state) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    PlayerSaveFile::Encode(FullStore(), PlayerSaveFile::kDefaultLibraryName, bytes, error);
+    PlayerSaveFile::Encode(FullStore(), PlayerSaveFile::kLibraryName, bytes, error);
     const std::vector<std::string> skins = PlayerSaveFile::StartingSkinNames();
     AllocationCounter count(state);
     for (auto _ : state) {

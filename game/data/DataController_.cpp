@@ -14,6 +14,7 @@
 #include "game/data/Tuning.h"
 #include "platform/Analytics.h"
 #include "platform/BuildSettings.h"
+#include "platform/DataFiles.h"
 #include "platform/GamesService.h"
 #include "platform/Services.h"
 
@@ -50,6 +51,23 @@ bool RoundRunning() {
     return gc && gc->_gameStarted_;
 }
 
+
+// A save that exists but does not load is moved out of the way before the next save can replace it:
+// the player's progress may still be in it, for the save tool or for a bug report. The newest few
+// copies are kept; the store plays on with the values it has.
+constexpr std::size_t kDamagedCopiesKept = 5;
+
+void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::LoadResult& load) {
+    const std::string why = std::string(PlayerSaveFile::StatusName(load.status)) + ": " + load.reason;
+    const platform::MovedAside moved = platform::MoveAside(path, "damaged", kDamagedCopiesKept);
+    if (moved.ok) {
+        engine::Log::Warning("The save file did not load (" + why + "); it is kept as " + moved.copy.string() +
+                             " and the game goes on without it");
+    } else {
+        engine::Log::Warning("The save file did not load (" + why + ") and could not be kept aside (" + moved.error +
+                             "); the next save replaces it");
+    }
+}
 
 void ShowCoins() {
     if (StoredComponents_::coinCountController_) {
@@ -102,12 +120,10 @@ void DataController_::Load_() {
         _deathCounter_ = 0;
         return;
     }
-    if (r.status == PlayerSaveFile::LoadStatus::Unreadable) {
-        // Not a damaged save but a file we may not read: say so, and play on with what we have.
-        engine::Log::Warning("The save file cannot be read: " + r.reason);
+    if (!r.ok()) {
+        KeepDamagedSave(file.path(), r);
         return;
     }
-    if (!r.ok()) return;  // damaged or foreign: ignored as a whole, the next save replaces it
     const PlayerData& d = r.data;
     _highScore_ = d._highScore_;
     _deathCounter_ = d._deathCounter_;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/data/nrbf/Records.h"
+#include "platform/nrbf/Records.h"
 
 // Skin name (a sprite-sheet name) to owned, in the order the keys were first added.
 using PurchasedSkinList = std::vector<std::pair<std::string, bool>>;

@@ -1,21 +1,11 @@
 #include "game/data/PlayerSaveFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <charconv>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 #include <unordered_set>
 #include <variant>
 
-#include "game/data/nrbf/Reader.h"
-#include "game/data/nrbf/Writer.h"
+#include "platform/DataFiles.h"
+#include "platform/nrbf/Reader.h"
+#include "platform/nrbf/Writer.h"
 
 namespace {
 
@@ -24,8 +14,8 @@ using nrbf::PrimitiveType;
 using nrbf::TypeInfo;
 using nrbf::Value;
 
-// The generic dictionary's serialised form as the .NET Framework runtime writes it (Unity's Mono
-// writes the same names and layout).
+// The standard library's generic dictionary in its serialised form: the class names as the standard
+// library records them, so other readers of the format take the map for what it is.
 constexpr std::string_view kDictionaryClass =
     "System.Collections.Generic.Dictionary`2[[System.String, mscorlib, Version=4.0.0.0, Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089],[System.Boolean, mscorlib, Version=4.0.0.0, Culture=neutral, "
@@ -278,32 +268,6 @@ private:
     std::string problem_;
 };
 
-std::string ErrnoText(int error) { return std::strerror(error); }
-
-// Temporary files carry the saving process's id. A process killed mid-save leaves its file behind;
-// once that process is gone the file is nobody's and is removed, so crashes do not pile them up.
-void RemoveStaleTemporaries(const std::filesystem::path& save) {
-    const std::string prefix = save.filename().string() + ".tmp-";
-    const std::filesystem::path folder = save.has_parent_path() ? save.parent_path() : std::filesystem::path(".");
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix)) continue;
-        const std::string_view digits = name.substr(prefix.size());
-        long pid = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || pid <= 0 ||
-            pid > std::numeric_limits<pid_t>::max()) {
-            continue;
-        }
-        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(dirFd, entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
 }  // namespace
 
 PlayerSaveFile::PlayerSaveFile(std::filesystem::path path) : PlayerSaveFile(std::move(path), Options{}) {}
@@ -416,40 +380,15 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Decode(std::span<const std::uint8_t> 
 }
 
 PlayerSaveFile::LoadResult PlayerSaveFile::Load() const {
-    // Non-blocking, so a pipe or device placed at the path is refused below instead of hanging.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return Failed(LoadStatus::NoFile, "no file at " + path_.string());
-        return Failed(LoadStatus::Unreadable, "cannot open " + path_.string() + ": " + ErrnoText(error));
+    platform::FileBytes file = platform::ReadFileBytes(path_, options_.maxFileBytes);
+    switch (file.status) {
+        case platform::FileBytes::Status::Missing: return Failed(LoadStatus::NoFile, "no file at " + path_.string());
+        case platform::FileBytes::Status::Unreadable: return Failed(LoadStatus::Unreadable, std::move(file.error));
+        case platform::FileBytes::Status::TooLarge:
+            return Failed(LoadStatus::Damaged, "the file is " + std::to_string(file.size) + " bytes, far more than a save");
+        case platform::FileBytes::Status::Ok: break;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = errno;
-        ::close(fd);
-        return Failed(LoadStatus::Unreadable, path_.string() + " is not a regular file" +
-                                                  (error != 0 ? ": " + ErrnoText(error) : std::string()));
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > options_.maxFileBytes) {
-        ::close(fd);
-        return Failed(LoadStatus::Damaged, "the file is " + std::to_string(info.st_size) + " bytes, far more than a save");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return Failed(LoadStatus::Unreadable, "cannot read " + path_.string() + ": " + ErrnoText(error));
-        }
-        if (n == 0) break;  // shrank while reading: decode what is there
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    return Decode(bytes, options_.expectedSkins);
+    return Decode(file.bytes, options_.expectedSkins);
 }
 
 PlayerSaveFile::SaveResult PlayerSaveFile::Save(const PlayerData& data) const {
@@ -461,44 +400,7 @@ PlayerSaveFile::SaveResult PlayerSaveFile::Save(const PlayerData& data, std::str
     std::vector<std::uint8_t> bytes;
     if (!Encode(data, libraryName, bytes, result.reason)) return result;
 
-    // One temporary name per process: two programs saving at once (the game and the save tool) never
-    // write into each other's temporary file.
-    std::filesystem::path temporary = path_;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    auto fail = [&](std::string what, int error, int fd) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        result.ok = false;
-        result.reason = std::move(what) + ": " + ErrnoText(error);
-        return result;
-    };
-
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        result.reason = "cannot create " + temporary.string() + ": " + ErrnoText(error);
-        return result;  // nothing of ours to remove: the name may belong to something else
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("cannot write " + temporary.string(), n < 0 ? errno : ENOSPC, fd);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush " + temporary.string(), errno, fd);
-    if (::close(fd) != 0) return fail("cannot close " + temporary.string(), errno, -1);
-    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-        return fail("cannot replace " + path_.string(), errno, -1);
-    }
-    // The rename itself must reach the disk, or a power cut could bring the old file back.
-    const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    RemoveStaleTemporaries(path_);
+    if (!platform::WriteFileAtomically(path_, bytes, result.reason)) return result;
     result.ok = true;
     return result;
 }

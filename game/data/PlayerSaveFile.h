@@ -1,6 +1,6 @@
 #pragma once
-// The save file "playerInfo.dat": one [MS-NRBF] object graph whose root is a PlayerData record, as
-// the reference .NET serializer lays it out. Loading tells apart every way a file can fail to be a
+// The save file "playerInfo.dat": one [MS-NRBF] object graph whose root is a PlayerData record, laid
+// out as the reference serializer lays it out. Loading tells apart every way a file can fail to be a
 // usable save and leaves the decision to the store; saving replaces the file atomically, so a crash
 // or a full disk keeps the previous save whole.
 #include <cstddef>
@@ -16,14 +16,13 @@
 class PlayerSaveFile {
 public:
     static constexpr std::string_view kFileName = "playerInfo.dat";
-    // The game's code library as .NET builds of such games name it.
-    static constexpr std::string_view kDefaultLibraryName =
-        "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    // The game's own code library, to which the class PlayerData belongs.
+    static constexpr std::string_view kLibraryName = "Flapstrike, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     static constexpr std::string_view kClassName = "PlayerData";
 
     struct Options {
         // Written into the file's library record; files are read whatever library they name.
-        std::string libraryName{kDefaultLibraryName};
+        std::string libraryName{kLibraryName};
         // The skins the store knows; a loaded map is compared with them (missingSkins, extraSkins).
         std::vector<std::string> expectedSkins = StartingSkinNames();
         // A save is about a kilobyte; anything far larger is not one and is not read into memory.
@@ -65,8 +64,7 @@ public:
     const Options& options() const { return options_; }
 
     LoadResult Load() const;
-    // Writes a temporary file beside the save, flushes it to the disk and renames it over the save.
-    // On failure the previous file is untouched and the temporary file is removed.
+    // Replaces the file through the platform's atomic writer: on failure the previous file is untouched.
     SaveResult Save(const PlayerData& data) const;
     // Saves with another library name (the save tool keeps the one a file already carries).
     SaveResult Save(const PlayerData& data, std::string_view libraryName) const;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "game/data/nrbf/Records.h"
+#include "platform/nrbf/Records.h"
 
 // The server's reply, month-day-year/hour:minute:second (for example 12-17-2026/16:05:09), taken
 // apart. Leading zeros are optional, whitespace around a number is accepted and text after a second

@@ -3,6 +3,7 @@
 // putting back at the tail never touch the heap, so pools and spawn points can be used during play.
 // The storage grows only when more is put back than was ever held, which the game never does.
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 template <class T>
@@ -23,17 +24,28 @@ public:
     // Walks from the head to the tail.
     class const_iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+        const_iterator() = default;
         const_iterator(const ObjectRing* ring, std::size_t i) : ring_(ring), i_(i) {}
         T* operator*() const { return (*ring_)[i_]; }
         const_iterator& operator++() {
             ++i_;
             return *this;
         }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++i_;
+            return before;
+        }
         bool operator==(const const_iterator& o) const { return i_ == o.i_; }
 
     private:
-        const ObjectRing* ring_;
-        std::size_t i_;
+        const ObjectRing* ring_ = nullptr;
+        std::size_t i_ = 0;
     };
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, count_}; }

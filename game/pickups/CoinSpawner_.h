@@ -5,7 +5,19 @@
 class CoinSpawner_ : public engine::Component {
     ENGINE_COMPONENT(CoinSpawner_)
 public:
-    // Coins in the sky do not appear in the game yet; a round starts without them.
+    int _coinSpawnTime_ = 0;
+    int _coinSpawnRate_ = 0;
+    engine::Seconds _firstCoinSpawnTime{0};
+    engine::Seconds _coinSpawnRate{0};
+
+    // The first coin comes a full interval after the call, for a continued round too.
     void SpawnCoins_();
     void StopSpawningCoins_();
+    // One coin at the next free spawn point, nothing when every point is taken.
+    void SpawnCoin_();
+
+    void OnCreate() override;
+
+private:
+    engine::Routine SpawnCoinsRoutine();
 };

@@ -1,10 +1,30 @@
 #include "game/pickups/EggButtonScript_.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/app/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "game/core/StoredComponents_.h"
+#include "game/enemies/ObjectPooler_.h"
+#include "game/pickups/EggCountController_.h"
+#include "game/pickups/Egg_.h"
+#include "game/player/PlayerControls_.h"
+#include "game/ui/AudioController_.h"
+
+namespace {
+
+constexpr float kDropVolume = 0.7f;
+constexpr float kRefusalVolume = 0.7f;
+// The egg leaves the bird from just behind and below it.
+constexpr float kDropBehind = 0.8f;
+constexpr float kDropBelow = 0.3f;
+
+}  // namespace
 
 void EggButtonScript_::OnCreate() {
     _eggButton_ = object().GetComponent<engine::Button>();
@@ -20,4 +40,39 @@ bool EggButtonScript_::MouseOverEggButton() {
     return !_results.empty();
 }
 
-void EggButtonScript_::DropEgg_() {}
+void EggButtonScript_::OnStart() {
+    _gameUIAnim = StoredComponents_::GameUI_ ? StoredComponents_::GameUI_->object().GetComponent<engine::Animator>() : nullptr;
+}
+
+void EggButtonScript_::DropEgg_() {
+    using S = StoredComponents_;
+    if (engine::Time::timeScale() <= 0) return;
+    EggCountController_* stock = S::EggCountController_;
+    if (!stock || stock->GetEggCount_() == 0) {
+        if (S::AudioController_) S::AudioController_->PlayAudio_(S::NotEnoughCoinsSound_, kRefusalVolume);
+        if (_gameUIAnim) _gameUIAnim->SetTrigger("NotEnoughEggs");
+        return;
+    }
+    if (!S::Player_ || !S::ObjectPooler_) return;
+    const engine::Transform& bird = S::Player_->transform();
+    const bool movingRight = S::PlayerControlsScript_ && S::PlayerControlsScript_->_isMovingRight_;
+    engine::Vec3 position = bird.position();
+    position.x += movingRight ? -kDropBehind : kDropBehind;
+    position.y -= kDropBelow;
+    const engine::Vec3 rotation = bird.eulerAngles();
+    engine::SceneObject* primary = S::ObjectPooler_->SpawnFromPool("Egg", position, rotation);
+    engine::Vec3 twinPosition = position;
+    twinPosition.x += position.x > 0 ? -S::BackGroundWidth_ : S::BackGroundWidth_;
+    engine::SceneObject* clone = S::ObjectPooler_->SpawnFromPool("Egg", twinPosition, rotation);
+    Egg_* primaryEgg = primary ? primary->GetComponent<Egg_>() : nullptr;
+    Egg_* cloneEgg = clone ? clone->GetComponent<Egg_>() : nullptr;
+    if (!primaryEgg || !cloneEgg) {
+        // The egg template is missing (reported by the registry): the egg is kept, not spent on nothing.
+        engine::Log::Error("No egg to drop: the egg pool is empty");
+        return;
+    }
+    cloneEgg->SetOriginalEgg_(primary);
+    primaryEgg->SetCloneEgg_(clone);
+    if (S::AudioController_) S::AudioController_->PlayAudio_(_eggButtonAudioSource_, S::EggDropSound_, kDropVolume);
+    stock->SetEggCount_(-1);
+}

@@ -23,8 +23,9 @@ public:
 
     // Whether any interface element lies under the current pointer position, not just the egg button.
     bool MouseOverEggButton();
-    // Egg drops are not part of the game yet: a click spends nothing and drops nothing.
+    // Spends an egg and drops it with its twin, or answers an empty stock; does nothing while paused.
     void DropEgg_();
 
     void OnCreate() override;
+    void OnStart() override;
 };

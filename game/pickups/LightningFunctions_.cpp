@@ -1,3 +1,54 @@
 #include "game/pickups/LightningFunctions_.h"
 
-void LightningFunctions_::TriggerLightning_(int) {}
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/app/Log.h"
+#include "engine/core/SceneObject.h"
+#include "game/core/StoredComponents_.h"
+#include "game/enemies/EnemyController2_.h"
+#include "game/enemies/EnemySpawner_.h"
+#include "game/ui/AudioController_.h"
+
+namespace {
+
+constexpr float kLightningVolume = 0.7f;
+
+void SetTrigger(engine::Animator* animator, std::string_view trigger) {
+    if (animator) animator->SetTrigger(trigger);
+}
+
+}  // namespace
+
+void LightningFunctions_::TriggerLightning_(int numberOfEnemiesToBeDestroyed_) {
+    // A strike stopped from outside leaves a finished handle behind; that is no running strike.
+    if (LightningRoutine_ && !LightningRoutine_.finished()) return;
+    LightningRoutine_ = StartRoutine(TriggerLightningRoutine_(numberOfEnemiesToBeDestroyed_));
+}
+
+engine::Routine LightningFunctions_::TriggerLightningRoutine_(int numberOfEnemiesToBeDestroyed_) {
+    using S = StoredComponents_;
+    engine::Animator* sky = S::BackGround_ ? S::BackGround_->GetComponent<engine::Animator>() : nullptr;
+    SetTrigger(sky, "TriggerDarkening");
+    co_await engine::Seconds(1.0f);
+    const std::vector<engine::SceneObject*> enemies =
+        S::EnemySpawnerScript_ ? S::EnemySpawnerScript_->GetActiveEnemies_(numberOfEnemiesToBeDestroyed_) : std::vector<engine::SceneObject*>{};
+    for (engine::SceneObject* enemy : enemies) {
+        EnemyController2_* archer = enemy ? enemy->GetComponent<EnemyController2_>() : nullptr;
+        if (!archer || !archer->GetBowStatus_()) continue;
+        if (!enemy->transform().Find("LightningBoltAnimationObject") || !enemy->transform().Find("LightningOrbAnimationObject")) {
+            engine::Log::Warning("An archer without its lightning children is struck unseen: " + enemy->name());
+        }
+        engine::Animator* archerAnimator = enemy->GetComponent<engine::Animator>();
+        SetTrigger(archerAnimator, "PlayLightningBolt");
+        SetTrigger(sky, "LightningStrike");
+        if (S::AudioController_) S::AudioController_->PlayAudio_(S::LightningSound_, kLightningVolume);
+        co_await engine::Seconds(0.5f);
+        archer->KillEnemy_();
+        SetTrigger(archerAnimator, "PlayLightningOrb");
+        co_await engine::Seconds(0.5f);
+    }
+    SetTrigger(sky, "LightUpBackGround");
+    LightningRoutine_ = {};
+}

@@ -1,12 +1,17 @@
 #pragma once
-// Lightning from a collected lightning egg: strikes the longest-active archers, one strike at a time.
+// Lightning from a collected lightning egg: the sky darkens, a bolt hits each of the longest-active
+// ready archers in turn and kills it, and the sky lights up again. One strike at a time.
 #include "engine/core/Component.h"
 
 class LightningFunctions_ : public engine::Component {
     ENGINE_COMPONENT(LightningFunctions_)
 public:
-    // Ignored while a strike runs. Strikes are not part of the game yet, so no strike ever starts.
+    // The running strike; empty between strikes.
+    engine::RoutineHandle LightningRoutine_;
+
+    // Ignored while a strike runs: the lightning egg is used up without effect.
     void TriggerLightning_(int numberOfEnemiesToBeDestroyed_);
 
-    engine::RoutineHandle _lightningRoutine_;
+private:
+    engine::Routine TriggerLightningRoutine_(int numberOfEnemiesToBeDestroyed_);
 };

@@ -5,13 +5,18 @@
 #include "game/core/StoredComponents_.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIController_.h"
+#include "platform/Analytics.h"
+#include "platform/Services.h"
 
 void AdContinueButtonScript_::OnStart() {
     _continueButton_ = menu_button::OwnButton(*this);
     if (_continueButton_) _continueButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void AdContinueButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void AdContinueButtonScript_::ClickButton_() {
+    if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("AdContinue");
+    StartRoutine(ClickRoutine_());
+}
 
 engine::Routine AdContinueButtonScript_::ClickRoutine_() {
     menu_button::PlayClickSound();

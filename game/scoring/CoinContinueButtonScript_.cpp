@@ -5,13 +5,18 @@
 #include "game/core/StoredComponents_.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIController_.h"
+#include "platform/Analytics.h"
+#include "platform/Services.h"
 
 void CoinContinueButtonScript_::OnStart() {
     _continueButton_ = menu_button::OwnButton(*this);
     if (_continueButton_) _continueButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void CoinContinueButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void CoinContinueButtonScript_::ClickButton_() {
+    if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("CoinContinue");
+    StartRoutine(ClickRoutine_());
+}
 
 engine::Routine CoinContinueButtonScript_::ClickRoutine_() {
     menu_button::PlayClickSound();

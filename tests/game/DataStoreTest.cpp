@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -220,28 +222,74 @@ TEST_F(DataStore, ASkinMapWithAKeyMissingOrExtraMergesIntoTheCurrentOwnership) {
     EXPECT_EQ(D::_purchasedSkins_.back(), std::make_pair(std::string("SpaceBirdSpriteSheet"), true));
 }
 
-TEST_F(DataStore, ATruncatedOrForeignFileLoadsNothingSilently) {
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("playerInfo.dat.damaged-")) copies.push_back(entry.path());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+TEST_F(DataStore, ADamagedSaveIsKeptAsideWithOneWarningAndTheNextSaveGoesBesideIt) {
     D::_playerCoins_ = 30;
     D::Save_();
-    std::vector<char> bytes;
-    {
-        std::ifstream in(file(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    ASSERT_GT(bytes.size(), 100u);
-    for (const std::size_t keep : {bytes.size() / 2, std::size_t{0}}) {
-        std::ofstream(file(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(keep));
+    const std::string good = Bytes(file());
+    ASSERT_GT(good.size(), 100u);
+    std::string noise(700, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise) c = static_cast<char>(random());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut in the middle of the record", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"random bytes", noise},
+        {"another program's file", "{\"coins\": 999}"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        std::ofstream(file(), std::ios::binary) << c.bytes;
         D::_playerCoins_ = 9;
         D::_highScore_ = 8;
         engine::Log::ClearCaptured();
         D::Load_();
-        EXPECT_EQ(D::_playerCoins_, 9) << keep;
-        EXPECT_EQ(D::_highScore_, 8) << keep;
-        EXPECT_TRUE(engine::Log::Captured().empty()) << keep;
+        EXPECT_EQ(D::_playerCoins_, 9) << c.what;
+        EXPECT_EQ(D::_highScore_, 8) << c.what;
+
+        const std::vector<std::filesystem::path> copies = DamagedCopies(dir_);
+        ASSERT_EQ(copies.size(), 1u) << c.what;
+        EXPECT_EQ(Bytes(copies[0]), c.bytes) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(file())) << c.what;
+        // One warning, naming the copy.
+        ASSERT_EQ(engine::Log::Captured().size(), 1u) << c.what;
+        EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, copies[0].string()), 1) << c.what;
+
+        // The player's next save goes beside the copy and loads; the copy is untouched.
+        D::AddCoins_(1);
+        EXPECT_EQ(OnDisk()._playerCoins_, 10) << c.what;
+        EXPECT_EQ(Bytes(copies[0]), c.bytes) << c.what;
     }
-    std::ofstream(file(), std::ios::binary | std::ios::trunc) << "{\"coins\": 999}";
-    D::Load_();
-    EXPECT_EQ(D::_playerCoins_, 9);
+}
+
+TEST_F(DataStore, SixDamagedLaunchesKeepTheNewestFiveCopies) {
+    for (int launch = 1; launch <= 6; ++launch) {
+        std::ofstream(file(), std::ios::binary) << "damaged at launch " << launch;
+        Relaunch();
+    }
+    std::vector<std::string> kept;
+    for (const std::filesystem::path& copy : DamagedCopies(dir_)) kept.push_back(Bytes(copy));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"damaged at launch 2", "damaged at launch 3", "damaged at launch 4",
+                                              "damaged at launch 5", "damaged at launch 6"}));
 }
 
 TEST_F(DataStore, AFailedSaveKeepsTheValuesWithOneWarningAndTheNextSaveWritesThem) {

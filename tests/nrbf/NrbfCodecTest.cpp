@@ -5,8 +5,8 @@
 
 #include "AllocationProbe.h"
 #include "TestSupport.h"
-#include "game/data/nrbf/Reader.h"
-#include "game/data/nrbf/Writer.h"
+#include "platform/nrbf/Reader.h"
+#include "platform/nrbf/Writer.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ TEST(NrbfCodec, RealSaveFromTheReferenceSerializerDecodesCompletelyAndReencodesE
     EXPECT_EQ(g.ClassName(root), "SaveLoad+PlayerData");
     EXPECT_EQ(g.LayoutOf(root)->memberNames.size(), 372u);
     ASSERT_EQ(g.libraries().size(), 2u);
-    EXPECT_EQ(g.libraries()[0].name, "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    EXPECT_EQ(g.libraries()[0].name, "TowerDefenseApp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
 
     // 263 records at the top level: the header, two libraries, 259 objects, the message end.
     std::size_t heldInPlace = 0;
@@ -224,7 +224,7 @@ TEST(NrbfCodec, RealSaveFromTheReferenceSerializerDecodesCompletelyAndReencodesE
 }
 
 TEST(NrbfCodec, StreamsOfOtherFormatsAreRefusedWithAReason) {
-    for (const char* name : {"foreign-java-serialization.dat", "foreign-other.dat"}) {
+    for (const char* name : {"foreign-object-stream.dat", "foreign-other.dat"}) {
         const std::vector<std::uint8_t> bytes = savetest::Fixture(name);
         ASSERT_FALSE(bytes.empty()) << name;
         const ReadResult read = Read(bytes);

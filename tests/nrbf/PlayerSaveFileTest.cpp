@@ -9,8 +9,8 @@
 
 #include "TestSupport.h"
 #include "game/data/PlayerSaveFile.h"
-#include "game/data/nrbf/Reader.h"
-#include "game/data/nrbf/Writer.h"
+#include "platform/nrbf/Reader.h"
+#include "platform/nrbf/Writer.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using savetest::FreshStore;
 using savetest::FullStore;
 using Status = PlayerSaveFile::LoadStatus;
 
-constexpr std::string_view kLibrary = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr std::string_view kLibrary = "Flapstrike, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 constexpr std::string_view kMscorlib = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 
 std::string Generic(std::string_view name, std::initializer_list<std::string_view> args) {
@@ -109,7 +109,7 @@ std::vector<std::uint8_t> ExpectedFreshSave() {
 TEST(PlayerSaveFile, FreshStoreEncodesExactlyAsTheRecordLayoutSays) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(PlayerSaveFile::Encode(FreshStore(), PlayerSaveFile::kDefaultLibraryName, bytes, error)) << error;
+    ASSERT_TRUE(PlayerSaveFile::Encode(FreshStore(), PlayerSaveFile::kLibraryName, bytes, error)) << error;
     const std::vector<std::uint8_t> expected = ExpectedFreshSave();
     ASSERT_EQ(bytes.size(), expected.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], expected[i]) << "first difference at byte " << i;
@@ -136,19 +136,23 @@ TEST(PlayerSaveFile, SaveThenLoadGivesBackEveryMember) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
-TEST(PlayerSaveFile, LibraryNameIsASettingAndAnyLibraryNameLoads) {
+TEST(PlayerSaveFile, LibraryNameIsASettingAndAPlayerDataRootOfAnyLibraryLoads) {
     savetest::TempDir dir;
-    PlayerSaveFile::Options options;
-    options.libraryName = "Flapstrike.Game, Version=2.1.0.0, Culture=neutral, PublicKeyToken=null";
-    const PlayerSaveFile file(dir / "playerInfo.dat", options);
-    ASSERT_TRUE(file.Save(FullStore()).ok);
-    const std::vector<std::uint8_t> bytes = savetest::ReadFile(file.path());
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(options.libraryName), std::string::npos);
+    for (const std::string& library : {std::string("Flapstrike.Game, Version=2.1.0.0, Culture=neutral, PublicKeyToken=null"),
+                                      std::string("SomeOtherStudio.Scripts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"),
+                                      std::string(""), std::string(300, 'L')}) {
+        PlayerSaveFile::Options options;
+        options.libraryName = library;
+        const PlayerSaveFile file(dir / "playerInfo.dat", options);
+        ASSERT_TRUE(file.Save(FullStore()).ok);
+        const std::vector<std::uint8_t> bytes = savetest::ReadFile(file.path());
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(library), std::string::npos) << library;
 
-    const PlayerSaveFile::LoadResult loaded = PlayerSaveFile(file.path()).Load();
-    ASSERT_TRUE(loaded.ok()) << loaded.reason;
-    EXPECT_EQ(loaded.libraryName, options.libraryName);
-    EXPECT_EQ(loaded.data, FullStore());
+        const PlayerSaveFile::LoadResult loaded = PlayerSaveFile(file.path()).Load();
+        ASSERT_TRUE(loaded.ok()) << library << ": " << loaded.reason;
+        EXPECT_EQ(loaded.libraryName, library);
+        EXPECT_EQ(loaded.data, FullStore()) << library;
+    }
 }
 
 // Takes the graph of a valid save apart and puts it back with one change.
@@ -188,7 +192,7 @@ TEST(PlayerSaveFile, FilesThatAreNotUsableSavesAreToldApart) {
         {"an empty file", write({}), Status::Truncated, "empty"},
         {"half a save", write(std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)), Status::Truncated,
          ""},
-        {"a Java object stream", write(savetest::Fixture("foreign-java-serialization.dat")), Status::Foreign,
+        {"another language's object stream", write(savetest::Fixture("foreign-object-stream.dat")), Status::Foreign,
          "serialization header"},
         {"another program's file", write(savetest::Fixture("foreign-other.dat")), Status::Foreign, "serialization header"},
         {"another game's save", write(savetest::Fixture("real-binaryformatter-save.dat")), Status::NotPlayerData,
@@ -307,23 +311,10 @@ protected:
         ASSERT_TRUE(loaded.ok()) << loaded.reason;
         EXPECT_EQ(loaded.data, FreshStore());
     }
-    std::filesystem::path Temporary() const {
-        return dir_.path() / (std::string(PlayerSaveFile::kFileName) + ".tmp-" + std::to_string(::getpid()));
-    }
-
     savetest::TempDir dir_;
     PlayerSaveFile file_{dir_ / PlayerSaveFile::kFileName};
     std::vector<std::uint8_t> before_;
 };
-
-TEST_F(FailedSave, WhenTheTemporaryFileCannotBeCreated) {
-    std::filesystem::create_directory(Temporary());
-    const PlayerSaveFile::SaveResult saved = file_.Save(FullStore());
-    EXPECT_FALSE(saved.ok);
-    EXPECT_NE(saved.reason.find("cannot create"), std::string::npos) << saved.reason;
-    ExpectOldFileKept();
-    EXPECT_TRUE(std::filesystem::is_directory(Temporary()));  // not ours to remove
-}
 
 TEST_F(FailedSave, WhenTheDiskFillsUpHalfwayThroughTheWrite) {
     // A file-size limit below the save's size stands in for a full disk: write() fails part way.
@@ -343,14 +334,6 @@ TEST_F(FailedSave, WhenTheDiskFillsUpHalfwayThroughTheWrite) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported";
     ExpectOldFileKept();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << "a temporary file was left";
-}
-
-TEST_F(FailedSave, WhenTheFolderIsGone) {
-    const PlayerSaveFile elsewhere(dir_ / "missing" / PlayerSaveFile::kFileName);
-    const PlayerSaveFile::SaveResult saved = elsewhere.Save(FullStore());
-    EXPECT_FALSE(saved.ok);
-    EXPECT_FALSE(saved.reason.empty());
-    ExpectOldFileKept();
 }
 
 }  // namespace

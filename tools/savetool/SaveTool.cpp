@@ -1,16 +1,18 @@
 #include "tools/savetool/SaveTool.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <system_error>
 #include <variant>
 
 #include "game/data/PlayerSaveFile.h"
-#include "game/data/nrbf/Reader.h"
+#include "platform/DataFiles.h"
+#include "platform/nrbf/Reader.h"
 
 namespace {
 
@@ -21,9 +23,71 @@ constexpr std::size_t kMaxShowBytes = 64u << 20;
 const char* kUsage =
     "usage: flapstrike-save show FILE\n"
     "       flapstrike-save check FILE\n"
-    "       flapstrike-save [--library NAME] set FILE FIELD VALUE\n"
+    "       flapstrike-save [--force] [--library NAME] set FILE FIELD VALUE\n"
+    "       flapstrike-save --help\n"
+    "\n"
+    "show   prints the file's object graph as JSON, whatever it holds\n"
+    "check  says whether the file loads as a player save, and why not\n"
+    "set    changes one member and saves through the game's own writer\n"
+    "\n"
+    "FILE is a save, such as playerInfo.dat in the game's data folder, or a copy the game kept aside\n"
+    "(playerInfo.dat.damaged-YYYYMMDD-HHMMSS) when a save did not load.\n"
     "FIELD is a PlayerData member (_playerCoins_, _language, ...) or _purchasedSkinList_.SKIN;\n"
-    "dates are YYYY-MM-DDTHH:MM:SS, with a trailing Z for UTC.\n";
+    "dates are YYYY-MM-DDTHH:MM:SS, with a trailing Z for UTC. set refuses values the game cannot\n"
+    "hold (a negative coin balance or high score, an unknown or empty skin) unless --force is given.\n"
+    "--library NAME writes NAME into the file's library record; by default the file keeps its own.\n"
+    "\n"
+    "Text from a file is printed escaped: a backslash as \\\\, a control character as \\u00XX and a\n"
+    "byte that is not UTF-8 as \\xXX, so no file can send raw bytes to the terminal (show's JSON\n"
+    "then writes each backslash twice, as JSON does).\n";
+
+// Text from a file (or the command line) made fit for a terminal: printable UTF-8 as it is, and
+// everything else as an escape that says which byte or character it was.
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    char escape[8];
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past the last code point are not UTF-8 either.
+        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (c < kSmallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;
+        if (!valid) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(lead));
+            out += escape;
+            ++i;
+            continue;
+        }
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
+// A file operand that is a folder gets a message that says so, and where a save would be.
+bool RefuseFolder(const std::string& file, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(file, ec)) return false;
+    err << Printable(file) << ": is a directory, not a save file; the game's save in it is "
+        << Printable((std::filesystem::path(file) / PlayerSaveFile::kFileName).string()) << "\n";
+    return true;
+}
 
 std::string DateText(const nrbf::DateTime& d) {
     int y = 0, mo = 0, day = 0, h = 0, mi = 0, s = 0;
@@ -46,15 +110,21 @@ std::string_view KindName(std::uint8_t kind) {
 
 std::string Utf8(char32_t c) {
     std::string s;
+    auto put = [&s](char32_t bits) { s += static_cast<char>(bits & 0xFF); };
     if (c < 0x80) {
-        s += static_cast<char>(c);
+        put(c);
     } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
     } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
     }
     return s;
 }
@@ -64,9 +134,9 @@ json PrimitiveJson(const nrbf::Primitive& p) {
         [](const auto& v) -> json {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, char32_t>) {
-                return {{"char", Utf8(v)}};
+                return {{"char", Printable(Utf8(v))}};
             } else if constexpr (std::is_same_v<T, nrbf::Decimal>) {
-                return {{"decimal", v.text}};
+                return {{"decimal", Printable(v.text)}};
             } else if constexpr (std::is_same_v<T, nrbf::TimeSpan>) {
                 return {{"timeSpanTicks", v.ticks}};
             } else if constexpr (std::is_same_v<T, nrbf::DateTime>) {
@@ -85,8 +155,9 @@ std::string TypeText(const nrbf::TypeInfo& t) {
         case nrbf::BinaryType::Primitive: return std::string(nrbf::PrimitiveTypeName(t.primitive));
         case nrbf::BinaryType::String: return "String";
         case nrbf::BinaryType::Object: return "Object";
-        case nrbf::BinaryType::SystemClass: return "SystemClass " + t.className;
-        case nrbf::BinaryType::Class: return "Class " + t.className + " (library " + std::to_string(t.libraryId) + ")";
+        case nrbf::BinaryType::SystemClass: return "SystemClass " + Printable(t.className);
+        case nrbf::BinaryType::Class:
+            return "Class " + Printable(t.className) + " (library " + std::to_string(t.libraryId) + ")";
         case nrbf::BinaryType::ObjectArray: return "Object[]";
         case nrbf::BinaryType::StringArray: return "String[]";
         case nrbf::BinaryType::PrimitiveArray: return std::string(nrbf::PrimitiveTypeName(t.primitive)) + "[]";
@@ -99,7 +170,7 @@ json ValueJson(const nrbf::Value& v, const nrbf::TypeInfo* declared) {
         case nrbf::Value::Kind::Null: return nullptr;
         case nrbf::Value::Kind::Object: return {{"object", v.id}};
         case nrbf::Value::Kind::Reference: return {{"ref", v.id}};
-        case nrbf::Value::Kind::Primitive:
+        case nrbf::Value::Kind::PrimitiveValue:
             break;
     }
     json value = PrimitiveJson(v.primitive);
@@ -128,7 +199,7 @@ json GraphJson(const nrbf::ReadResult& read) {
     doc["records"] = read.records;
     doc["trailingBytes"] = read.trailingBytes;
     json libraries = json::array();
-    for (const nrbf::Library& l : g.libraries()) libraries.push_back({{"id", l.id}, {"name", l.name}});
+    for (const nrbf::Library& l : g.libraries()) libraries.push_back({{"id", l.id}, {"name", Printable(l.name)}});
     doc["libraries"] = std::move(libraries);
     json objects = json::array();
     for (const nrbf::Object& o : g.objects()) {
@@ -136,17 +207,17 @@ json GraphJson(const nrbf::ReadResult& read) {
         switch (o.kind) {
             case nrbf::ObjectKind::String:
                 entry["kind"] = "string";
-                entry["value"] = o.text;
+                entry["value"] = Printable(o.text);
                 break;
             case nrbf::ObjectKind::Class: {
                 const nrbf::ClassLayout& layout = *g.LayoutOf(o);
                 entry["kind"] = "class";
-                entry["class"] = layout.name;
-                entry["library"] = layout.system ? json(nullptr) : json(std::string(g.LibraryName(o)));
+                entry["class"] = Printable(layout.name);
+                entry["library"] = layout.system ? json(nullptr) : json(Printable(g.LibraryName(o)));
                 json members = json::array();
                 for (std::size_t i = 0; i < o.values.size(); ++i) {
                     const nrbf::TypeInfo* type = layout.typed ? &layout.memberTypes[i] : nullptr;
-                    members.push_back({{"name", layout.memberNames[i]},
+                    members.push_back({{"name", Printable(layout.memberNames[i])},
                                        {"type", type ? json(TypeText(*type)) : json(nullptr)},
                                        {"value", ValueJson(o.values[i], type)}});
                 }
@@ -173,39 +244,35 @@ json GraphJson(const nrbf::ReadResult& read) {
 }
 
 int Show(const std::string& file, std::ostream& out, std::ostream& err) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err << file << ": cannot open\n";
+    if (RefuseFolder(file, err)) return 1;
+    const platform::FileBytes read = platform::ReadFileBytes(file, kMaxShowBytes);
+    if (read.status != platform::FileBytes::Status::Ok) {
+        err << Printable(read.error) << "\n";
         return 1;
-    }
-    std::vector<std::uint8_t> bytes;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > kMaxShowBytes) {
-            err << file << ": larger than " << kMaxShowBytes << " bytes\n";
-            return 1;
-        }
     }
     nrbf::ReadOptions options;
     options.allowTrailingBytes = true;
-    const nrbf::ReadResult read = nrbf::Read(bytes, options);
-    if (!read.ok()) {
-        err << file << ": " << nrbf::ReadErrorName(read.error) << ": " << read.reason << " (at byte " << read.offset << ")\n";
+    const nrbf::ReadResult graph = nrbf::Read(read.bytes, options);
+    if (!graph.ok()) {
+        err << Printable(file) << ": " << nrbf::ReadErrorName(graph.error) << ": " << Printable(graph.reason)
+            << " (at byte " << graph.offset << ")\n";
         return 1;
     }
-    out << GraphJson(read).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    // Every string in the document went through Printable, so the dump holds no raw control bytes.
+    out << GraphJson(graph).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;
 }
 
-int Check(const std::string& file, std::ostream& out) {
+int Check(const std::string& file, std::ostream& out, std::ostream& err) {
+    if (RefuseFolder(file, err)) return 1;
     const PlayerSaveFile::LoadResult result = PlayerSaveFile(file).Load();
     if (!result.ok()) {
-        out << file << ": not a player save: " << PlayerSaveFile::StatusName(result.status) << ": " << result.reason << "\n";
+        out << Printable(file) << ": not a player save: " << PlayerSaveFile::StatusName(result.status) << ": "
+            << Printable(result.reason) << "\n";
         return 1;
     }
-    out << file << ": a player save (library " << result.libraryName << ")\n";
-    if (!result.reason.empty()) out << "note: " << result.reason << "\n";
+    out << Printable(file) << ": a player save (library " << Printable(result.libraryName) << ")\n";
+    if (!result.reason.empty()) out << "note: " << Printable(result.reason) << "\n";
     return 0;
 }
 
@@ -294,42 +361,100 @@ std::string SetField(PlayerData& d, const std::string& field, const std::string&
     return "no PlayerData member " + field;
 }
 
-int Set(const std::string& file, const std::string& field, const std::string& value, const std::string* library,
+bool KnownSkin(std::string_view skin) {
+    return std::any_of(kStartingSkinTable.begin(), kStartingSkinTable.end(),
+                       [skin](const StartingSkin& known) { return known.name == skin; });
+}
+
+std::string SkinNames() {
+    std::string names;
+    for (const StartingSkin& skin : kStartingSkinTable) names += (names.empty() ? "" : ", ") + std::string(skin.name);
+    return names;
+}
+
+// Why the game could not hold the edited record, or empty. The game itself never writes such values:
+// balances are kept at 0 or above, scores start at 0, and the bird is drawn from one of its skins.
+std::string Unplayable(const PlayerData& d, const std::string& field) {
+    if (field == "_playerCoins_" && d._playerCoins_ < 0) return "the game never lets the coin balance go below 0";
+    if (field == "_highScore_" && d._highScore_ < 0) return "scores start at 0 and only grow";
+    if (field == "_selectedSkin_" && d._selectedSkin_.empty()) return "the bird needs a skin to be drawn with";
+    if (field == "_selectedSkin_" && !KnownSkin(d._selectedSkin_)) {
+        return Printable(d._selectedSkin_) + " is not one of the game's skins (" + SkinNames() + ")";
+    }
+    const std::string prefix = "_purchasedSkinList_.";
+    if (field.starts_with(prefix) && !KnownSkin(std::string_view(field).substr(prefix.size()))) {
+        return Printable(field.substr(prefix.size())) + " is not one of the game's skins (" + SkinNames() + ")";
+    }
+    return {};
+}
+
+struct SetOptions {
+    bool force = false;
+    const std::string* library = nullptr;
+};
+
+int Set(const std::string& file, const std::string& field, const std::string& value, const SetOptions& options,
         std::ostream& out, std::ostream& err) {
+    if (RefuseFolder(file, err)) return 1;
     const PlayerSaveFile save(file);
     PlayerSaveFile::LoadResult loaded = save.Load();
     if (!loaded.ok()) {
-        err << file << ": not edited, it does not load as a player save: " << PlayerSaveFile::StatusName(loaded.status)
-            << ": " << loaded.reason << "\n";
+        err << Printable(file) << ": not edited, it does not load as a player save: "
+            << PlayerSaveFile::StatusName(loaded.status) << ": " << Printable(loaded.reason) << "\n";
         return 1;
     }
     if (const std::string problem = SetField(loaded.data, field, value); !problem.empty()) {
-        err << problem << "\n";
+        err << Printable(problem) << "\n";
         return 2;
     }
-    const PlayerSaveFile::SaveResult saved = save.Save(loaded.data, library ? *library : loaded.libraryName);
+    if (const std::string why = Unplayable(loaded.data, field); !why.empty() && !options.force) {
+        err << Printable(file) << ": not edited, " << Printable(field) << " = " << Printable(value) << " is refused: " << why
+            << "; --force writes it anyway\n";
+        return 2;
+    }
+    const PlayerSaveFile::SaveResult saved =
+        save.Save(loaded.data, options.library ? *options.library : loaded.libraryName);
     if (!saved.ok) {
-        err << file << ": not saved, the previous file is unchanged: " << saved.reason << "\n";
+        err << Printable(file) << ": not saved, the previous file is unchanged: " << Printable(saved.reason) << "\n";
         return 1;
     }
-    out << file << ": " << field << " = " << value << "\n";
+    out << Printable(file) << ": " << Printable(field) << " = " << Printable(value) << "\n";
     return 0;
 }
 
 }  // namespace
 
 int RunSaveTool(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> args = argsIn;
+    std::vector<std::string> args;
     std::string library;
-    bool hasLibrary = false;
-    if (args.size() >= 2 && args[0] == "--library") {
-        library = args[1];
-        hasLibrary = true;
-        args.erase(args.begin(), args.begin() + 2);
+    SetOptions options;
+    // Options come before the command; after it everything is an operand, so a value may begin
+    // with a dash (a negative number).
+    std::size_t i = 0;
+    for (; i < argsIn.size() && argsIn[i].starts_with("-"); ++i) {
+        const std::string& option = argsIn[i];
+        if (option == "--help" || option == "-h") {
+            out << kUsage;
+            return 0;
+        }
+        if (option == "--force") {
+            options.force = true;
+        } else if (option == "--library") {
+            if (i + 1 == argsIn.size()) {
+                err << "flapstrike-save: --library needs a NAME\n" << kUsage;
+                return 2;
+            }
+            library = argsIn[++i];
+            options.library = &library;
+        } else {
+            err << "flapstrike-save: unknown option " << Printable(option) << "\n" << kUsage;
+            return 2;
+        }
     }
+    args.assign(argsIn.begin() + static_cast<std::ptrdiff_t>(i), argsIn.end());
     if (args.size() == 2 && args[0] == "show") return Show(args[1], out, err);
-    if (args.size() == 2 && args[0] == "check") return Check(args[1], out);
-    if (args.size() == 4 && args[0] == "set") return Set(args[1], args[2], args[3], hasLibrary ? &library : nullptr, out, err);
+    if (args.size() == 2 && args[0] == "check") return Check(args[1], out, err);
+    if (args.size() == 4 && args[0] == "set") return Set(args[1], args[2], args[3], options, out, err);
     err << kUsage;
     return 2;
 }

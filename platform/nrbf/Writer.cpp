@@ -1,4 +1,4 @@
-#include "game/data/nrbf/Writer.h"
+#include "platform/nrbf/Writer.h"
 
 #include <bit>
 #include <limits>
@@ -335,7 +335,7 @@ private:
                     frame.next += run;
                     break;
                 }
-                case Value::Kind::Primitive:
+                case Value::Kind::PrimitiveValue:
                     U8(static_cast<std::uint8_t>(RecordType::MemberPrimitiveTyped));
                     U8(static_cast<std::uint8_t>(PrimitiveTypeOf(value.primitive)));
                     if (!Primitive(value.primitive)) return false;

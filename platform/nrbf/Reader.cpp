@@ -1,4 +1,4 @@
-#include "game/data/nrbf/Reader.h"
+#include "platform/nrbf/Reader.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@ std::string_view ReadErrorName(ReadError error) {
 
 namespace {
 
-// .NET arrays have at most 32 dimensions.
+// Arrays in these streams have at most 32 dimensions.
 constexpr std::int32_t kMaxRank = 32;
 
 bool ValidDecimalText(std::string_view s) {

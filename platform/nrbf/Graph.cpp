@@ -1,4 +1,4 @@
-#include "game/data/nrbf/Records.h"
+#include "platform/nrbf/Records.h"
 
 #include <iterator>
 #include <limits>

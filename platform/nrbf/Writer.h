@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/nrbf/Records.h"
+#include "platform/nrbf/Records.h"
 
 namespace nrbf {
 

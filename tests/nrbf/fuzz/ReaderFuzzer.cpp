@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/data/PlayerSaveFile.h"
-#include "game/data/nrbf/Reader.h"
-#include "game/data/nrbf/Writer.h"
+#include "platform/nrbf/Reader.h"
+#include "platform/nrbf/Writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<std::string> skins = PlayerSaveFile::StartingSkinNames();

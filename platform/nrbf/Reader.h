@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "game/data/nrbf/Records.h"
+#include "platform/nrbf/Records.h"
 
 namespace nrbf {
 

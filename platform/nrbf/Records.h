@@ -1,5 +1,5 @@
 #pragma once
-// The object graph of a .NET binary serialization stream ([MS-NRBF]) as plain values: the libraries,
+// The object graph of a binary serialization stream ([MS-NRBF]) as plain values: the libraries,
 // the class layouts (a layout is shared by every object written with ClassWithId against it), and
 // the objects in the order their records appear. Members and array elements are Values that hold a
 // primitive, a null, or an object id: either an object whose record sits in place or a member
@@ -126,7 +126,7 @@ std::string_view RecordTypeName(std::uint8_t raw);
 struct Value {
     enum class Kind : std::uint8_t {
         Null,
-        Primitive,
+        PrimitiveValue,
         Object,     // the object's record is written in this position
         Reference,  // a member reference to an object written elsewhere
     };
@@ -135,12 +135,12 @@ struct Value {
     Primitive primitive{};
 
     static Value Null() { return {}; }
-    static Value Of(Primitive p) { return {Kind::Primitive, 0, std::move(p)}; }
+    static Value Of(Primitive p) { return {Kind::PrimitiveValue, 0, std::move(p)}; }
     static Value Inline(std::int32_t objectId) { return {Kind::Object, objectId, {}}; }
     static Value Ref(std::int32_t objectId) { return {Kind::Reference, objectId, {}}; }
 
     bool isNull() const { return kind == Kind::Null; }
-    bool isPrimitive() const { return kind == Kind::Primitive; }
+    bool isPrimitive() const { return kind == Kind::PrimitiveValue; }
     bool isObject() const { return kind == Kind::Object || kind == Kind::Reference; }
 
     friend bool operator==(const Value&, const Value&) = default;

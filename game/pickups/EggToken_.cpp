@@ -1,0 +1,1 @@
+#include "game/pickups/EggToken_.h"

@@ -1,11 +1,12 @@
-// One frame of a running round of the real game scene, headless: its cost and the heap allocations
-// it makes once the round has settled (the goal is none).
+// Frames of the real game scene, headless: a running round and the main menu's shop, their cost and
+// the heap allocations they make once settled (the goal is none).
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
 #include "GameRound.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/ui/UIController_.h"
 
 static void BM_RunningRoundFrame(benchmark::State& state) {
     // Arrows pass through the bird: the bot flies but does not dodge, and the round must go on.
@@ -31,5 +32,36 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// One frame of the main menu with the shop open while the player swipes its pages back and forth:
+// the page menus' drag, snap and glide, and the bird's skin swap, every frame.
+static void BM_ShopSwipeFrame(benchmark::State& state) {
+    bench::RoundRun menu({}, bench::RoundRun::Start::Menu);
+    if (!menu.loaded() || !StoredComponents_::UIController_) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    engine::HeadlessRun& run = menu.run();
+    StoredComponents_::UIController_->OpenShop_();
+    // A swipe of 0.3 page every 40 frames, alternately left and right, across the top of the window.
+    long long frame = 0;
+    auto step = [&run, &frame] {
+        const long long phase = frame % 40;
+        const float direction = (frame / 40) % 2 == 0 ? -1.0f : 1.0f;
+        const float x = 960 + direction * static_cast<float>(phase) * 40;
+        if (phase == 0) run.PointerDown(960, 780);
+        if (phase > 0 && phase <= 10) run.PointerMove(x, 780);
+        if (phase == 11) run.PointerUp(x, 780);
+        run.Step();
+        ++frame;
+    };
+    for (int i = 0; i < 400; ++i) step();
+
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) step();
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ShopSwipeFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 BENCHMARK_MAIN();

@@ -20,7 +20,7 @@
 
 namespace bench {
 
-RoundRun::RoundRun(std::string_view remoteConfig) {
+RoundRun::RoundRun(std::string_view remoteConfig, Start start) {
     static int counter = 0;
     data_ = std::filesystem::temp_directory_path() /
             ("flapstrike-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -33,13 +33,12 @@ RoundRun::RoundRun(std::string_view remoteConfig) {
     services_ = std::make_unique<platform::ScopedServices>(services);
     engine::Os::SetDataDirectory(data_);
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    // A player past the first launch who pressed Restart: the scene starts straight into a round.
     DataController_::ResetToLaunchValues_();
     DataController_::_hasSeenConsentForm_ = true;
     DataController_::_hasTutPlayed_ = true;
     DataController_::_dailyRewardClaims = 5;
     DataController_::Save_();
-    DataController_::_restartHome = false;
+    DataController_::_restartHome = start == Start::Menu;
 
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();
@@ -54,8 +53,8 @@ RoundRun::RoundRun(std::string_view remoteConfig) {
     engine::InstallStandardSystems(run_->app());
     loaded_ = run_->app().scenes().LoadNow("Game");
     if (!loaded_) return;
-    run_->Step(90);       // the fade-in
-    run_->Tap(1500, 540);  // the first tap starts the round
+    run_->Step(90);  // the fade-in
+    if (start == Start::Round) run_->Tap(1500, 540);  // the first tap starts the round
 }
 
 RoundRun::~RoundRun() {

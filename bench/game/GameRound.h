@@ -1,6 +1,7 @@
 #pragma once
-// The real game scene started headless straight into a running round, as after Restart, and a bot
-// that keeps the bird in the air the way a player would.
+// The real game scene started headless for a player past the first launch, straight into a running
+// round as after Restart or on the main menu, and a bot that keeps the bird in the air the way a
+// player would.
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -16,8 +17,11 @@ namespace bench {
 
 class RoundRun {
 public:
-    // remoteConfig: the content of the data folder's remote-config.json, or empty for none.
-    explicit RoundRun(std::string_view remoteConfig = {});
+    // Straight into a round (the player pressed Restart), or on the main menu.
+    enum class Start { Round, Menu };
+    // remoteConfig: the content of the data folder's remote-config.json, or empty for none. Returns
+    // after the fade-in, with the round started by a first tap.
+    explicit RoundRun(std::string_view remoteConfig = {}, Start start = Start::Round);
     ~RoundRun();
     RoundRun(const RoundRun&) = delete;
     RoundRun& operator=(const RoundRun&) = delete;

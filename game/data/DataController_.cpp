@@ -62,7 +62,7 @@ void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::Lo
     const platform::MovedAside moved = platform::MoveAside(path, "damaged", kDamagedCopiesKept);
     if (moved.ok) {
         engine::Log::Warning("The save file did not load (" + why + "); it is kept as " + moved.copy.string() +
-                             " and the game starts from the values it has");
+                             " and the game goes on without it");
     } else {
         engine::Log::Warning("The save file did not load (" + why + ") and could not be kept aside (" + moved.error +
                              "); the next save replaces it");

@@ -114,17 +114,20 @@ void ScrollingMenu_::SetupPanelForMouseRelease_() {
 
 int ScrollingMenu_::SnapPage_(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
                               float threshold, int previous) {
-    const float offset = -rowX;  // the scroll offset in pages, times the spacing
-    const float d = static_cast<float>(spacing);
+    // In doubles, with the threshold rounded: 0.8f is a hair above 0.8, and a release exactly 0.2 of
+    // the spacing past a page must stay on that page.
+    const double offset = -static_cast<double>(rowX);  // the scroll offset in pages, times the spacing
+    const double d = spacing;
+    const double margin = std::round(static_cast<double>(threshold) * 1e6) / 1e6 * d;
     const int last = static_cast<int>(pageCount) - 1;
     int result = previous;
     if (dragStart < dragEnd) {
         for (int n = last; n >= 0; --n) {
-            if ((static_cast<float>(n) + threshold) * d > offset) result = n;
+            if (n * d + margin > offset) result = n;
         }
     } else {
         for (int i = 0; i <= last; ++i) {
-            if ((static_cast<float>(i) - threshold) * d < offset) result = i;
+            if (i * d - margin < offset) result = i;
         }
     }
     return result;

@@ -1,5 +1,7 @@
 // Skins, the coin shop and the skin carousel, played on the game's own scene: buying, refusing,
 // wearing, and what the save file holds afterwards.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 
 #include "GameSceneFixture.h"
 #include "engine/anim/Animator.h"
+#include "engine/app/Log.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
@@ -282,5 +286,58 @@ INSTANTIATE_TEST_SUITE_P(Skins, Wear,
                          ::testing::Values(WearCase{"DefaultBirdSpriteSheet", "DefaultBirdSpriteSheet"},
                                            WearCase{"WizardBirdSpriteSheet", "DefaultBirdSpriteSheet"},
                                            WearCase{"KingBirdSpriteSheet", "KingBirdSpriteSheet"}));
+
+// The game's art, but with one skin's sheet lacking its "RightIdle" frame.
+class SkinLackingAFrame : public GameSceneFixture {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const fs::path built = FLAPSTRIKE_TEST_ASSET_DIR;
+        const fs::path art = root_ / "assets" / "Art";
+        fs::remove(art);  // the link to the built art, not the art
+        fs::create_directories(art / "Skins");
+        for (const auto& e : fs::directory_iterator(built / "Art")) {
+            if (e.path().filename() != "Skins") fs::create_directory_symlink(e.path(), art / e.path().filename());
+        }
+        for (const auto& e : fs::directory_iterator(built / "Art" / "Skins")) {
+            if (e.path().filename() != "NudeBirdSpriteSheet.json") fs::create_symlink(e.path(), art / "Skins" / e.path().filename());
+        }
+        nlohmann::json sheet;
+        std::ifstream(built / "Art" / "Skins" / "NudeBirdSpriteSheet.json") >> sheet;
+        auto& sprites = sheet["sprites"];
+        sprites.erase(std::remove_if(sprites.begin(), sprites.end(), [](const nlohmann::json& x) { return x["name"] == "RightIdle"; }),
+                      sprites.end());
+        std::ofstream(art / "Skins" / "NudeBirdSpriteSheet.json") << sheet.dump();
+
+        (*FindInScene("Player"))["components"].push_back(
+            {{"kind", "SpriteRenderer"}, {"sheet", "Art/Skins/DefaultBirdSpriteSheet"}, {"spriteName", "RightIdle"}});
+        PlayerPastFirstLaunch();
+        PlayerData d = PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Load().data;
+        for (auto& [name, owned] : d._purchasedSkinList_) owned = owned || name == "NudeBirdSpriteSheet";
+        d._selectedSkin_ = "NudeBirdSpriteSheet";
+        ASSERT_TRUE(PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Save(d).ok);
+        Launch();
+    }
+    engine::SpriteRenderer& Bird() { return *S::Player_->GetComponent<engine::SpriteRenderer>(); }
+};
+
+TEST_F(SkinLackingAFrame, TheDefaultFrameStaysAndTheSheetIsNamedOnce) {
+    Frames(10);
+    ASSERT_NE(Bird().sprite(), nullptr);
+    EXPECT_EQ(Bird().sprite()->name(), "RightIdle");
+    EXPECT_EQ(Bird().sprite()->sheet().path(), "Art/Skins/DefaultBirdSpriteSheet");
+    EXPECT_EQ(run().LogCount(engine::LogLevel::Info, "NudeBirdSpriteSheet has no frame RightIdle"), 1);
+
+    // The frames the sheet has are still worn, whichever the animation shows.
+    const auto* defaults = engine::Resources::Load<engine::SpriteSheet>("Art/Skins/DefaultBirdSpriteSheet");
+    Bird().SetSprite(defaults->Find("RightFlapUp"));
+    Frames(1);
+    EXPECT_EQ(Bird().sprite()->sheet().path(), "Art/Skins/NudeBirdSpriteSheet");
+    EXPECT_EQ(Bird().sprite()->name(), "RightFlapUp");
+    Bird().SetSprite(defaults->Find("RightIdle"));
+    Frames(30);
+    EXPECT_EQ(Bird().sprite()->sheet().path(), "Art/Skins/DefaultBirdSpriteSheet");
+    EXPECT_EQ(run().LogCount(engine::LogLevel::Info, "NudeBirdSpriteSheet has no frame"), 1);
+}
 
 }  // namespace

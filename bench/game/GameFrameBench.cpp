@@ -18,6 +18,8 @@
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
+#include "game/pickups/EggButtonScript_.h"
+#include "game/pickups/EggCountController_.h"
 #include "game/player/PlayerControls_.h"
 #include "game/ui/UIController_.h"
 
@@ -106,6 +108,39 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The same round with an egg dropped every 20 frames: eggs and their twins falling, splats on the
+// ground and on archers, kill texts.
+static void BM_RoundWithEggsFrame(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-eggs-" + std::to_string(::getpid()));
+    const std::unique_ptr<engine::HeadlessRun> scene = LaunchGameScene(data, true);
+    if (!scene) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    engine::HeadlessRun& run = *scene;
+    run.Step(90);
+    run.Tap(1500, 540);
+    Bot bot(run);
+    long long frame = 0;
+    auto step = [&bot, &frame] {
+        if (++frame % 20 == 0) {
+            if (EggCountController_* stock = StoredComponents_::EggCountController_; stock && stock->GetEggCount_() == 0) stock->SetEggCount_(1);
+            if (EggButtonScript_* button = StoredComponents_::EggButtonScript_) button->DropEgg_();
+        }
+        bot.Frame();
+    };
+    for (int i = 0; i < 600; ++i) step();
+
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) step();
+    const GameController_* gc = StoredComponents_::GameController_;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_RoundWithEggsFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // One frame of the main menu with the shop open while the player swipes its pages back and forth:
 // the page menus' drag, snap and glide, and the bird's skin swap, every frame.

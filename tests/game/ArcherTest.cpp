@@ -347,6 +347,25 @@ TEST_F(Archers, AKillBetweenTheBurstAndTheStageStillGetsTheStagesEffect) {
     EXPECT_EQ(LevelUpTextsOver(archer), 1);
 }
 
+TEST_F(Archers, AnArcherStillRisingWhenTheRoundEndsFinishesItsActivationAndPauses) {
+    engine::SceneObject* middle = spawner()._deactivatedEnemyList_.at(3);
+    StartRound();
+    Seconds(1.5f);
+    EnemyController2_& archer = Of(middle);
+    ASSERT_TRUE(Running(archer._activateBowRoutine_));
+    S::GameController_->GameOver_();
+    Seconds(1);
+    // The rise and its sound complete; the snap ends at once, the bow is ready for one frame and
+    // then paused: up, not shooting, still counted as active.
+    EXPECT_EQ(Plays("Audio/EnemyActiveSound"), 1);
+    EXPECT_TRUE(archer._activateBowRoutine_.empty());
+    EXPECT_FALSE(archer.GetBowStatus_());
+    EXPECT_EQ(archer._bowTransform_->eulerAngles().z, 0.0f);
+    EXPECT_EQ(spawner()._activatedEnemyList_, std::vector<engine::SceneObject*>{middle});
+    Seconds(3);
+    EXPECT_EQ(Plays("Audio/ArrowShootSound"), 0);
+}
+
 TEST_F(Archers, ARoundEndRaisesTheBowsAndAContinueReadiesThemWithoutASecondRise) {
     EnemyController2_& archer = FirstReadyArcher();
     engine::SceneObject* self = &archer.object();

@@ -51,9 +51,9 @@ bool InputScript::Parse(std::string_view text, std::string& error) {
             // The rest of the line is the name: some of SDL's key names have spaces in them.
             std::string name;
             std::getline(ls, name);
-            const auto first = name.find_first_not_of(" \t\r");
-            const auto last = name.find_last_not_of(" \t\r");
-            name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+            const auto nameStart = name.find_first_not_of(" \t\r");
+            const auto nameEnd = name.find_last_not_of(" \t\r");
+            name = nameStart == std::string::npos ? std::string() : name.substr(nameStart, nameEnd - nameStart + 1);
             if (name.empty()) return bad(kind == "key" ? "needs a key name" : "needs a button name");
             const bool down = edge == "down";
             if (kind == "key") {

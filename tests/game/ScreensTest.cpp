@@ -188,7 +188,7 @@ TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
     Seconds(0.4f);
     // A few flaps, side to side, with a few archers up.
     for (int i = 0; i < 6; ++i) {
-        Tap(GetParam().width * (i % 2 ? 0.25f : 0.75f), GetParam().height * 0.6f);
+        Tap(static_cast<float>(GetParam().width) * (i % 2 ? 0.25f : 0.75f), static_cast<float>(GetParam().height) * 0.6f);
         Seconds(0.6f);
     }
     Screen("round");
@@ -221,6 +221,6 @@ TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Shapes, Screens,
                          ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}, ScreenSize{2560, 1080},
                                            ScreenSize{720, 1280}, ScreenSize{1080, 1920}, ScreenSize{1440, 1080}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& info) { return "Size" + Name(info.param); });
+                         [](const ::testing::TestParamInfo<ScreenSize>& test) { return "Size" + Name(test.param); });
 
 }  // namespace

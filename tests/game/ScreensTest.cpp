@@ -9,7 +9,7 @@
 
 #include "GameSceneFixture.h"
 #include "engine/app/Application.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"

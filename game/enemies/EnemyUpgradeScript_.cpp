@@ -95,8 +95,10 @@ void EnemyUpgradeScript_::ShowLevelUpText(EnemyController2_& enemyController_) {
 
 engine::Routine EnemyUpgradeScript_::ChangeBowColor_(engine::Vec4 newColor_, engine::SpriteRenderer& objectToUpgrade_) {
     const engine::Vec4 from = objectToUpgrade_.color();
-    for (float elapsed = 0; elapsed < 1.0f; elapsed += engine::Time::deltaTime()) {
+    // The frame time is added before the wait: the frame that set the colour is the one counted.
+    for (float elapsed = 0; elapsed < 1.0f;) {
         objectToUpgrade_.SetColor(from + (newColor_ - from) * elapsed);
+        elapsed += engine::Time::deltaTime();
         co_await engine::EndOfFrame();
     }
 }

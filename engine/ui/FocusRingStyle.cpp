@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/SpriteRef.h"
-#include "engine/ui/UiJson.h"
+#include "engine/render/SpriteRef.h"
+#include "engine/core/JsonRead.h"
 
 namespace engine {
 
@@ -16,8 +16,8 @@ void FocusRingStyle::SetSprite(const Sprite* s) {
 void FocusRingStyle::Load(const nlohmann::json& p) {
     Component::Load(p);
     if (auto it = p.find("sprite"); it != p.end() && !it->is_null()) sprite_ = LoadSpriteRef(*it);
-    gap_ = ui_json::ReadFloat(p, "gap", gap_);
-    inset_ = ui_json::ReadFloat(p, "inset", inset_);
+    gap_ = json_read::ReadFloat(p, "gap", gap_);
+    inset_ = json_read::ReadFloat(p, "inset", inset_);
 }
 
 void FocusRingStyle::OnEnable() {

@@ -72,11 +72,13 @@ std::unique_ptr<Scene> Launch(int width, int height, Shot shot) {
     run.Step(30);
     if (shot == Shot::Round) return scene;
     // Every copy of every pool out, over the whole screen; the round is frozen so nothing moves off.
+    // Arrows point along their flight, everything else stands as its template does.
     S::GameController_->PauseGame_(true);
     for (auto& [tag, ring] : S::ObjectPooler_->poolDictionary_) {
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const engine::Vec3 at(engine::Random::Range(-9.4f, 9.4f), engine::Random::Range(-3.5f, 4.8f), 0);
-            S::ObjectPooler_->SpawnFromPool(tag, at, {0, 0, engine::Random::Range(-60.0f, 60.0f)});
+            const float turn = tag == "Arrow" && !getenv("NOTURN") ? engine::Random::Range(-60.0f, 60.0f) : 0.0f;
+            S::ObjectPooler_->SpawnFromPool(tag, at, {0, 0, turn});
         }
     }
     run.Step(2);

@@ -1,5 +1,6 @@
 #include "engine/app/InputScript.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +53,26 @@ bool InputScript::Parse(std::string_view text, std::string& error) {
     }
     events_ = std::move(parsed);
     return true;
+}
+
+std::string InputScript::Format(const InputEvent& e) {
+    // Nine significant digits read back as the same float.
+    auto at = [&](const char* kind) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s %.9g %.9g", kind, static_cast<double>(e.position.x),
+                      static_cast<double>(e.position.y));
+        return std::string(buf);
+    };
+    switch (e.type) {
+        case InputEvent::Type::PointerDown: return at("down");
+        case InputEvent::Type::PointerUp: return at("up");
+        case InputEvent::Type::PointerMove: return at("move");
+        case InputEvent::Type::Back: return "back";
+        case InputEvent::Type::Focus: return e.flag ? "focus 1" : "focus 0";
+        case InputEvent::Type::Quit:
+        case InputEvent::Type::ToggleFullscreen: break;
+    }
+    return {};
 }
 
 bool InputScript::LoadFile(const std::filesystem::path& file, std::string& error) {

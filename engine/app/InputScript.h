@@ -21,6 +21,10 @@ struct ScriptedEvent {
 
 class InputScript {
 public:
+    // The event as a line of the script without its frame ("down 10 20"), or "" for an event a
+    // script cannot hold (quitting, fullscreen).
+    static std::string Format(const InputEvent& e);
+
     // False with `error` naming the line that is wrong.
     bool Parse(std::string_view text, std::string& error);
     bool LoadFile(const std::filesystem::path& file, std::string& error);

@@ -199,6 +199,14 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<runs::Bot> bot = opt.bot ? std::make_unique<runs::Bot>() : nullptr;
     bool reportFailed = false;
+    auto reportRound = [&](const runs::RoundResult& r) {
+        if (opt.botReport.empty()) return;
+        std::string why;
+        if (!platform::AppendLine(opt.botReport, runs::ReportLine(r), why)) {
+            engine::Log::Error("--bot-report: " + why);
+            reportFailed = true;
+        }
+    };
     long long frame = 0;
     app.beforeFrame = [&](engine::Application& a) {
         // A headless run's virtual clock must not outrun the network, or a reply would land on a
@@ -209,18 +217,7 @@ int main(int argc, char** argv) {
         script.ForFrame(frame, [&](const engine::InputEvent& e) { a.frontEnd().Inject(e); });
         if (bot) {
             bot->Act(a);
-            if (bot->roundEnded() && !opt.botReport.empty()) {
-                const runs::RoundResult& r = bot->lastRound();
-                char line[256];
-                std::snprintf(line, sizeof line,
-                              "{\"round\": %d, \"seconds\": %.3f, \"score\": %d, \"kills\": %d, \"coins\": %d, \"death\": \"%s\"}",
-                              r.round, static_cast<double>(r.seconds), r.score, r.kills, r.coins, r.death.c_str());
-                std::string why;
-                if (!platform::AppendLine(opt.botReport, line, why)) {
-                    engine::Log::Error("--bot-report: " + why);
-                    reportFailed = true;
-                }
-            }
+            if (bot->roundEnded()) reportRound(bot->lastRound());
             // The last round is over once its tally is paid and saved and the end screen waits.
             if (opt.botRounds > 0 && bot->roundsPlayed() >= opt.botRounds) {
                 bot->SetPlayOn(false);
@@ -234,6 +231,7 @@ int main(int argc, char** argv) {
     if (const std::string why = StartFirstScene(app, config.assets); !why.empty()) app.Fail(why);
     if (!app.failed()) app.Run(opt.frames);
     engine::Log::Info("Stopped after " + std::to_string(frame) + " frames");
+    if (runs::RoundResult cut; bot && bot->CutShort(cut)) reportRound(cut);
 
     int status = reportFailed ? kFailed : 0;
     if (!opt.recordFile.empty()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/app/Application.h"
 #include "engine/core/SceneObject.h"
@@ -51,6 +53,8 @@ constexpr float kEggReach = 0.75f;
 constexpr int kMenuCooldownFrames = 20;
 constexpr int kEggCooldownFrames = 12;
 constexpr float kHeights[] = {0.9f, 1.9f, 2.9f, 3.9f};
+constexpr float kLowestHeight = 0.4f;
+constexpr float kHighestHeight = 4.4f;
 
 float Wrapped(float dx) { return std::remainder(dx, kStripWidth); }
 
@@ -77,6 +81,14 @@ bool IsUnder(const engine::SceneObject* hit, const engine::SceneObject& root) {
 }
 
 }  // namespace
+
+std::string ReportLine(const RoundResult& r) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"round\": %d, \"seconds\": %.3f, \"score\": %d, \"kills\": %d, \"coins\": %d, \"death\": \"%s\"}",
+                  r.round, static_cast<double>(r.seconds), r.score, r.kills, r.coins, r.death.c_str());
+    return line;
+}
 
 Bot::Bot() { hits_.reserve(32); }
 
@@ -151,10 +163,24 @@ void Bot::NoteRoundEnd() {
         if (ring != S::ObjectPooler_->poolDictionary_.end()) {
             for (engine::SceneObject* arrow : ring->second) {
                 const engine::Transform* parent = arrow->activeSelf() ? arrow->transform().parent() : nullptr;
-                if (parent && &parent->object() == S::Player_) last_.death = "arrow";
+                if (parent && &parent->object() == S::Player_) {
+                    last_.death = "arrow";
+                    if (getenv("BOTDBG")) {
+                        engine::Vec3 lp = arrow->transform().localPosition();
+                        fprintf(stderr, "DBG bird %.2f %.2f v %.2f %.2f right %d arrowlocal %.2f %.2f rot %.1f arrows %d loaded %d\n", bird_.x, bird_.y, birdVelocity_.x, birdVelocity_.y, movingRight_, lp.x, lp.y, arrow->transform().eulerAngles().z, arrowCount_, loadedCount_);
+                    }
+                }
             }
         }
     }
+}
+
+bool Bot::CutShort(RoundResult& out) {
+    if (!inRound_) return false;
+    NoteRoundEnd();
+    last_.death = "none";
+    out = last_;
+    return true;
 }
 
 bool Bot::Visible(const engine::SceneObject* button) {
@@ -212,6 +238,7 @@ void Bot::See() {
     movingRight_ = bird->_isMovingRight_;
 
     arrowCount_ = 0;
+    loadedCount_ = 0;
     pickupCount_ = 0;
     if (const ObjectPooler_* pooler = S::ObjectPooler_) {
         const auto arrows = pooler->poolDictionary_.find(std::string_view("Arrow"));
@@ -220,10 +247,23 @@ void Bot::See() {
                 if (arrowCount_ == static_cast<int>(arrows_.size())) break;
                 if (!arrow->activeSelf()) continue;
                 const engine::RigidBody2D* body = arrow->GetComponent<engine::RigidBody2D>();
-                // Arrows on a bow or stuck somewhere stand still; the copies at the far edge move
-                // with their primary, which is seen across the wrap already.
-                if (!body || body->isKinematic()) continue;
+                if (!body) continue;
+                // An arrow on a bow points where it will go.
+                const engine::Transform* bow = arrow->transform().parent();
+                if (body->isKinematic() && bow && bow->parent() && bow->parent()->object().CompareTag("Enemy")) {
+                    if (loadedCount_ == static_cast<int>(loaded_.size())) continue;
+                    const engine::Vec3 up = arrow->transform().up();
+                    loaded_[static_cast<std::size_t>(loadedCount_++)] = {Flat(arrow->transform().position()),
+                                                                        engine::Vec2(up.x, up.y) * launchSpeed_};
+                    continue;
+                }
+                // Arrows stuck somewhere stand still; the copies at the far edge move with their
+                // primary, which is seen across the wrap already.
+                if (body->isKinematic()) continue;
                 const engine::Vec2 v = body->velocity();
+                const float speed = std::sqrt(v.x * v.x + v.y * v.y);
+                // Just fired, an arrow is as fast as it gets; the estimate follows what is seen.
+                if (speed > launchSpeed_) launchSpeed_ = std::min(speed, 40.0f);
                 if (v.x * v.x + v.y * v.y < 1.0f) continue;
                 arrows_[static_cast<std::size_t>(arrowCount_++)] = {Flat(arrow->transform().position()), v};
             }
@@ -252,6 +292,19 @@ void Bot::See() {
         }
     }
     eggs_ = S::EggCountController_ ? S::EggCountController_->_eggCount_ : 0;
+
+    preferredHeight_ = kPreferredHeight;
+    float bestPull = 0;
+    for (int i = 0; i < pickupCount_; ++i) {
+        const engine::Vec2 q = pickups_[static_cast<std::size_t>(i)];
+        const float ahead = Wrapped(q.x - bird_.x) * static_cast<float>(movingRight_ ? 1 : -1);
+        if (ahead < 0.3f || ahead > 9.0f) continue;
+        const float pull = pickupWorth_[static_cast<std::size_t>(i)] / (1.0f + ahead);
+        if (pull > bestPull) {
+            bestPull = pull;
+            preferredHeight_ = std::clamp(q.y, kLowestHeight, kHighestHeight);
+        }
+    }
 }
 
 float Bot::Score(const Plan& plan) const {
@@ -307,6 +360,15 @@ float Bot::Score(const Plan& plan) const {
                 cost += gap * gap * 60.0f * weight;
             }
         }
+        for (int i = 0; i < loadedCount_; ++i) {
+            const Threat& a = loaded_[static_cast<std::size_t>(i)];
+            const engine::Vec2 tip{a.position.x + a.velocity.x * t, a.position.y + a.velocity.y * t - 0.5f * arrowFall * t * t};
+            const float d2 = Dist2(tip, p);
+            if (d2 < kComfortDistance * kComfortDistance) {
+                const float gap = kComfortDistance - std::sqrt(d2);
+                cost += gap * gap * 20.0f * weight;
+            }
+        }
         if (p.y > kScreenTop) cost += (p.y - kScreenTop) * 40.0f;
         for (int i = 0; i < pickupCount_; ++i) {
             if (taken[static_cast<std::size_t>(i)]) continue;
@@ -317,17 +379,9 @@ float Bot::Score(const Plan& plan) const {
         }
     }
     // Low over the archers or high under the edge of the screen leaves the least room.
-    const float off = p.y - kPreferredHeight;
-    cost += off * off * 2.0f;
-    // Where a pickup lies ahead, its height is worth heading for.
-    float pull = 0;
-    for (int i = 0; i < pickupCount_; ++i) {
-        const engine::Vec2 q = pickups_[static_cast<std::size_t>(i)];
-        const float ahead = Wrapped(q.x - bird_.x) * static_cast<float>(movingRight_ ? 1 : -1);
-        if (ahead < 0.5f || ahead > 7.0f) continue;
-        pull = std::max(pull, pickupWorth_[static_cast<std::size_t>(i)] * 0.1f / (1.0f + std::fabs(p.y - q.y)));
-    }
-    return cost - bestPickup - pull;
+    const float off = p.y - preferredHeight_;
+    cost += off * off * 3.0f;
+    return cost - bestPickup;
 }
 
 bool Bot::EggWouldHit() const {
@@ -362,7 +416,8 @@ void Bot::Fly(engine::Application& app) {
     Plan best{0, kPreferredHeight};
     float bestCost = 1e9f;
     for (const int flap : {0, here, -here}) {
-        for (const float height : kHeights) {
+        for (int k = 0; k <= static_cast<int>(std::size(kHeights)); ++k) {
+            const float height = k < static_cast<int>(std::size(kHeights)) ? kHeights[k] : preferredHeight_;
             const Plan plan{flap, height};
             const float cost = Score(plan) + (flap == -here ? 3.0f : 0.0f);
             if (cost < bestCost) {

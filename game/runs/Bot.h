@@ -31,6 +31,9 @@ struct RoundResult {
     std::string death;        // "arrow", "ground" or "archer"
 };
 
+// One line of JSON: {"round": 1, "seconds": 61.5, "score": 91, "kills": 3, "coins": 2, "death": "arrow"}.
+std::string ReportLine(const RoundResult& r);
+
 class Bot {
 public:
     Bot();
@@ -45,6 +48,9 @@ public:
     const RoundResult& lastRound() const { return last_; }
     // The end-of-round screen is up and waits for a button (the round's tally and save are done).
     bool waitingAfterRound() const { return waitingAfterRound_; }
+    // The figures of a round still being played when the run stops, its death "none"; false when
+    // no round is under way.
+    bool CutShort(RoundResult& out);
     // With false the bot leaves the end-of-round screen as it is instead of starting the next round.
     void SetPlayOn(bool playOn) { playOn_ = playOn; }
 
@@ -83,12 +89,18 @@ private:
     float gravity_ = 9.81f;
     std::array<Threat, 96> arrows_{};
     int arrowCount_ = 0;
+    // Arrows on a ready bow, as if they left it now at the speed arrows are seen to leave at.
+    std::array<Threat, 32> loaded_{};
+    int loadedCount_ = 0;
+    float launchSpeed_ = 11.0f;
     std::array<Body, 16> archers_{};
     int archerCount_ = 0;
     std::array<engine::Vec2, 48> pickups_{};
     std::array<float, 48> pickupWorth_{};
     int pickupCount_ = 0;
     int eggs_ = 0;
+    // The height worth flying at: that of the pickup ahead, else the middle of the sky.
+    float preferredHeight_ = 2.0f;
 
     // Taps: a press is let go on the next frame.
     bool holding_ = false;

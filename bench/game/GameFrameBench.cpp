@@ -19,6 +19,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/player/PlayerControls_.h"
+#include "game/runs/Bot.h"
 #include "game/ui/UIController_.h"
 
 
@@ -106,6 +107,38 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// One frame of a round the computer player plays: its look at the scene, its weighing of flight plans
+// and its taps, on top of the round's own frame.
+static void BM_BotPlaysFrame(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-bot-" + std::to_string(::getpid()));
+    const std::unique_ptr<engine::HeadlessRun> scene = LaunchGameScene(data, true);
+    if (!scene) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    engine::HeadlessRun& run = *scene;
+    runs::Bot bot;
+    long long botAllocs = 0;
+    auto frame = [&] {
+        const long long a = bench::AllocationCount();
+        bot.Act(run.app());
+        botAllocs += bench::AllocationCount() - a;
+        run.Step();
+    };
+    for (int i = 0; i < 900; ++i) frame();  // into the round; pools, queues and caches reach their sizes
+    botAllocs = 0;
+
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) frame();
+    const GameController_* gc = StoredComponents_::GameController_;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
+    state.counters["bot_allocs_per_frame"] = benchmark::Counter(static_cast<double>(botAllocs) / static_cast<double>(state.iterations()));
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_BotPlaysFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 // One frame of the main menu with the shop open while the player swipes its pages back and forth:
 // the page menus' drag, snap and glide, and the bird's skin swap, every frame.

@@ -149,7 +149,11 @@ std::string ReplayFile::Serialize() const {
         const std::string line = InputScript::Format(e.event);
         if (!line.empty()) o << "event " << e.frame << ' ' << line << '\n';
     }
-    std::string body = o.str();
+    return Sealed(o.str());
+}
+
+std::string ReplayFile::Sealed(std::string body) {
+    if (!body.empty() && body.back() != '\n') body += '\n';
     return body + CheckLine(body);
 }
 

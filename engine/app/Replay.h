@@ -40,6 +40,8 @@ struct ReplayFile {
     std::vector<FrameDelta> deltas;                             // frames whose time was not the fixed one
 
     std::string Serialize() const;
+    // `body` with the check line that makes it a whole replay file.
+    static std::string Sealed(std::string body);
     // False with `error` saying what is wrong (damaged, truncated, not a replay).
     static bool Parse(std::string_view text, ReplayFile& out, std::string& error);
     bool Save(const std::filesystem::path& file, std::string& error) const;

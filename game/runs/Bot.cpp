@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "engine/app/Application.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RigidBody2D.h"
@@ -73,6 +75,15 @@ float Worth(std::string_view pool) {
     return 15.0f;
 }
 
+long ResidentKilobytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 bool IsUnder(const engine::SceneObject* hit, const engine::SceneObject& root) {
     for (const engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
         if (&t->object() == &root) return true;
@@ -85,8 +96,9 @@ bool IsUnder(const engine::SceneObject* hit, const engine::SceneObject& root) {
 std::string ReportLine(const RoundResult& r) {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "{\"round\": %d, \"seconds\": %.3f, \"score\": %d, \"kills\": %d, \"coins\": %d, \"death\": \"%s\"}",
-                  r.round, static_cast<double>(r.seconds), r.score, r.kills, r.coins, r.death.c_str());
+                  "{\"round\": %d, \"seconds\": %.3f, \"score\": %d, \"kills\": %d, \"coins\": %d, \"death\": \"%s\", "
+                  "\"memory_kb\": %ld}",
+                  r.round, static_cast<double>(r.seconds), r.score, r.kills, r.coins, r.death.c_str(), r.memoryKb);
     return line;
 }
 
@@ -155,6 +167,7 @@ void Bot::NoteRoundEnd() {
     last_.score = score ? score->_totalScore_ : 0;
     last_.kills = (S::KillCountController_ ? S::KillCountController_->_killCount_ : 0) - killsAtStart_;
     last_.coins = DataController_::_playerCoins_ - coinsAtStart_;
+    last_.memoryKb = ResidentKilobytes();
     // What a player would say killed the bird: an arrow in it, the ground under it, or else an archer.
     last_.death = "archer";
     if (S::Player_ && S::Player_->transform().position().y < kGroundTop + kBirdRadius + 0.3f) last_.death = "ground";
@@ -163,13 +176,7 @@ void Bot::NoteRoundEnd() {
         if (ring != S::ObjectPooler_->poolDictionary_.end()) {
             for (engine::SceneObject* arrow : ring->second) {
                 const engine::Transform* parent = arrow->activeSelf() ? arrow->transform().parent() : nullptr;
-                if (parent && &parent->object() == S::Player_) {
-                    last_.death = "arrow";
-                    if (getenv("BOTDBG")) {
-                        engine::Vec3 lp = arrow->transform().localPosition();
-                        fprintf(stderr, "DBG bird %.2f %.2f v %.2f %.2f right %d arrowlocal %.2f %.2f rot %.1f arrows %d loaded %d\n", bird_.x, bird_.y, birdVelocity_.x, birdVelocity_.y, movingRight_, lp.x, lp.y, arrow->transform().eulerAngles().z, arrowCount_, loadedCount_);
-                    }
-                }
+                if (parent && &parent->object() == S::Player_) last_.death = "arrow";
             }
         }
     }

@@ -29,9 +29,11 @@ struct RoundResult {
     int kills = 0;
     int coins = 0;            // picked up in the sky
     std::string death;        // "arrow", "ground" or "archer"
+    long memoryKb = 0;        // the process's resident memory when the round ended (soak runs)
 };
 
-// One line of JSON: {"round": 1, "seconds": 61.5, "score": 91, "kills": 3, "coins": 2, "death": "arrow"}.
+// One line of JSON: {"round": 1, "seconds": 61.5, "score": 91, "kills": 3, "coins": 2, "death": "arrow",
+// "memory_kb": 81234}.
 std::string ReportLine(const RoundResult& r);
 
 class Bot {

@@ -229,8 +229,12 @@ artpack::Image Histogram(const std::vector<std::vector<Round>>& perTuning, int b
                 const int x1 = left + static_cast<int>((b + 1) * barWidth) - 1;
                 Fill(img, x0, bottom - h, std::max(x0 + 1, x1), bottom, colour);
             }
-            // Seconds under the axis, at about five ticks.
-            const int step = std::max(1, bins / 5) * binSeconds;
+            // Seconds under the axis, at a round step.
+            int step = binSeconds;
+            for (const int nice : {10, 20, 30, 60, 120, 300, 600, 1200, 3000, 6000}) {
+                step = std::max(nice, binSeconds);
+                if (bins * binSeconds / step <= 6) break;
+            }
             for (int s = 0; s <= bins * binSeconds; s += step) {
                 const int x = left + static_cast<int>(static_cast<double>(s) / (bins * binSeconds) * (right - left));
                 Fill(img, x, bottom + 2, x + 2, bottom + 7, axis);

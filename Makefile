@@ -1,10 +1,15 @@
 # The two ways in: `make play` builds and starts the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test setup release debug bench soak clean
+.PHONY: play serve test setup release debug bench soak clean
 
+# The game with its own web server on a free port of this machine, stopped when the game exits.
 play: setup release
-	./build/release/flapstrike $(ARGS)
+	bash scripts/play build/release $(ARGS)
+
+# The web server alone, in the foreground (Ctrl+C stops it). SERVER_ARGS, e.g. --port 9000 --data-dir DIR.
+serve: setup release
+	./build/release/flapstrike-server $(SERVER_ARGS)
 
 test: setup debug
 	ctest --preset debug -j $(JOBS)

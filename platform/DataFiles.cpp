@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <random>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -339,6 +341,29 @@ MovedAside MoveAside(const std::filesystem::path& file, std::string_view tag, st
     RemoveOldCopies(folder, prefix, result.copy.filename().string(), keep);
     SyncFolder(folder);
     return result;
+}
+
+std::string RandomHex(std::size_t digits) {
+    std::random_device device;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(digits);
+    while (hex.size() < digits) {
+        std::uint32_t word = device();
+        for (int nibble = 0; nibble < 8 && hex.size() < digits; ++nibble) {
+            hex.push_back(kDigits[word & 0xf]);
+            word >>= 4;
+        }
+    }
+    return hex;
+}
+
+bool IsLowerHex(std::string_view text, std::size_t digits) {
+    if (text.size() != digits) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
 }
 
 }  // namespace platform

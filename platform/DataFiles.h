@@ -42,6 +42,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
                          std::string& error);
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string& error);
 
+// `digits` lower-case hexadecimal characters from the system's random source: identifiers and secrets.
+std::string RandomHex(std::size_t digits);
+bool IsLowerHex(std::string_view text, std::size_t digits);
+
 // Appends one line (a newline is added) and flushes it to the disk.
 bool AppendLine(const std::filesystem::path& file, std::string_view line, std::string& error);
 

@@ -5,35 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <random>
 
 #include "engine/app/Log.h"
 #include "platform/DataFiles.h"
 
 namespace platform {
 namespace {
-
-bool IsAnonymousId(std::string_view s) {
-    if (s.size() != 32) return false;
-    for (char c : s) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
-std::string NewAnonymousId() {
-    std::random_device device;
-    std::string id;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (int i = 0; i < 4; ++i) {
-        std::uint32_t word = device();
-        for (int nibble = 0; nibble < 8; ++nibble) {
-            id.push_back(kDigits[word & 0xf]);
-            word >>= 4;
-        }
-    }
-    return id;
-}
 
 std::string UtcTimestamp() {
     using namespace std::chrono;
@@ -75,7 +52,7 @@ const std::string& LocalAnalytics::AnonymousId() {
     std::string error;
     ReadStatus status = ReadTextFile(file, text, error);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    if (status == ReadStatus::Ok && IsAnonymousId(text)) {
+    if (status == ReadStatus::Ok && IsLowerHex(text, 32)) {
         anonymousId_ = text;
         return anonymousId_;
     }
@@ -84,7 +61,7 @@ const std::string& LocalAnalytics::AnonymousId() {
     } else if (status == ReadStatus::Failed) {
         engine::Log::Warning("Analytics identifier unreadable (" + error + "); a new one is made");
     }
-    anonymousId_ = NewAnonymousId();
+    anonymousId_ = RandomHex(32);
     if (!WriteFileAtomically(file, anonymousId_ + "\n", error)) {
         engine::Log::Warning("Analytics identifier not stored, it lasts for this run only: " + error);
     }

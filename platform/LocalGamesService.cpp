@@ -11,10 +11,159 @@
 
 namespace platform {
 
-LocalGamesService::LocalGamesService(std::filesystem::path dataDirectory, std::string playerName)
-    : file_(std::move(dataDirectory) / kFileName), playerName_(std::move(playerName)) {
+namespace {
+
+constexpr std::chrono::milliseconds kOnlineTimeout{5000};
+constexpr std::size_t kMaxBoardBytes = 256 * 1024;
+
+// The server takes these characters in a leaderboard's address and no others.
+bool IsOnlineBoardId(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    });
+}
+
+std::string ServerError(const HttpResponse& r) {
+    if (r.networkError) return r.error;
+    nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
+    std::string why = body.is_object() && body.contains("error") && body["error"].is_string() ? body["error"].get<std::string>()
+                                                                                               : std::string("no reason given");
+    return "status " + std::to_string(r.status) + ": " + why;
+}
+
+}  // namespace
+
+LocalGamesService::LocalGamesService(std::filesystem::path dataDirectory, std::string playerName, std::string webServer,
+                                     HttpClient* http)
+    : file_(dataDirectory / kFileName),
+      playerFile_(dataDirectory / kPlayerFileName),
+      playerName_(std::move(playerName)),
+      webServer_(std::move(webServer)),
+      http_(http) {
     if (playerName_.empty()) playerName_ = "Player";
+    while (!webServer_.empty() && webServer_.back() == '/') webServer_.pop_back();
     Load();
+}
+
+bool LocalGamesService::EnsurePlayer() {
+    if (!playerId_.empty()) return true;
+    std::string text;
+    std::string error;
+    const ReadStatus status = ReadTextFile(playerFile_, text, error);
+    if (status == ReadStatus::Ok) {
+        nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+        if (root.is_object() && root.contains("id") && root["id"].is_string() && IsLowerHex(root["id"].get<std::string>(), 32) &&
+            root.contains("secret") && root["secret"].is_string() && IsLowerHex(root["secret"].get<std::string>(), 64)) {
+            playerId_ = root["id"].get<std::string>();
+            playerSecret_ = root["secret"].get<std::string>();
+            return true;
+        }
+        // A new identity would make a second entry on the board; keep the old file for recovery.
+        std::filesystem::path aside = playerFile_;
+        aside += ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(playerFile_, aside, ec);
+        engine::Log::Warning("Leaderboard player file " + playerFile_.string() + " is damaged; a new player is made");
+    } else if (status == ReadStatus::Failed) {
+        engine::Log::Warning("Leaderboard player file unreadable, scores stay on this device: " + error);
+        return false;
+    }
+    const std::string id = RandomHex(32);
+    const std::string secret = RandomHex(64);
+    const nlohmann::json root = {{"id", id}, {"secret", secret}};
+    if (!WriteFileAtomically(playerFile_, root.dump(2) + "\n", error)) {
+        engine::Log::Warning("Leaderboard player not stored, scores stay on this device: " + error);
+        return false;
+    }
+    playerId_ = id;
+    playerSecret_ = secret;
+    return true;
+}
+
+void LocalGamesService::PostOnline(const std::string& leaderboardId, std::int64_t score) {
+    if (!IsOnline()) return;
+    if (!IsOnlineBoardId(leaderboardId)) {
+        engine::Log::Warning("Score not posted online: the leaderboard identifier \"" + leaderboardId +
+                             "\" is not one the server takes (letters, digits, '_', '-', '.')");
+        return;
+    }
+    if (!EnsurePlayer()) return;
+    const nlohmann::json body = {{"playerId", playerId_}, {"secret", playerSecret_}, {"name", playerName_}, {"score", score}};
+    HttpGetOptions options;
+    options.timeout = kOnlineTimeout;
+    options.maxBodyBytes = 4096;
+    HttpRequest request = http_->Post(webServer_ + "/leaderboards/" + leaderboardId + "/scores",
+                                      body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json", options);
+    pending_.push_back({std::move(request), [leaderboardId](const HttpResponse& r) {
+                            if (r.Ok()) return;
+                            // The local file still has the score; the next sign-in sends it again.
+                            engine::Log::Warning("Score not posted to the online leaderboard " + leaderboardId + " (" +
+                                                 ServerError(r) + "); it is sent again at the next start");
+                        }});
+}
+
+void LocalGamesService::PostEveryBest() {
+    auto board = boards_.begin();
+    for (; board != boards_.end(); ++board) {
+        auto mine = board->second.find(playerName_);
+        if (mine != board->second.end()) PostOnline(board->first, mine->second);
+    }
+}
+
+void LocalGamesService::ShowOnline(std::string_view leaderboardId, std::function<void(const LeaderboardResult&)> onResult) {
+    auto answer = [this, onResult](LeaderboardResult result) {
+        answers_.push_back([result = std::move(result), onResult] {
+            if (onResult) onResult(result);
+        });
+    };
+    LeaderboardResult failed;
+    if (!IsOnlineBoardId(leaderboardId)) {
+        failed.error = "the leaderboard identifier is not one the server takes";
+        return answer(std::move(failed));
+    }
+    if (!EnsurePlayer()) {
+        failed.error = "no player identity for the online leaderboard";
+        return answer(std::move(failed));
+    }
+    HttpGetOptions options;
+    options.timeout = kOnlineTimeout;
+    options.maxBodyBytes = kMaxBoardBytes;
+    HttpRequest request = http_->Get(webServer_ + "/leaderboards/" + std::string(leaderboardId) + "?player=" + playerId_, options);
+    pending_.push_back({std::move(request), [this, onResult](const HttpResponse& r) {
+                            LeaderboardResult result;
+                            nlohmann::json body = r.Ok() ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
+                            if (!r.Ok() || !body.is_object() || !body.contains("entries") || !body["entries"].is_array()) {
+                                result.error = "the online leaderboard did not answer (" +
+                                               (r.Ok() ? std::string("not a leaderboard") : ServerError(r)) + ")";
+                                if (onResult) onResult(result);
+                                return;
+                            }
+                            auto entry = [this](const nlohmann::json& e, LeaderboardEntry& out) {
+                                if (!e.is_object() || !e.contains("rank") || !e["rank"].is_number_integer() ||
+                                    !e.contains("name") || !e["name"].is_string() || !e.contains("score") ||
+                                    !e["score"].is_number_integer()) {
+                                    return false;
+                                }
+                                out.rank = e["rank"].get<int>();
+                                out.playerName = e["name"].get<std::string>();
+                                out.score = e["score"].get<std::int64_t>();
+                                out.isLocalPlayer = e.contains("playerId") && e["playerId"] == playerId_;
+                                return true;
+                            };
+                            result.ok = true;
+                            bool listed = false;
+                            for (const auto& e : body["entries"]) {
+                                LeaderboardEntry out;
+                                if (!entry(e, out)) continue;
+                                listed |= out.isLocalPlayer;
+                                result.entries.push_back(std::move(out));
+                            }
+                            // A player outside the top of the board still sees their own rank, last.
+                            LeaderboardEntry own;
+                            if (!listed && body.contains("player") && entry(body["player"], own)) result.entries.push_back(own);
+                            if (onResult) onResult(result);
+                        }});
 }
 
 void LocalGamesService::Load() {
@@ -85,7 +234,10 @@ bool LocalGamesService::Save() {
 void LocalGamesService::SignIn(bool /*silent*/, std::function<void(bool)> onResult) {
     // Answered at the next Poll like a real service, so callers cannot come to rely on a same-call answer.
     answers_.push_back([this, onResult = std::move(onResult)] {
+        const bool first = !signedIn_;
         signedIn_ = true;
+        // Whatever an earlier launch could not send goes now; the server keeps the better score.
+        if (first) PostEveryBest();
         if (onResult) onResult(true);
     });
 }
@@ -107,9 +259,11 @@ void LocalGamesService::ReportScore(std::string_view leaderboardId, std::int64_t
         std::int64_t previous = it->second;
         it->second = score;
         if (!Save()) it->second = previous;  // keep memory and file telling the same story
+        PostOnline(board->first, score);
         return;
     }
     if (!Save()) board->second.erase(it);
+    PostOnline(board->first, score);
 }
 
 LeaderboardResult LocalGamesService::Entries(std::string_view leaderboardId) const {
@@ -139,12 +293,25 @@ LeaderboardResult LocalGamesService::Entries(std::string_view leaderboardId) con
 
 void LocalGamesService::ShowLeaderboard(std::string_view leaderboardId,
                                         std::function<void(const LeaderboardResult&)> onResult) {
+    if (signedIn_ && IsOnline()) return ShowOnline(leaderboardId, std::move(onResult));
     answers_.push_back([result = Entries(leaderboardId), onResult = std::move(onResult)] {
         if (onResult) onResult(result);
     });
 }
 
 void LocalGamesService::Poll() {
+    if (!pending_.empty()) {
+        std::vector<Pending> done;
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (!it->request.IsDone()) {
+                ++it;
+                continue;
+            }
+            done.push_back(std::move(*it));
+            it = pending_.erase(it);
+        }
+        for (Pending& p : done) p.onDone(p.request.Response());
+    }
     if (answers_.empty()) return;
     std::vector<std::function<void()>> due;
     due.swap(answers_);

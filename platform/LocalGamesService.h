@@ -1,6 +1,8 @@
 #pragma once
 // The games service of this build: the local profile is always signed in and the leaderboards live in a
-// JSON file in the data directory, one best score per player and leaderboard.
+// JSON file in the data directory, one best score per player and leaderboard. With the game's web server
+// set, scores also go to the server's online leaderboard and the leaderboard screen shows that board;
+// the local file still keeps every best, so a post that fails is sent again at the next sign-in.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,16 +11,20 @@
 #include <vector>
 
 #include "platform/GamesService.h"
+#include "platform/HttpClient.h"
 
 namespace platform {
 
 class LocalGamesService final : public GamesService {
 public:
     static constexpr const char* kFileName = "leaderboards.json";
+    // The player's identifier on the server and the secret that proves it, made on first use.
+    static constexpr const char* kPlayerFileName = "leaderboard-player.json";
 
     // A damaged file is moved aside (".damaged") with a warning, so a later post does not overwrite
-    // what might still be recovered by hand.
-    LocalGamesService(std::filesystem::path dataDirectory, std::string playerName);
+    // what might still be recovered by hand. `webServer` empty (or no `http`) keeps everything local.
+    LocalGamesService(std::filesystem::path dataDirectory, std::string playerName, std::string webServer = {},
+                      HttpClient* http = nullptr);
 
     void SignIn(bool silent, std::function<void(bool signedIn)> onResult) override;
     bool IsSignedIn() const override { return signedIn_; }
@@ -28,14 +34,32 @@ public:
     void Poll() override;
 
     const std::filesystem::path& File() const { return file_; }
+    bool IsOnline() const { return http_ != nullptr && !webServer_.empty(); }
+    // Online requests that have not been answered yet.
+    std::size_t PendingRequests() const { return pending_.size(); }
 
 private:
+    struct Pending {
+        HttpRequest request;
+        std::function<void(const HttpResponse&)> onDone;
+    };
+
     void Load();
     bool Save();
     LeaderboardResult Entries(std::string_view leaderboardId) const;
+    bool EnsurePlayer();
+    void PostOnline(const std::string& leaderboardId, std::int64_t score);
+    void PostEveryBest();
+    void ShowOnline(std::string_view leaderboardId, std::function<void(const LeaderboardResult&)> onResult);
 
     std::filesystem::path file_;
+    std::filesystem::path playerFile_;
     std::string playerName_;
+    std::string webServer_;
+    HttpClient* http_ = nullptr;
+    std::string playerId_;
+    std::string playerSecret_;
+    std::vector<Pending> pending_;
     bool signedIn_ = false;
     // leaderboard id -> player name -> best score
     std::map<std::string, std::map<std::string, std::int64_t>, std::less<>> boards_;

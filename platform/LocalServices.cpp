@@ -6,7 +6,7 @@ LocalServices::LocalServices(const BuildSettings& settings, const std::filesyste
     : settings_(settings),
       remoteConfig_(dataDirectory, settings_.ServerUrl(LocalRemoteConfig::kServerPath), &http_),
       analytics_(dataDirectory, settings_.WebServer()),
-      games_(dataDirectory, settings_.LocalPlayerName()),
+      games_(dataDirectory, settings_.LocalPlayerName(), settings_.WebServer(), &http_),
       rewardedVideo_(settings_.HouseVideoSeconds()) {}
 
 LocalServices::~LocalServices() { installed_.reset(); }

@@ -1,156 +1,112 @@
-// One frame of a running round of the real game scene, headless: its cost and the heap allocations
-// it makes once the round has settled (the goal is none).
+// Frames of the real game scene, headless: a running round and the main menu's shop, their cost and
+// the heap allocations they make once settled (the goal is none).
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
-#include "engine/app/Headless.h"
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
-#include "engine/app/StandardSystems.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/SceneObject.h"
-#include "game/GameComponents.h"
+#include "GameRound.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
-#include "game/data/DataController_.h"
-#include "game/player/PlayerControls_.h"
+#include "game/pickups/EggButtonScript_.h"
+#include "game/pickups/EggCountController_.h"
 #include "game/runs/Bot.h"
 #include "game/ui/UIController_.h"
 
-
-namespace {
-
-// Keeps the bird in the air the way a player would: a tap on the side it flies toward whenever it
-// sinks below the middle of the screen.
-class Bot {
-public:
-    explicit Bot(engine::HeadlessRun& run) : run_(run) {}
-    void Frame() {
-        const engine::SceneObject* bird = StoredComponents_::Player_;
-        if (held_) {
-            run_.PointerUp(x_, 540);
-            held_ = false;
-        } else if (bird && bird->transform().position().y < 0.5f && ++sinceTap_ > 8) {
-            const PlayerControls_* c = StoredComponents_::PlayerControlsScript_;
-            x_ = c && c->_isMovingRight_ ? 1500.0f : 400.0f;
-            run_.PointerDown(x_, 540);
-            held_ = true;
-            sinceTap_ = 0;
-        }
-        run_.Step();
-    }
-
-private:
-    engine::HeadlessRun& run_;
-    float x_ = 1500;
-    bool held_ = false;
-    int sinceTap_ = 0;
-};
-
-// The real game scene, headless, for a player past the first launch; `restart` starts it straight
-// into a round (the player pressed Restart), otherwise on the main menu.
-std::unique_ptr<engine::HeadlessRun> LaunchGameScene(const std::filesystem::path& data, bool restart) {
-    std::filesystem::remove_all(data);
-    engine::Os::SetDataDirectory(data);
-    engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    DataController_::ResetToLaunchValues_();
-    DataController_::_hasSeenConsentForm_ = true;
-    DataController_::_hasTutPlayed_ = true;
-    DataController_::_dailyRewardClaims = 5;
-    DataController_::Save_();
-    DataController_::_restartHome = !restart;
-
-    engine::RegisterEngineComponents();
-    game::RegisterGameComponents();
-    engine::AppConfig config;
-    config.width = 1920;
-    config.height = 1080;
-    config.assets = FLAPSTRIKE_BUILT_ASSETS;
-    config.seeded = true;
-    config.seed = 7;
-    auto run = std::make_unique<engine::HeadlessRun>(config);
-    engine::InstallStandardSystems(run->app());
-    if (!run->app().scenes().LoadNow("Game")) return nullptr;
-    return run;
-}
-
-}  // namespace
-
 static void BM_RunningRoundFrame(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-" + std::to_string(::getpid()));
-    const std::unique_ptr<engine::HeadlessRun> scene = LaunchGameScene(data, true);
-    if (!scene) {
+    // Arrows pass through the bird: the bot flies but does not dodge, and the round must go on.
+    bench::RoundRun round(R"({"PlayerInvulnerable": true})");
+    if (!round.loaded()) {
         state.SkipWithError("the game scene did not load");
         return;
     }
-    engine::HeadlessRun& run = *scene;
-    run.Step(90);  // the fade-in
-    run.Tap(1500, 540);  // the first tap starts the round
-    Bot bot(run);
-    for (int i = 0; i < 600; ++i) bot.Frame();  // pools, queues and caches reach their sizes
+    for (int i = 0; i < 600; ++i) round.Frame();  // pools, queues and caches reach their sizes
 
     long long frames = 0;
     const long long before = bench::AllocationCount();
+    const double cpuBefore = bench::ThreadCpuMicroseconds();
     for (auto _ : state) {
-        bot.Frame();
+        round.Frame();
         ++frames;
     }
+    const double cpu = bench::ThreadCpuMicroseconds() - cpuBefore;
     const GameController_* gc = StoredComponents_::GameController_;
+    state.counters["frame_us"] = benchmark::Counter(cpu / static_cast<double>(frames));
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// One frame of a round the computer player plays: its look at the scene, its weighing of flight plans
-// and its taps, on top of the round's own frame.
-static void BM_BotPlaysFrame(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-bot-" + std::to_string(::getpid()));
-    const std::unique_ptr<engine::HeadlessRun> scene = LaunchGameScene(data, true);
-    if (!scene) {
+// The same round with an egg dropped every 20 frames: eggs and their twins falling, splats on the
+// ground and on archers, kill texts.
+static void BM_RoundWithEggsFrame(benchmark::State& state) {
+    bench::RoundRun round(R"({"PlayerInvulnerable": true})");
+    if (!round.loaded()) {
         state.SkipWithError("the game scene did not load");
         return;
     }
-    engine::HeadlessRun& run = *scene;
+    long long frame = 0;
+    auto step = [&round, &frame] {
+        if (++frame % 20 == 0) {
+            EggCountController_* stock = StoredComponents_::EggCountController_;
+            if (stock && stock->GetEggCount_() == 0) stock->SetEggCount_(1);
+            if (EggButtonScript_* button = StoredComponents_::EggButtonScript_) button->DropEgg_();
+        }
+        round.Frame();
+    };
+    for (int i = 0; i < 600; ++i) step();
+
+    const long long before = bench::AllocationCount();
+    const double cpuBefore = bench::ThreadCpuMicroseconds();
+    for (auto _ : state) step();
+    const double frames = static_cast<double>(state.iterations());
+    const GameController_* gc = StoredComponents_::GameController_;
+    state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
+}
+BENCHMARK(BM_RoundWithEggsFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// A round the computer player plays, with the default tuning: its look at the scene, its weighing of
+// flight plans and its taps on top of the round's own frame. bot_allocs_per_frame is the bot's share.
+static void BM_BotPlaysFrame(benchmark::State& state) {
+    bench::RoundRun round;
+    if (!round.loaded()) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    engine::HeadlessRun& run = round.run();
     runs::Bot bot;
     long long botAllocs = 0;
-    auto frame = [&] {
-        const long long a = bench::AllocationCount();
+    auto step = [&] {
+        const long long before = bench::AllocationCount();
         bot.Act(run.app());
-        botAllocs += bench::AllocationCount() - a;
+        botAllocs += bench::AllocationCount() - before;
         run.Step();
     };
-    for (int i = 0; i < 900; ++i) frame();  // into the round; pools, queues and caches reach their sizes
+    for (int i = 0; i < 600; ++i) step();
     botAllocs = 0;
 
     const long long before = bench::AllocationCount();
-    for (auto _ : state) frame();
+    const double cpuBefore = bench::ThreadCpuMicroseconds();
+    for (auto _ : state) step();
+    const double frames = static_cast<double>(state.iterations());
     const GameController_* gc = StoredComponents_::GameController_;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["bot_allocs_per_frame"] = benchmark::Counter(static_cast<double>(botAllocs) / frames);
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
-    state.counters["bot_allocs_per_frame"] = benchmark::Counter(static_cast<double>(botAllocs) / static_cast<double>(state.iterations()));
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_BotPlaysFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 // One frame of the main menu with the shop open while the player swipes its pages back and forth:
 // the page menus' drag, snap and glide, and the bird's skin swap, every frame.
 static void BM_ShopSwipeFrame(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-bench-shop-" + std::to_string(::getpid()));
-    const std::unique_ptr<engine::HeadlessRun> scene = LaunchGameScene(data, false);
-    if (!scene || !StoredComponents_::UIController_) {
+    bench::RoundRun menu({}, bench::RoundRun::Start::Menu);
+    if (!menu.loaded() || !StoredComponents_::UIController_) {
         state.SkipWithError("the game scene did not load");
         return;
     }
-    engine::HeadlessRun& run = *scene;
-    run.Step(90);
+    engine::HeadlessRun& run = menu.run();
     StoredComponents_::UIController_->OpenShop_();
     // A swipe of 0.3 page every 40 frames, alternately left and right, across the top of the window.
     long long frame = 0;
@@ -170,7 +126,6 @@ static void BM_ShopSwipeFrame(benchmark::State& state) {
     for (auto _ : state) step();
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_ShopSwipeFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

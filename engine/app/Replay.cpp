@@ -146,8 +146,8 @@ std::string ReplayFile::Serialize() const {
         o << buf;
     }
     for (const ScriptedEvent& e : events) {
-        const std::string line = InputScript::Format(e.event);
-        if (!line.empty()) o << "event " << e.frame << ' ' << line << '\n';
+        const std::string line = InputScript::FormatLine(e);
+        if (!line.empty()) o << "event " << line << '\n';
     }
     return Sealed(o.str());
 }
@@ -301,7 +301,8 @@ void RecordingFrontEnd::PollEvents(std::vector<InputEvent>& out) {
     const std::size_t first = out.size();
     inner_->PollEvents(out);
     for (std::size_t i = first; i < out.size(); ++i) {
-        if (!InputScript::Format(out[i]).empty()) record_.events.push_back({frame_, out[i]});
+        const ScriptedEvent e{frame_, out[i]};
+        if (!InputScript::FormatLine(e).empty()) record_.events.push_back(e);
     }
 }
 

@@ -93,6 +93,10 @@ private:
     bool queued_ = false;
     bool live_ = false;
     std::size_t listIndex_ = 0;
+    // A static collider that moved or was rebuilt since the engine's last overlap test.
+    bool overlapStale_ = false;
+    // The overlap test in which this collider's pairs were last looked up again.
+    std::uint32_t overlapPass_ = 0;
 };
 
 class CircleCollider2D : public Collider2D {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/app/Log.h"
 #include "engine/core/SceneObject.h"
@@ -181,8 +182,11 @@ PhysicsWorld::PhysicsWorld() : world_(B(Physics2D::gravity())) {
     dirty_.reserve(128);
     touching_.reserve(256);
     queue_.reserve(256);
-    kinematicPairs_.reserve(64);
-    kinematicScratch_.reserve(64);
+    kinematicPairs_.reserve(512);
+    kinematicScratch_.reserve(512);
+    kinematicKept_.reserve(512);
+    overlapMoved_.reserve(64);
+    staleStatics_.reserve(64);
     geometryScratch_.reserve(64);
     outlineScratch_.reserve(16);
 }
@@ -254,6 +258,7 @@ void PhysicsWorld::EnableBody(RigidBody2D& rb) {
     rb.syncedVersion_ = ~0ull;
     SyncBody(rb);
     rb.body_->SetEnabled(rb.simulated_);
+    rb.overlapStale_ = true;
 }
 
 void PhysicsWorld::DisableBody(RigidBody2D& rb) {
@@ -279,6 +284,7 @@ void PhysicsWorld::UpdateSimulated(RigidBody2D& rb) {
         SyncBody(rb);
     }
     rb.body_->SetEnabled(rb.simulated_);
+    rb.overlapStale_ = true;
 }
 
 void PhysicsWorld::SyncBody(RigidBody2D& rb) {
@@ -369,6 +375,24 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     if (c.queued_) {
         std::erase(dirty_, &c);
         c.queued_ = false;
+    }
+    if (c.overlapStale_) {
+        std::erase(staleStatics_, &c);
+        c.overlapStale_ = false;
+    }
+}
+
+void PhysicsWorld::MarkStaticStale(Collider2D& c) {
+    if (c.overlapStale_) return;
+    c.overlapStale_ = true;
+    staleStatics_.push_back(&c);
+}
+
+void PhysicsWorld::MarkOverlapStale(Collider2D& c) {
+    if (c.attached_) {
+        c.attached_->overlapStale_ = true;
+    } else {
+        MarkStaticStale(c);
     }
 }
 
@@ -513,6 +537,7 @@ void PhysicsWorld::BuildFixtures(Collider2D& c, b2Body& body, const Pose& frame)
         default:
             break;
     }
+    MarkOverlapStale(c);
 }
 
 void PhysicsWorld::Rebuild(Collider2D& c) {
@@ -570,6 +595,7 @@ void PhysicsWorld::Recheck(Collider2D& c, unsigned long long version) {
     }
     const Pose pose = PoseOf(c.transform(), c.staticBody_->GetAngle());
     c.staticBody_->SetTransform(B(pose.position), pose.angle);
+    MarkStaticStale(c);
     if (!ComputeGeometry(c, pose, geometryScratch_)) geometryScratch_.clear();
     if (Differs(geometryScratch_, c.builtGeometry_)) BuildFixtures(c, *c.staticBody_, pose);
 }
@@ -607,10 +633,12 @@ void PhysicsWorld::Flush() {
         if (const int layer = c->object().layer(); layer != c->builtLayer_) {
             c->builtLayer_ = layer;
             for (b2Fixture* f : c->fixtures_) f->Refilter();
+            MarkOverlapStale(*c);
         }
     }
     if (matrixVersion_ != MatrixVersion()) {
         matrixVersion_ = MatrixVersion();
+        overlapAllStale_ = true;
         for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
             for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
         }
@@ -678,27 +706,77 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
+// Which fixtures' pairs are looked up again this step: those of non-dynamic bodies that moved,
+// turned, changed kind or shape, or came back into the world, and of static colliders that moved or
+// were rebuilt. A body that turned dynamic is included once, so that its old pairs end.
+void PhysicsWorld::CollectMovedFixtures() {
+    overlapMoved_.clear();
+    if (++overlapPass_ == 0) overlapPass_ = 1;  // 0: never looked up
+    const bool all = overlapAllStale_;
+    overlapAllStale_ = false;
+    auto take = [&](b2Fixture* f) {
+        if (Collider2D* c = ColliderOf(f)) c->overlapPass_ = overlapPass_;
+        overlapMoved_.push_back(f);
+    };
+    for (RigidBody2D* rb : bodies_) {
+        if (!rb) continue;
+        b2Body* b = rb->body_;
+        const bool tracked = b->IsEnabled() && b->GetType() != b2_dynamicBody;
+        if (!tracked && !rb->overlapTracked_) continue;
+        const Vec2 p = V(b->GetPosition());
+        const float a = b->GetAngle();
+        const bool moved = all || rb->overlapStale_ || tracked != rb->overlapTracked_ || p != rb->overlapPosition_ ||
+                           a != rb->overlapAngle_;
+        rb->overlapTracked_ = tracked;
+        rb->overlapPosition_ = p;
+        rb->overlapAngle_ = a;
+        if (!moved) continue;
+        rb->overlapStale_ = false;
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) take(f);
+    }
+    if (all) {
+        for (Collider2D* c : colliders_) {
+            if (c && c->staticBody_) MarkStaticStale(*c);
+        }
+    }
+    for (Collider2D* c : staleStatics_) {
+        c->overlapStale_ = false;
+        if (!c->staticBody_) continue;
+        for (b2Fixture* f : c->fixtures_) take(f);
+    }
+    staleStatics_.clear();
+}
+
+bool PhysicsWorld::OverlapEligible(b2Fixture* own, b2Fixture* other) const {
+    const b2Body* ba = own->GetBody();
+    const b2Body* bb = other->GetBody();
+    if (ba == bb || ba->GetType() == b2_dynamicBody || bb->GetType() == b2_dynamicBody) return false;
+    // Box2D pairs everything with a dynamic body; two static ones never touch.
+    if (ba->GetType() != b2_kinematicBody && bb->GetType() != b2_kinematicBody) return false;
+    const Collider2D* ca = ColliderOf(own);
+    const Collider2D* cb = ColliderOf(other);
+    if (!ca || !cb || ca == cb) return false;
+    const bool trigger = own->IsSensor() || other->IsSensor();
+    const bool full = (ca->attached_ && ca->attached_->fullKinematicContacts_) ||
+                      (cb->attached_ && cb->attached_->fullKinematicContacts_);
+    if (!trigger && !full) return false;
+    return LayersTouch(ca->object().layer(), cb->object().layer());
+}
+
 void PhysicsWorld::KinematicOverlaps() {
+    CollectMovedFixtures();
+    if (overlapMoved_.empty()) return;
     kinematicScratch_.clear();
     struct Query final : b2QueryCallback {
         PhysicsWorld* self;
         b2Fixture* own;
         int child;
-        RigidBody2D* rb;
         bool ReportFixture(b2Fixture* other) override {
-            b2Body* ob = other->GetBody();
-            b2Body* b = own->GetBody();
-            if (ob == b || ob->GetType() == b2_dynamicBody) return true;
-            Collider2D* ca = ColliderOf(own);
-            Collider2D* cb = ColliderOf(other);
-            if (!ca || !cb || ca == cb) return true;
-            if (ob->GetType() == b2_kinematicBody && cb->serial() < ca->serial()) return true;  // seen from its side
-            const bool trigger = own->IsSensor() || other->IsSensor();
-            const RigidBody2D* orb = cb->attached_;
-            if (!trigger && !rb->fullKinematicContacts_ && !(orb && orb->fullKinematicContacts_)) return true;
-            if (!LayersTouch(ca->object().layer(), cb->object().layer())) return true;
+            if (!self->OverlapEligible(own, other)) return true;
+            const b2Transform& xa = own->GetBody()->GetTransform();
+            const b2Transform& xb = other->GetBody()->GetTransform();
             for (int j = 0; j < other->GetShape()->GetChildCount(); ++j) {
-                if (b2TestOverlap(own->GetShape(), child, other->GetShape(), j, b->GetTransform(), ob->GetTransform())) {
+                if (b2TestOverlap(own->GetShape(), child, other->GetShape(), j, xa, xb)) {
                     self->kinematicScratch_.emplace_back(std::min(own, other), std::max(own, other));
                     break;
                 }
@@ -707,25 +785,30 @@ void PhysicsWorld::KinematicOverlaps() {
         }
     } query;
     query.self = this;
-    for (RigidBody2D* rb : bodies_) {
-        if (!rb || rb->body_->GetType() != b2_kinematicBody || !rb->body_->IsEnabled()) continue;
-        query.rb = rb;
-        for (b2Fixture* f = rb->body_->GetFixtureList(); f; f = f->GetNext()) {
-            query.own = f;
-            for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-                query.child = child;
-                b2AABB box;
-                f->GetShape()->ComputeAABB(&box, rb->body_->GetTransform(), child);
-                world_.QueryAABB(&query, box);
-            }
+    for (b2Fixture* f : overlapMoved_) {
+        query.own = f;
+        for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            query.child = child;
+            b2AABB box;
+            f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), child);
+            world_.QueryAABB(&query, box);
         }
     }
     std::sort(kinematicScratch_.begin(), kinematicScratch_.end());
     kinematicScratch_.erase(std::unique(kinematicScratch_.begin(), kinematicScratch_.end()), kinematicScratch_.end());
-    // Pairs that stopped overlapping end; new ones begin.
+    // Pairs of fixtures that stayed put stand; the others end unless they were found again.
+    auto lookedUp = [this](const FixturePair& p) {
+        const Collider2D* a = ColliderOf(p.first);
+        const Collider2D* b = ColliderOf(p.second);
+        return (a && a->overlapPass_ == overlapPass_) || (b && b->overlapPass_ == overlapPass_);
+    };
+    kinematicKept_.clear();
     for (const FixturePair& p : kinematicPairs_) {
-        if (!std::binary_search(kinematicScratch_.begin(), kinematicScratch_.end(), p))
+        if (!lookedUp(p)) {
+            kinematicKept_.push_back(p);
+        } else if (!std::binary_search(kinematicScratch_.begin(), kinematicScratch_.end(), p)) {
             PairEnds(ColliderOf(p.first), ColliderOf(p.second));
+        }
     }
     for (const FixturePair& p : kinematicScratch_) {
         if (std::binary_search(kinematicPairs_.begin(), kinematicPairs_.end(), p)) continue;
@@ -741,7 +824,9 @@ void PhysicsWorld::KinematicOverlaps() {
             QueueContact(p.first, p.second, &wm, points);
         }
     }
-    kinematicPairs_.swap(kinematicScratch_);
+    kinematicPairs_.clear();
+    std::merge(kinematicKept_.begin(), kinematicKept_.end(), kinematicScratch_.begin(), kinematicScratch_.end(),
+               std::back_inserter(kinematicPairs_));
 }
 
 // ---------------------------------------------------------------------------------------------

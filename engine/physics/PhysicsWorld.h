@@ -103,6 +103,10 @@ private:
     void PairEnds(Collider2D* a, Collider2D* b);
     void QueueContact(b2Fixture* fa, b2Fixture* fb, const b2WorldManifold* wm, int points);
     void KinematicOverlaps();
+    void CollectMovedFixtures();
+    bool OverlapEligible(b2Fixture* own, b2Fixture* other) const;
+    void MarkStaticStale(Collider2D& c);
+    void MarkOverlapStale(Collider2D& c);
     void WriteBack();
     void Deliver();
     void Tell(Collider2D& own, Collider2D& other, const Queued& q, bool ownIsLo);
@@ -123,9 +127,16 @@ private:
     std::vector<std::pair<std::uint64_t, int>> touching_;
     std::vector<Queued> queue_;
     std::uint32_t seq_ = 0;
-    // Overlaps the engine found itself between non-dynamic bodies (sorted).
+    // Overlaps the engine found itself between non-dynamic bodies (sorted). Only pairs of fixtures
+    // that moved or changed since the last step are looked up again, through Box2D's broad phase:
+    // a resting kinematic body (an arrow stuck in the ground) costs nothing per step.
     std::vector<FixturePair> kinematicPairs_;
     std::vector<FixturePair> kinematicScratch_;
+    std::vector<FixturePair> kinematicKept_;
+    std::vector<b2Fixture*> overlapMoved_;
+    std::vector<Collider2D*> staleStatics_;
+    std::uint32_t overlapPass_ = 0;
+    bool overlapAllStale_ = true;
     std::vector<float> geometryScratch_;
     mutable std::vector<Vec2> outlineScratch_;
 

@@ -49,6 +49,7 @@ RigidBody2D::~RigidBody2D() = default;
 bool RigidBody2D::InWorld() const { return body_ != nullptr; }
 
 void RigidBody2D::Push() {
+    overlapStale_ = true;
     if (!body_) return;
     body_->SetType(ToBox2D(type_));
     body_->SetGravityScale(gravityScale_);
@@ -62,6 +63,12 @@ void RigidBody2D::SetBodyType(BodyType type) {
     if (type_ == type) return;
     type_ = type;
     Push();
+}
+
+void RigidBody2D::SetFullKinematicContacts(bool full) {
+    if (full == fullKinematicContacts_) return;
+    fullKinematicContacts_ = full;
+    overlapStale_ = true;
 }
 
 void RigidBody2D::SetGravityScale(float scale) {

@@ -66,7 +66,7 @@ public:
     void SetContinuous(bool continuous);
     // A kinematic body with this set also gets collision notices with static and kinematic solids.
     bool fullKinematicContacts() const { return fullKinematicContacts_; }
-    void SetFullKinematicContacts(bool full) { fullKinematicContacts_ = full; }
+    void SetFullKinematicContacts(bool full);
 
     // Off: the body does not move and takes part in no contact, its colliders included.
     bool simulated() const { return simulated_; }
@@ -142,6 +142,12 @@ private:
     Vec2 savedVelocity_{0, 0};
     float savedAngularVelocity_ = 0;
     std::size_t listIndex_ = 0;
+    // The engine's own overlap test between non-dynamic bodies re-queries a body only when it moved
+    // or changed: the placement and kind it was last queried with, and whether it must be again.
+    Vec2 overlapPosition_{0, 0};
+    float overlapAngle_ = 0;
+    bool overlapTracked_ = false;  // non-dynamic at the last test, its pairs known
+    bool overlapStale_ = true;
 };
 
 }  // namespace engine

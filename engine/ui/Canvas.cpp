@@ -101,7 +101,7 @@ float Canvas::scaleFactor() const {
 Vec2 Canvas::ScreenToCanvas(Vec2 screen, const ScreenView& view) const {
     if (mode_ == Mode::Camera && isRootCanvas()) {
         if (view.height <= 0) return {0, 0};
-        const float k = kReferenceHeight / view.height;
+        const float k = LayoutHeight(view) / view.height;
         return {(screen.x - view.width * 0.5f) * k, (screen.y - view.height * 0.5f) * k};
     }
     const Vec3 world = view.ScreenToWorld(screen, transform().position().z);
@@ -111,7 +111,7 @@ Vec2 Canvas::ScreenToCanvas(Vec2 screen, const ScreenView& view) const {
 
 Vec2 Canvas::CanvasToScreen(Vec2 local, const ScreenView& view) const {
     if (mode_ == Mode::Camera && isRootCanvas()) {
-        const float k = view.height / kReferenceHeight;
+        const float k = view.height / LayoutHeight(view);
         return {local.x * k + view.width * 0.5f, local.y * k + view.height * 0.5f};
     }
     return view.WorldToScreen(transform().TransformPoint({local.x, local.y, 0}));
@@ -126,14 +126,21 @@ void Canvas::Resize(Vec2 size) {
 
 void Canvas::SyncToView(const ScreenView& view) {
     if (mode_ != Mode::Camera || !isRootCanvas() || view.height <= 0) return;
-    scaleFactor_ = view.height / kReferenceHeight;
-    const float s = 2.0f * view.halfHeight / kReferenceHeight;
+    const float layoutHeight = LayoutHeight(view);
+    scaleFactor_ = view.height / layoutHeight;
+    const float s = 2.0f * view.halfHeight / layoutHeight;
     Transform& t = transform();
     const Vec3 place{view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z + planeDistance_};
     if (t.position() != place) t.SetPosition(place);
     if (t.localScale() != Vec3(s, s, s)) t.SetLocalScale({s, s, s});
     if (t.rotation() != Quat(1, 0, 0, 0)) t.SetRotation(Quat(1, 0, 0, 0));
-    Resize({kReferenceHeight * view.aspect(), kReferenceHeight});
+    Resize({layoutHeight * view.aspect(), layoutHeight});
+}
+
+float Canvas::LayoutHeight(const ScreenView& view) {
+    const float aspect = view.aspect();
+    // Narrower than the reference: the full reference width still fits, with room above and below.
+    return aspect > 0 && kReferenceWidth / aspect > kReferenceHeight ? kReferenceWidth / aspect : kReferenceHeight;
 }
 
 void Canvas::Load(const nlohmann::json& p) {

@@ -1,8 +1,9 @@
 #pragma once
 // Canvases: the roots of interface trees. A camera canvas is laid out against the 1920 x 1080
-// reference scaled to match the screen's height and is kept in front of the camera, one canvas
-// unit being 0.01 world units with the default camera, so interface elements have meaningful world
-// positions. A world canvas stays where its transform puts it. Disabling the component hides the
+// reference scaled to match the screen's height (or its width, on a screen narrower than 16:9, so
+// the whole reference width always fits) and is kept in front of the camera, one canvas unit being
+// 0.01 world units with the default camera at 16:9 and wider, so interface elements have meaningful
+// world positions. A world canvas stays where its transform puts it. Disabling the component hides the
 // whole tree from drawing and hit tests while its objects stay active. Canvases draw over the
 // world, in sorting order (higher on top), unless one names a sorting layer of the world.
 //
@@ -54,6 +55,9 @@ public:
     // Drawn and hit-tested: enabled, active, and every canvas above it enabled too.
     bool isShown() const;
 
+    // Canvas units from the bottom to the top of the screen for a camera canvas: the reference
+    // height, or more on a screen narrower than the reference so that its full width fits.
+    static float LayoutHeight(const ScreenView& view);
     // Size in canvas units and the canvas rectangle, centred on the canvas origin.
     Vec2 size() const;
     Rect rect() const;

@@ -137,8 +137,9 @@ engine::Routine GameController_::StartGameRoutine_() {
 }
 
 engine::Routine GameController_::WaitForPlayersFirstInput_() {
-    // The bird reads the same tap itself and flaps, because it is already alive.
+    // The bird reads the same tap (or flap key) itself and flaps, because it is already alive.
     co_await engine::Until([] {
+        if (PlayerControls_::FlapKeySide() != 0) return true;
         if (!engine::Input::GetPointerDown()) return false;
         return !(S::EggButtonScript_ && S::EggButtonScript_->MouseOverEggButton());
     });

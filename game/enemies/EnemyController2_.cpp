@@ -283,6 +283,7 @@ engine::Routine EnemyController2_::EnemyDeathController_() {
 }
 
 void EnemyController2_::Dump(nlohmann::json& out) const {
+    out["risen"] = _enemyTransform && _enemyTransform->localPosition().y >= kRestHeight;
     out["isBowReady"] = _isBowReady_;
     out["dying"] = Running(_enemyDeathController_);
     out["aliveTimer"] = _aliveTimer_;

@@ -44,6 +44,13 @@ void EggButtonScript_::OnStart() {
     _gameUIAnim = StoredComponents_::GameUI_ ? StoredComponents_::GameUI_->object().GetComponent<engine::Animator>() : nullptr;
 }
 
+void EggButtonScript_::OnUpdate() {
+    if (!_eggButton_) return;
+    if (engine::Input::GetKeyDown(engine::Key::Space) || engine::Input::GetButtonDown(engine::GamepadButton::South)) {
+        _eggButton_->Press();
+    }
+}
+
 void EggButtonScript_::DropEgg_() {
     using S = StoredComponents_;
     if (engine::Time::timeScale() <= 0) return;

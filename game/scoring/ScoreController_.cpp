@@ -45,8 +45,8 @@ void ScoreController_::CalculateAndDisplayScore_() {
 }
 
 void ScoreController_::IncrementKillStreak_() {
-    if (_killStreak_ == 5) return;
-    ++_killStreak_;
+    // Kills beyond the fifth stay at level 5 but still count there, so the tally adds up.
+    if (_killStreak_ < 5) ++_killStreak_;
     IncreaseKillStreakGameOverCount_();
 }
 

@@ -25,7 +25,8 @@ void HouseVideoOverlay::PresentHouseVideo(platform::HouseVideoSession session) {
     choices.push_back({"Learn more", [session]() mutable { session.Clicked(); }, false});
     choices.push_back({"Close", [session]() mutable { session.Closed(); }, true});
     InGameDialog* dialog = InGameDialog::Open(session.TestMode() ? "Test video" : "A word from Flapstrike",
-                                              {"Eggs, arrows and a very brave bird.", Countdown(*left)}, std::move(choices));
+                                              {"Eggs, arrows and a very brave bird.", Countdown(*left)}, std::move(choices),
+                                              {"VideoIcon", {}});
     if (!dialog) {
         session.FailedToShow();
         return;

@@ -1,11 +1,15 @@
 #include "game/services/InGameDialog.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteRef.h"
 #include "engine/ui/TextField.h"
 
 InGameDialog* InGameDialog::current_ = nullptr;
@@ -13,40 +17,71 @@ InGameDialog* InGameDialog::current_ = nullptr;
 namespace {
 
 constexpr int kSortingOrder = 100;  // above every canvas of the game
-constexpr float kWidth = 1000;
-constexpr float kLineHeight = 56;
+constexpr const char* kSheet = "Art/UI/Common";
+constexpr const char* kBold = "Fonts/DejaVuSans-Bold";
+constexpr float kWidth = 1040;
+constexpr float kLineHeight = 58;
+constexpr float kRowHeight = 56;
+constexpr float kRowGap = 4;
+constexpr float kTop = 100;     // below the panel's top edge, clear of the ribbon
+constexpr float kBottom = 190;  // the button row and the panel's lip
+constexpr float kButtonWidth = 300;
+constexpr float kButtonHeight = 120;
+constexpr float kButtonGap = 44;
 
-engine::SceneObject* Box(engine::World& world, const char* name, engine::Transform& parent, engine::Vec2 position,
-                         engine::Vec2 size, engine::Vec4 colour) {
+// The game's colours: the plum outline and the shade behind every screen.
+const engine::Vec4 kInk{0.165f, 0.129f, 0.224f, 1};
+const engine::Vec4 kWhite{1, 1, 1, 1};
+const engine::Vec4 kShade{0.09f, 0.07f, 0.16f, 0.6f};
+
+engine::SceneObject* Element(engine::World& world, const char* name, engine::Transform& parent, engine::Vec2 position,
+                             engine::Vec2 size) {
     engine::SceneObject* o = world.CreateObject(name, &parent);
     engine::RectTransform& r = engine::RectTransform::Ensure(*o);
     r.SetSizeDelta(size);
     r.SetAnchoredPosition(position);
-    engine::Image* image = o->AddComponent<engine::Image>();
-    image->SetColor(colour);
     return o;
 }
 
-engine::TextField* Label(engine::World& world, engine::Transform& parent, std::string_view text, float size, engine::Vec2 position,
-           engine::Vec2 box) {
-    engine::SceneObject* o = world.CreateObject("Text", &parent);
-    engine::RectTransform& r = engine::RectTransform::Ensure(*o);
-    r.SetSizeDelta(box);
-    r.SetAnchoredPosition(position);
+engine::Image* Picture(engine::World& world, const char* name, engine::Transform& parent, std::string_view sprite,
+                       engine::Vec2 position, engine::Vec2 size, bool sliced) {
+    engine::SceneObject* o = Element(world, name, parent, position, size);
+    engine::Image* image = o->AddComponent<engine::Image>();
+    image->SetSprite(engine::LoadSheetSprite(kSheet, sprite));
+    if (sliced) image->SetType(engine::Image::Type::Sliced);
+    image->SetRaycastTarget(false);
+    return image;
+}
+
+engine::TextField* Label(engine::World& world, engine::Transform& parent, std::string_view text, float size,
+                         engine::Vec2 position, engine::Vec2 box, engine::Vec4 colour,
+                         engine::TextAlignH align = engine::TextAlignH::Center) {
+    engine::SceneObject* o = Element(world, "Text", parent, position, box);
     engine::TextField* t = o->AddComponent<engine::TextField>();
     t->SetRichText(false);
+    t->SetFont(kBold);
     t->SetFontSize(size);
-    t->SetAlignment(engine::TextAlignH::Center, engine::TextAlignV::Middle);
-    t->SetColor({0.16f, 0.12f, 0.08f, 1});
+    t->SetAlignment(align, engine::TextAlignV::Middle);
+    t->SetColor(colour);
     t->SetRaycastTarget(false);
     t->SetText(text);
     return t;
 }
 
+// White capitals with a plum shadow under them, like the words drawn into the interface art.
+engine::TextField* Caption(engine::World& world, engine::Transform& parent, std::string_view text, float size,
+                           engine::Vec2 position, engine::Vec2 box) {
+    std::string upper(text);
+    for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const float drop = size * 0.09f;
+    Label(world, parent, upper, size, {position.x, position.y - drop}, box, kInk);
+    return Label(world, parent, upper, size, position, box, kWhite);
+}
+
 }  // namespace
 
 InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::string>& lines,
-                                 std::vector<Choice> choices) {
+                                 std::vector<Choice> choices, const Look& look) {
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;
     if (current_) current_->Close();
@@ -54,34 +89,65 @@ InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::
     engine::SceneObject* root = world->CreateObject("InGameDialog");
     engine::Canvas* canvas = root->AddComponent<engine::Canvas>();
     canvas->SetSortingOrder(kSortingOrder);
-    // A dimmed backdrop that also keeps presses from reaching the game behind it.
-    Box(*world, "Backdrop", root->transform(), {0, 0}, {engine::Canvas::kReferenceWidth * 2, engine::Canvas::kReferenceHeight * 2},
-        {0, 0, 0, 0.55f});
-    const float height = 260 + kLineHeight * static_cast<float>(lines.size());
-    engine::SceneObject* panel = Box(*world, "Panel", root->transform(), {0, 0}, {kWidth, height}, {0.98f, 0.93f, 0.80f, 1});
+    // The shade of every other screen; it also keeps presses from reaching the game behind it.
+    engine::SceneObject* backdrop = Element(*world, "Backdrop", root->transform(), {0, 0}, {0, 0});
+    engine::RectTransform::Of(*backdrop)->SetAnchors({0, 0}, {1, 1});
+    backdrop->AddComponent<engine::Image>()->SetColor(kShade);
+
+    const std::size_t rows = std::min(look.table.size(), kMostRows);
+    const float tableHeight = rows == 0 ? 0 : static_cast<float>(rows) * (kRowHeight + kRowGap) + 20;
+    const float height = kTop + kLineHeight * static_cast<float>(lines.size()) + tableHeight + kBottom;
+    // Nudged down so the ribbon over the panel's top edge stays on screen as well.
+    engine::SceneObject* panel = &Picture(*world, "Panel", root->transform(), "Panel", {0, -30}, {kWidth, height}, true)->object();
     InGameDialog* dialog = root->AddComponent<InGameDialog>();
-    float y = height / 2 - 60;
-    Label(*world, panel->transform(), title, 48, {0, y}, {kWidth - 60, 70});
-    y -= 80;
+    dialog->rows_ = rows;
+
+    // The title on a ribbon across the panel's top edge, as long as the words need.
+    engine::SceneObject* ribbon = &Picture(*world, "Ribbon", panel->transform(), "Ribbon", {0, height / 2}, {600, 120}, true)->object();
+    engine::TextField* heading = Caption(*world, ribbon->transform(), title, 54, {0, 8}, {kWidth, 100});
+    const float ribbonWidth = std::clamp(heading->preferredSize().x + 240, 520.0f, kWidth + 60);
+    engine::RectTransform::Of(*ribbon)->SetSizeDelta({ribbonWidth, 120});
+    if (!look.icon.empty()) {
+        Picture(*world, "Icon", ribbon->transform(), look.icon, {-ribbonWidth / 2 + 30, 12}, {120, 120}, false);
+    }
+
+    float y = height / 2 - kTop - kLineHeight / 2;
     for (const std::string& line : lines) {
-        dialog->lines_.push_back(Label(*world, panel->transform(), line, 34, {0, y}, {kWidth - 60, kLineHeight}));
+        dialog->lines_.push_back(Label(*world, panel->transform(), line, 36, {0, y}, {kWidth - 120, kLineHeight}, kInk));
         y -= kLineHeight;
+    }
+    if (rows > 0) y -= 10 - kLineHeight / 2 + kRowHeight / 2;
+    const float rowWidth = kWidth - 140;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const Row& row = look.table[i];
+        // Dark pills like the counters; the player's own row in the light blue of the interface panels.
+        engine::Image* back = Picture(*world, "Row", panel->transform(), row.highlight ? "PanelBlue" : "CounterPill",
+                                      {0, y}, {rowWidth, kRowHeight}, true);
+        engine::Transform& r = back->transform();
+        const engine::Vec4 ink = row.highlight ? kInk : kWhite;
+        Label(*world, r, row.rank, 32, {-rowWidth / 2 + 70, 2}, {100, kRowHeight}, ink);
+        Label(*world, r, row.name, 32, {-rowWidth / 2 + 130 + 250, 2}, {500, kRowHeight}, ink, engine::TextAlignH::Left);
+        Label(*world, r, row.score, 32, {rowWidth / 2 - 150, 2}, {220, kRowHeight}, ink, engine::TextAlignH::Right);
+        y -= kRowHeight + kRowGap;
     }
 
     dialog->title_ = std::string(title);
     dialog->choices_ = std::move(choices);
-    const float buttonWidth = 280;
-    const float gap = 40;
     const std::size_t n = dialog->choices_.size();
-    float x = -(static_cast<float>(n) * buttonWidth + static_cast<float>(n > 0 ? n - 1 : 0) * gap) / 2 + buttonWidth / 2;
+    float x = -(static_cast<float>(n) * kButtonWidth + static_cast<float>(n > 0 ? n - 1 : 0) * kButtonGap) / 2 + kButtonWidth / 2;
+    bool first = true;
     for (const Choice& c : dialog->choices_) {
-        engine::SceneObject* b = Box(*world, "Button", panel->transform(), {x, -height / 2 + 70}, {buttonWidth, 90},
-                                     {0.35f, 0.62f, 0.25f, 1});
-        engine::Button* button = b->AddComponent<engine::Button>();
+        // The first choice is the one the dialog is for: green like every go-ahead button.
+        engine::Image* face = Picture(*world, "Button", panel->transform(), first ? "ButtonGreen" : "ButtonBlue",
+                                      {x, -height / 2 + 100}, {kButtonWidth, kButtonHeight}, true);
+        face->SetRaycastTarget(true);
+        engine::Button* button = face->object().AddComponent<engine::Button>();
         const std::string label = c.label;
         button->onClick().AddListener([dialog, label] { dialog->Choose(label); });
-        Label(*world, b->transform(), c.label, 36, {0, 0}, {buttonWidth, 90});
-        x += buttonWidth + gap;
+        // Above the button's lip.
+        Caption(*world, face->transform(), c.label, 40, {0, 7}, {kButtonWidth - 30, kButtonHeight - 20});
+        x += kButtonWidth + kButtonGap;
+        first = false;
     }
     current_ = dialog;
     return dialog;

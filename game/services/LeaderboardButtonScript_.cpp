@@ -22,17 +22,20 @@ void LeaderboardButtonScript_::ClickButton_() {
     const std::string id = services.settings ? services.settings->LeaderboardId() : std::string();
     services.games->ShowLeaderboard(id, [](const platform::LeaderboardResult& result) {
         std::vector<std::string> lines;
+        InGameDialog::Look look;
+        look.icon = "LeaderboardIcon";
         if (!result.ok) {
-            lines.push_back("The leaderboard cannot be shown: " + result.error);
+            lines.push_back("The leaderboard cannot be shown:");
+            lines.push_back(result.error);
         } else if (result.entries.empty()) {
             lines.push_back("No scores yet.");
         }
         // The ten best fit the dialog.
-        for (std::size_t i = 0; i < result.entries.size() && i < 10; ++i) {
+        for (std::size_t i = 0; i < result.entries.size() && i < InGameDialog::kMostRows; ++i) {
             const platform::LeaderboardEntry& e = result.entries[i];
-            lines.push_back(std::to_string(e.rank) + ".  " + e.playerName + "  " + std::to_string(e.score) +
-                            (e.isLocalPlayer ? "  (you)" : ""));
+            look.table.push_back({std::to_string(e.rank), e.isLocalPlayer ? e.playerName + " (you)" : e.playerName,
+                                  std::to_string(e.score), e.isLocalPlayer});
         }
-        InGameDialog::Open("Leaderboard", lines, {{"Close", nullptr}});
+        InGameDialog::Open("Leaderboard", lines, {{"Close", nullptr}}, look);
     });
 }

@@ -1,20 +1,29 @@
 // The egg button, the egg stock and falling eggs with their twins across the wrap edge, on the game
 // scene as built.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "RealRoundFixture.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/routine/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextField.h"
+#include "game/data/DataController_.h"
+#include "game/data/PlayerSaveFile.h"
+#include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemySpawner_.h"
 #include "game/pickups/EggButtonScript_.h"
 #include "game/pickups/EggCountController_.h"
 #include "game/pickups/Egg_.h"
 #include "game/pickups/KillCountController_.h"
 #include "game/scoring/ScoreController_.h"
+#include "game/ui/UIController_.h"
 
 namespace {
 
@@ -35,6 +44,20 @@ protected:
         return {ring[ring.size() - 2], ring[ring.size() - 1]};
     }
     Egg_& EggOf(engine::SceneObject* o) { return *o->GetComponent<Egg_>(); }
+    // Drops an egg from a bird placed so that the egg falls onto x, from height y, and waits until
+    // it has hit something.
+    engine::SceneObject* DropOnto(float x, float y = 1.0f) {
+        stock().SetEggCount_(1);
+        HoldBird({x + 0.8f, y + 0.3f, 0}, true);
+        Frames(1);
+        EXPECT_TRUE(Click("EggButton"));
+        engine::SceneObject* egg = LastPair().first;
+        for (int i = 0; i < 180 && !EggOf(egg)._hasEggCollided_; ++i) Frames(1);
+        EXPECT_TRUE(EggOf(egg)._hasEggCollided_);
+        HoldBird({x, 4.6f, 0}, true);
+        return egg;
+    }
+    engine::SceneObject* DropOnto(engine::SceneObject* archer) { return DropOnto(archer->transform().position().x); }
     // An archer standing up out of the ground without having been activated: it cannot be killed.
     engine::SceneObject* StandUpIdleArcher(const char* name) {
         engine::SceneObject* archer = Find(name);
@@ -180,6 +203,94 @@ TEST_F(Eggs, ContactsWithAnythingButArchersAndTheGroundLeaveTheEggFalling) {
     EXPECT_TRUE(primary->GetComponent<engine::RigidBody2D>()->simulated());
     EXPECT_TRUE(primary->GetComponent<engine::Collider2D>()->enabled());
     EXPECT_EQ(Plays("Audio/EggSplatSound"), 0);
+}
+
+TEST_F(Eggs, KillsInARowScoreMoreAndShowTheirStreakTextsUpToTheFifth) {
+    ArchersOnlyByHand();
+    const struct {
+        const char* text;
+        int points;
+    } kills[] = {{"KillStreak1Text", 10}, {"KillStreak2Text", 30}, {"KillStreak3Text", 60},
+                 {"KillStreak4Text", 100}, {"KillStreak5Text", 150}, {"KillStreak5Text", 200}};
+    int splats = 0;
+    for (const auto& kill : kills) {
+        engine::SceneObject* archer = RiseArcher();
+        ASSERT_TRUE(ControllerOf(archer).GetBowStatus_());
+        const int shownBefore = static_cast<int>(ActiveCopies(kill.text).size());
+        DropOnto(archer);
+        EXPECT_EQ(score()._killScore_, kill.points) << kill.text;
+        EXPECT_EQ(Plays("Audio/EggSplatSound"), ++splats);
+        ASSERT_EQ(static_cast<int>(ActiveCopies(kill.text).size()), shownBefore + 1) << kill.text;
+        engine::SceneObject* text = ActiveCopies(kill.text).back();
+        const engine::Vec3 spawn = archer->transform().Find("ScoreTextSpawn")->position();
+        EXPECT_NEAR(text->transform().position().x, spawn.x, 1e-3f);
+        EXPECT_NEAR(text->transform().position().y, spawn.y, 1e-3f);
+        Frames(1);
+        EXPECT_TRUE(InState(AnimatorOf(text), "KillTextShow")) << kill.text;
+        EXPECT_TRUE(InState(hud(), "ScorePop"));
+        EXPECT_FALSE(ControllerOf(archer).GetBowStatus_());
+        EXPECT_EQ(std::count(S::EnemySpawnerScript_->_activatedEnemyList_.begin(), S::EnemySpawnerScript_->_activatedEnemyList_.end(), archer), 0);
+    }
+    EXPECT_EQ(score().GetKillStreak_(), 5);
+    const std::map<std::uint8_t, std::uint32_t> levels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 2}};
+    EXPECT_EQ(score()._scoreDictionary_, levels);
+    EXPECT_EQ(S::KillCountController_->GetKillCount_(), 6);
+    Frames(2);
+    EXPECT_EQ(score().GetCurrentScore_(), score()._gameTimerSeconds_ + 200);
+}
+
+TEST_F(Eggs, AnEggOnARisingArcherBreaksTheStreakAndTheArcherLivesOn) {
+    ArchersOnlyByHand();
+    DropOnto(RiseArcher());
+    ASSERT_EQ(score().GetKillStreak_(), 1);
+    engine::SceneObject* rising = RiseArcher(false);
+    Seconds(0.5f);
+    ASSERT_FALSE(ControllerOf(rising).GetBowStatus_());
+    DropOnto(rising->transform().position().x, -2.3f);
+    EXPECT_FALSE(ControllerOf(rising).GetBowStatus_()) << "the egg came too late: the archer was ready";
+    EXPECT_EQ(score().GetKillStreak_(), 0);
+    EXPECT_EQ(score()._killScore_, 10);
+    EXPECT_TRUE(ActiveCopies("KillStreak2Text").empty());
+    EXPECT_TRUE(ActiveCopies("KillStreak1Text").size() == 1u);
+    Seconds(1.5f);
+    EXPECT_TRUE(ControllerOf(rising).GetBowStatus_());
+    EXPECT_EQ(S::KillCountController_->GetKillCount_(), 1);
+}
+
+TEST_F(Eggs, ThreeKillsAMissAndOneKillAreTalliedLevelByLevelAndPaidAndSaved) {
+    ArchersOnlyByHand();
+    for (int i = 0; i < 3; ++i) DropOnto(RiseArcher());
+    DropOnto(1.37f);  // between two archers, onto the ground
+    ASSERT_EQ(score().GetKillStreak_(), 0);
+    DropOnto(RiseArcher());
+    ASSERT_EQ(score()._killScore_, 70);
+    const int coinsBefore = DataController_::_playerCoins_;
+    LetTheBirdFallToItsDeath();
+    const int seconds = score()._gameTimerSeconds_;
+    std::vector<int> shown;
+    const engine::Button* restart = S::RestartButton_->GetComponent<engine::Button>();
+    // The end-of-round buttons wait for the tally and the coins, then come back.
+    for (int i = 0; i < 1800 && !(S::UIController_->isGameOverUIActivated_ && restart->interactable()); ++i) {
+        Frames(1);
+        const int n = std::stoi("0" + S::GameOverScoreText_->text());
+        if (shown.empty() || shown.back() != n) shown.push_back(n);
+    }
+    EXPECT_EQ(S::Plus10Text_->text(), "x2");
+    EXPECT_EQ(S::Plus20Text_->text(), "x1");
+    EXPECT_EQ(S::Plus30Text_->text(), "x1");
+    EXPECT_EQ(S::Plus40Text_->text(), "x0");
+    EXPECT_EQ(S::Plus50Text_->text(), "x0");
+    // After the seconds: 20 in steps of 1, 20 in steps of 2, 30 in steps of 3.
+    std::vector<int> kills;
+    for (int v = seconds + 1; v <= seconds + 20; ++v) kills.push_back(v);
+    for (int v = seconds + 22; v <= seconds + 40; v += 2) kills.push_back(v);
+    for (int v = seconds + 43; v <= seconds + 70; v += 3) kills.push_back(v);
+    const auto at = std::find(shown.begin(), shown.end(), seconds);
+    ASSERT_NE(at, shown.end());
+    EXPECT_EQ(std::vector<int>(at + 1, shown.end()), kills);
+    const int paid = (seconds + 70) / ScoreController_::POINTS_PER_COIN;
+    EXPECT_EQ(DataController_::_playerCoins_, coinsBefore + paid);
+    EXPECT_EQ(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Load().data._playerCoins_, coinsBefore + paid);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/pickups/Collectable_.h"
 #include "game/pickups/EggCountController_.h"
 #include "game/pickups/EggSpawner_.h"
+#include "game/pickups/KillCountController_.h"
 #include "game/pickups/LightningFunctions_.h"
 #include "game/scoring/ScoreController_.h"
 
@@ -233,6 +234,77 @@ TEST_F(Pickups, LightningWithNoReadyArcherOnlyDarkensAndLightsUpTheSkyAndIgnores
     EXPECT_TRUE(InState(sky, "Clear"));
     lightning.TriggerLightning_(2);
     EXPECT_NE(lightning.LightningRoutine_, strike);
+}
+
+TEST_F(Pickups, ALightningEggStrikesTheTwoLongestActiveReadyArchersOneAfterTheOther) {
+    LaunchGame();
+    StartRound();
+    HoldBird(kParking, true);
+    ArchersOnlyByHand();
+    engine::SceneObject* first = RiseArcher();
+    engine::SceneObject* second = RiseArcher();
+    engine::SceneObject* third = RiseArcher();
+    engine::SceneObject* fourth = RiseArcher();
+    for (engine::SceneObject* archer : {first, second, third, fourth}) ASSERT_TRUE(ControllerOf(archer).GetBowStatus_());
+    ScoreController_& score = *S::ScoreControllerScript_;
+    score._killStreak_ = 2;
+    const int killScore = score._killScore_;
+    S::ScoreControllerScript_->_gameTimerSeconds_ = 40;
+    eggs().SpawnEgg_();
+    ASSERT_EQ(Shown("LightningEggToken"), 1);
+    HoldBird(ActiveCopies("LightningEggToken")[0]->transform().position(), true);
+    Frames(1);
+    HoldBird(kParking, true);
+    engine::Animator* sky = AnimatorOf(S::BackGround_);
+    EXPECT_TRUE(InState(sky, "Darkening"));
+    const struct {
+        float at;
+        engine::SceneObject* struck;
+        engine::SceneObject* dead;
+        int sounds;
+    } steps[] = {{1.1f, first, nullptr, 1}, {1.6f, first, first, 1}, {2.1f, second, first, 2}, {2.6f, second, second, 2}};
+    float now = 0;
+    for (const auto& step : steps) {
+        Seconds(step.at - now);
+        now = step.at;
+        EXPECT_EQ(Plays("Audio/Lightning_SoundFX"), step.sounds) << step.at;
+        EXPECT_TRUE(InState(AnimatorOf(step.struck), step.dead == step.struck ? "Orb" : "Bolt")) << step.at;
+        if (step.dead) {
+            EXPECT_FALSE(ControllerOf(step.dead).GetBowStatus_()) << step.at;
+        }
+        EXPECT_TRUE(ControllerOf(third).GetBowStatus_());
+        EXPECT_TRUE(ControllerOf(fourth).GetBowStatus_());
+    }
+    EXPECT_TRUE(S::LightningFunctionsScript_->LightningRoutine_);
+    Seconds(0.5f);
+    EXPECT_FALSE(S::LightningFunctionsScript_->LightningRoutine_);
+    EXPECT_TRUE(InState(sky, "LightingUp"));
+    EXPECT_EQ(S::EnemySpawnerScript_->_activatedEnemyList_, (std::vector<engine::SceneObject*>{third, fourth}));
+    // Lightning kills count, but score nothing and leave the streak alone.
+    EXPECT_EQ(S::KillCountController_->GetKillCount_(), 2);
+    EXPECT_EQ(score._killScore_, killScore);
+    EXPECT_EQ(score.GetKillStreak_(), 2);
+    EXPECT_EQ(Plays("Audio/Lightning_SoundFX"), 2);
+}
+
+TEST_F(Pickups, LightningSkipsAnArcherStillRisingWithoutWaiting) {
+    LaunchGame();
+    StartRound();
+    HoldBird(kParking, true);
+    ArchersOnlyByHand();
+    engine::SceneObject* rising = RiseArcher(false);
+    engine::SceneObject* ready = RiseArcher();
+    ASSERT_TRUE(ControllerOf(ready).GetBowStatus_());
+    S::EnemySpawnerScript_->_activatedEnemyList_ = {rising, ready};
+    ControllerOf(rising).StopAllRoutines();  // held in its rise
+    S::LightningFunctionsScript_->TriggerLightning_(2);
+    Seconds(1.6f);
+    EXPECT_FALSE(ControllerOf(ready).GetBowStatus_());
+    EXPECT_EQ(Plays("Audio/Lightning_SoundFX"), 1);
+    Seconds(0.5f);
+    // 1 s of darkness and 1 s for the one ready archer: the strike is over after 2 s.
+    EXPECT_FALSE(S::LightningFunctionsScript_->LightningRoutine_);
+    EXPECT_EQ(S::EnemySpawnerScript_->_activatedEnemyList_, std::vector<engine::SceneObject*>{rising});
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "engine/physics/RigidBody2D.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/enemies/EnemyController2_.h"
+#include "game/enemies/EnemySpawner_.h"
 #include "game/enemies/ObjectPooler_.h"
 #include "game/player/PlayerControls_.h"
 
@@ -49,6 +51,16 @@ protected:
         for (int i = 0; i < 600 && S::GameController_->_gameStarted_; ++i) Frames(1);
         ASSERT_FALSE(S::GameController_->_gameStarted_);
     }
+    // Stops the round's own archer rhythm, so the test decides which archers rise.
+    void ArchersOnlyByHand() { S::EnemySpawnerScript_->StopSpawningEnemies_(); }
+    // One more archer activated by the spawner; returned once its bow is ready.
+    engine::SceneObject* RiseArcher(bool waitUntilReady = true) {
+        S::EnemySpawnerScript_->SpawnEnemy_();
+        engine::SceneObject* archer = S::EnemySpawnerScript_->_activatedEnemyList_.back();
+        for (int i = 0; waitUntilReady && i < 300 && !ControllerOf(archer).GetBowStatus_(); ++i) Frames(1);
+        return archer;
+    }
+    static EnemyController2_& ControllerOf(engine::SceneObject* archer) { return *archer->GetComponent<EnemyController2_>(); }
     std::vector<engine::SceneObject*> ActiveCopies(std::string_view pool) const {
         std::vector<engine::SceneObject*> out;
         for (engine::SceneObject* o : S::ObjectPooler_->poolDictionary_.at(std::string(pool))) {

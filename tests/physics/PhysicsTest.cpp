@@ -211,6 +211,53 @@ TEST_F(PhysicsTest, BeginsOncePerTouchAndAgainAfterLeaving) {
     EXPECT_EQ(stripLog->triggers, 3);
 }
 
+// The engine looks up contacts between non-dynamic bodies again only for what moved or changed;
+// every way a pair can start or stop touching must still be seen, once.
+TEST_F(PhysicsTest, KinematicContactsFollowEveryChangeOfEitherSide) {
+    SceneObject* strip = Object("Strip", {0, 0});
+    BoxCollider2D* stripBox = Shape<BoxCollider2D>(strip, true);
+    auto* stripLog = strip->AddComponent<ContactLog>();
+    SceneObject* arrow = Object("Arrow", {0, 0});
+    RigidBody2D* rb = Body(arrow, BodyType::Kinematic);
+    Shape<CircleCollider2D>(arrow, false)->SetRadius(0.2f);
+    SceneObject* other = Object("Other", {5, 0});
+    Body(other, BodyType::Kinematic);
+    Shape<CircleCollider2D>(other, false)->SetRadius(0.2f);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int stripTriggers;  // notices the strip has had so far
+    };
+    const Step steps[] = {
+        {"resting inside: one notice", [] {}, 1},
+        {"still resting", [] {}, 1},
+        {"the static strip moves away", [&] { strip->transform().SetPosition({3, 0, 0}); }, 1},
+        {"and back onto the resting body", [&] { strip->transform().SetPosition({0, 0, 0}); }, 2},
+        {"a rebuilt shape touches anew", [&] { stripBox->SetSize({2, 2}); }, 3},
+        {"taken out", [&] { arrow->SetActive(false); }, 3},
+        {"and put back in place", [&] { arrow->SetActive(true); }, 4},
+        {"turned dynamic: a contact of Box2D's own", [&] { rb->SetBodyType(BodyType::Dynamic); }, 4},
+        {"kinematic again, still inside", [&] { rb->SetBodyType(BodyType::Kinematic); }, 5},
+        {"to a layer the strip ignores", [&] { Physics2D::IgnoreLayerCollision(0, 9); arrow->SetLayer(9); }, 5},
+        {"back to the strip's layer", [&] { arrow->SetLayer(0); }, 6},
+        {"the matrix turns the pair off", [&] { Physics2D::IgnoreLayerCollision(0, 0); }, 6},
+        {"and on again", [&] { Physics2D::IgnoreLayerCollision(0, 0, false); }, 7},
+        {"a resting kinematic comes to it", [&] { other->transform().SetPosition({0.1f, 0, 0}); }, 8},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        Steps(1);
+        EXPECT_EQ(stripLog->triggers, s.stripTriggers) << s.what;
+    }
+    // Two kinematic solids touch only with full kinematic contacts, turned on while both rest.
+    auto* otherLog = other->AddComponent<ContactLog>();
+    EXPECT_EQ(otherLog->collisions, 0);
+    other->GetComponent<RigidBody2D>()->SetFullKinematicContacts(true);
+    Steps(1);
+    EXPECT_EQ(otherLog->collisions, 1);
+}
+
 TEST_F(PhysicsTest, MovingAnObjectToAnotherLayerRefiltersItsContacts) {
     Physics2D::IgnoreLayerCollision(0, 9);
     SceneObject* strip = Object("Strip", {0, 0});

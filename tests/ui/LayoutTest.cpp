@@ -1,5 +1,6 @@
 // Rectangles against the canvas: anchored positions become world positions (one canvas unit is
-// 0.01 world units in front of the camera) at any window size.
+// 0.01 world units in front of the camera at 16:9 and wider; a narrower window keeps the whole
+// reference width and gets a taller canvas) at any window size.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -15,15 +16,15 @@ namespace {
 struct Placement {
     const char* name;
     Vec2 anchorMin, anchorMax, pivot, anchored, size;
-    // Where the pivot lands in canvas space for a canvas `w` units wide and 1080 high.
-    Vec2 (*expected)(float w);
+    // Where the pivot lands in canvas space for a canvas `w` units wide and `h` high.
+    Vec2 (*expected)(float w, float h);
 };
 
 const Placement kPlacements[] = {
-    {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -50}, {80, 40}, [](float) { return Vec2(100, -50); }},
-    {"top-right", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-100, -60}, {200, 120}, [](float w) { return Vec2(w / 2 - 100, 540 - 60); }},
-    {"bottom-left", {0, 0}, {0, 0}, {0, 0}, {50, 40}, {10, 10}, [](float w) { return Vec2(-w / 2 + 50, -540 + 40); }},
-    {"stretched", {0, 0}, {1, 1}, {0, 1}, {20, -30}, {-200, -100}, [](float w) { return Vec2(-w / 2 + 20, 540 - 30); }},
+    {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -50}, {80, 40}, [](float, float) { return Vec2(100, -50); }},
+    {"top-right", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-100, -60}, {200, 120}, [](float w, float h) { return Vec2(w / 2 - 100, h / 2 - 60); }},
+    {"bottom-left", {0, 0}, {0, 0}, {0, 0}, {50, 40}, {10, 10}, [](float w, float h) { return Vec2(-w / 2 + 50, -h / 2 + 40); }},
+    {"stretched", {0, 0}, {1, 1}, {0, 1}, {20, -30}, {-200, -100}, [](float w, float h) { return Vec2(-w / 2 + 20, h / 2 - 30); }},
 };
 
 class Layout : public UiFixture {
@@ -49,16 +50,18 @@ protected:
         ir.SetAnchors({1, 1}, {1, 1});
         ir.SetAnchoredPosition({-10, -10});
     }
-    void Check(float canvasWidth, Vec3 camera) {
-        SCOPED_TRACE(testing::Message() << "canvas width " << canvasWidth);
+    void Check(float canvasWidth, float canvasHeight, Vec3 camera) {
+        SCOPED_TRACE(testing::Message() << "canvas " << canvasWidth << " x " << canvasHeight);
         EXPECT_NEAR(canvas_->size().x, canvasWidth, 1e-3f);
-        EXPECT_NEAR(canvas_->size().y, 1080, 1e-3f);
+        EXPECT_NEAR(canvas_->size().y, canvasHeight, 1e-3f);
+        // The camera shows 10.8 units from bottom to top.
+        const float unit = 10.8f / canvasHeight;
         for (const Placement& p : kPlacements) {
             const SceneObject* o = world().Find(p.name);
-            const Vec2 local = p.expected(canvasWidth);
+            const Vec2 local = p.expected(canvasWidth, canvasHeight);
             const Vec3 w = o->transform().position();
-            EXPECT_NEAR(w.x, camera.x + 0.01f * local.x, 1e-4f) << p.name;
-            EXPECT_NEAR(w.y, camera.y + 0.01f * local.y, 1e-4f) << p.name;
+            EXPECT_NEAR(w.x, camera.x + unit * local.x, 1e-4f) << p.name;
+            EXPECT_NEAR(w.y, camera.y + unit * local.y, 1e-4f) << p.name;
             EXPECT_NEAR(w.z, camera.z + Canvas::kDefaultPlaneDistance, 1e-4f) << p.name;
             const Vec2 a = RectTransform::Of(*o)->anchoredPosition();
             EXPECT_NEAR(a.x, p.anchored.x, 1e-3f) << p.name;
@@ -66,14 +69,14 @@ protected:
         }
         const Vec2 stretched = RectTransform::Of(*world().Find("stretched"))->size();
         EXPECT_NEAR(stretched.x, canvasWidth - 200, 1e-3f);
-        EXPECT_NEAR(stretched.y, 980, 1e-3f);
+        EXPECT_NEAR(stretched.y, canvasHeight - 100, 1e-3f);
         const Vec3 corner = world().Find("corner")->transform().position();
-        const Vec2 parent = kPlacements[1].expected(canvasWidth);
-        EXPECT_NEAR(corner.x, camera.x + 0.01f * (parent.x - 100 + 10), 1e-4f);
-        EXPECT_NEAR(corner.y, camera.y + 0.01f * (parent.y - 60 + 10), 1e-4f);
+        const Vec2 parent = kPlacements[1].expected(canvasWidth, canvasHeight);
+        EXPECT_NEAR(corner.x, camera.x + unit * (parent.x - 100 + 10), 1e-4f);
+        EXPECT_NEAR(corner.y, camera.y + unit * (parent.y - 60 + 10), 1e-4f);
         const Vec3 inner = world().Find("inner")->transform().position();
-        EXPECT_NEAR(inner.x, camera.x + 0.01f * (canvasWidth / 2 - 190), 1e-4f);
-        EXPECT_NEAR(inner.y, camera.y + 0.01f * 500, 1e-4f);
+        EXPECT_NEAR(inner.x, camera.x + unit * (canvasWidth / 2 - 190), 1e-4f);
+        EXPECT_NEAR(inner.y, camera.y + unit * (canvasHeight / 2 - 40), 1e-4f);
     }
     Canvas* canvas_ = nullptr;
 };
@@ -85,16 +88,21 @@ TEST_F(Layout, AnchoredPositionsBecomeWorldPositionsAtTwoWindowSizes) {
     events().SetViewSource([&](ScreenView& v) { v.cameraPosition = camera; });
     Build();
     run().Step();
-    Check(1920, camera);
+    Check(1920, 1080, camera);
 
-    // A 4:3 window: the canvas keeps its height and narrows; edge-anchored elements follow the edges.
+    // An ultra-wide window: the canvas keeps its height and widens; edge-anchored elements follow the edges.
+    run().Resize(2560, 1080);
+    run().Step();
+    Check(2560, 1080, camera);
+
+    // A 4:3 window: the whole reference width still fits, so the canvas keeps its width and grows taller.
     run().Resize(1024, 768);
     run().Step();
-    Check(1440, camera);
+    Check(1920, 1440, camera);
 
     // The rectangle as drawn and hit: the centre element's corners on screen scale with the window.
     const RectTransform& centre = *RectTransform::Of(*world().Find("centre"));
-    const float k = 768.0f / 1080.0f;
+    const float k = 1024.0f / 1920.0f;
     const Vec2 middle{512 + 100 * k, 384 - 50 * k};
     EXPECT_TRUE(centre.ContainsScreenPoint(middle + Vec2(39 * k, 19 * k)));
     EXPECT_FALSE(centre.ContainsScreenPoint(middle + Vec2(41 * k, 0)));

@@ -1,0 +1,19 @@
+#pragma once
+// What the server accepts from a client, in one place so the pages, the checks and the tests agree.
+#include <cstddef>
+#include <cstdint>
+
+namespace server {
+
+// Any request body larger than this is refused with 413 before a handler sees it.
+constexpr std::size_t kMaxBodyBytes = 16 * 1024;
+constexpr std::size_t kMaxFeedbackChars = 4000;
+constexpr std::size_t kMaxContactChars = 200;
+constexpr std::size_t kMaxNameBytes = 32;
+constexpr std::size_t kMaxBoardChars = 64;
+constexpr int kTopEntries = 100;
+// Scores stay exact in every JSON reader.
+constexpr std::int64_t kMaxScore = 9'007'199'254'740'991;
+constexpr std::size_t kMaxRemoteConfigBytes = 64 * 1024;
+
+}  // namespace server

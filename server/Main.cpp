@@ -1,0 +1,91 @@
+// flapstrike-server: serves until SIGINT or SIGTERM, then finishes the requests in flight and exits.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "server/Options.h"
+#include "server/Store.h"
+#include "server/WebServer.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "flapstrike-server: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::Options options;
+    std::string error;
+    if (!server::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "flapstrike-server: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::cout << server::UsageText();
+        return 0;
+    }
+    const std::filesystem::path dataDir = options.dataDir.empty() ? server::DefaultDataDir() : options.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
+
+    server::Store store;
+    if (!store.Open(dataDir / server::Store::kFileName, error)) return Fail("the store cannot be used: " + error);
+
+    if (options.printFeedback) {
+        std::vector<server::Store::Feedback> all;
+        if (!store.AllFeedback(all, error)) return Fail("the feedback cannot be read: " + error);
+        for (const auto& f : all) {
+            std::cout << "#" << f.id << "  " << f.receivedAt << (f.contact.empty() ? "" : "  from " + f.contact) << "\n"
+                      << f.message << "\n\n";
+        }
+        std::cout << all.size() << " message" << (all.size() == 1 ? "" : "s") << "\n";
+        return 0;
+    }
+
+    server::RequestLog log;
+    if (!log.Open(options.logFile.empty() ? dataDir / "requests.log" : options.logFile, !options.quiet, error)) return Fail(error);
+
+    server::ServerConfig config;
+    config.dataDir = dataDir;
+    server::WebServer web(config, store, &log);
+    if (!web.Bind(options.bind, options.port, error)) return Fail(error);
+
+    // The signals go to a thread of their own, which may call Stop(); a handler may not.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::atomic<bool> stopping{false};
+    std::thread stopper([&] {
+        int received = 0;
+        sigwait(&signals, &received);
+        stopping = true;
+        web.Stop();
+    });
+
+    if (!options.portFile.empty()) {
+        std::ofstream out(options.portFile, std::ios::trunc);
+        out << web.Port() << "\n";
+        if (!out) {
+            std::fprintf(stderr, "flapstrike-server: cannot write the port to %s\n", options.portFile.c_str());
+        }
+    }
+    std::fprintf(stderr, "flapstrike-server: serving http://%s:%d/ from %s\n",
+                 options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
+                 web.Port(), dataDir.c_str());
+    const bool served = web.Run();
+    // Run() also ends when listening fails; the stopper thread then still waits for a signal.
+    if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    if (!served) return Fail("the server stopped listening unexpectedly");
+    std::fprintf(stderr, "flapstrike-server: stopped\n");
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "server/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace server {
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--port") {
+            if (!value(text)) return false;
+            int port = -1;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+            if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) {
+                error = "--port must be a number from 0 to 65535 (0 picks a free port), not \"" + text + "\"";
+                return false;
+            }
+            options.port = port;
+        } else if (arg == "--bind") {
+            if (!value(options.bind)) return false;
+        } else if (arg == "--data-dir") {
+            if (!value(text)) return false;
+            options.dataDir = text;
+        } else if (arg == "--port-file") {
+            if (!value(text)) return false;
+            options.portFile = text;
+        } else if (arg == "--log") {
+            if (!value(text)) return false;
+            options.logFile = text;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--print-feedback") {
+            options.printFeedback = true;
+        } else {
+            error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UsageText() {
+    return "Usage: flapstrike-server [options]\n"
+           "The game's web server: the date for the daily rewards, the tuning values, the privacy and\n"
+           "feedback pages and the online leaderboard.\n"
+           "\n"
+           "  --port N          listen on port N (default 8642; 0 picks a free port)\n"
+           "  --bind ADDRESS    listen on ADDRESS (default 127.0.0.1, this machine only;\n"
+           "                    0.0.0.0 serves every network the machine is on)\n"
+           "  --data-dir DIR    keep the store, the request log and remote-config.json in DIR\n"
+           "                    (default $XDG_DATA_HOME/flapstrike-server)\n"
+           "  --port-file FILE  write the port in use to FILE once the server listens\n"
+           "  --log FILE        write the request log to FILE (default DIR/requests.log)\n"
+           "  --quiet           do not copy the request log to standard output\n"
+           "  --print-feedback  print the stored feedback messages and exit\n"
+           "  --help            show this text\n";
+}
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "flapstrike-server";
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share" / "flapstrike-server";
+    }
+    return "flapstrike-server-data";
+}
+
+}  // namespace server

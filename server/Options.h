@@ -1,0 +1,26 @@
+#pragma once
+// The command line of flapstrike-server.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct Options {
+    std::string bind = "127.0.0.1";  // loopback unless told otherwise
+    int port = 8642;
+    std::filesystem::path dataDir;   // empty: the default folder
+    std::filesystem::path portFile;  // where to write the port actually used (with --port 0)
+    std::filesystem::path logFile;   // empty: <data dir>/requests.log
+    bool quiet = false;
+    bool printFeedback = false;
+    bool help = false;
+};
+
+// False with `error` set for an unknown option or a bad value.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+std::string UsageText();
+// $XDG_DATA_HOME/flapstrike-server, else ~/.local/share/flapstrike-server, else ./flapstrike-server-data.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace server

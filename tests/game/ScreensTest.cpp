@@ -1,0 +1,226 @@
+// Every screen of the built game at the window shapes players use, from a phone held upright (9:16)
+// to an ultra-wide monitor (21:9): nothing drawn is cut by a screen edge and no text outgrows its
+// box. With FLAPSTRIKE_SCREENSHOT_DIR set, each screen is also written there as <size>-<screen>.png.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameSceneFixture.h"
+#include "engine/app/Application.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
+#include "game/core/GameController_.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/DataController_.h"
+#include "game/services/HouseVideoOverlay.h"
+#include "game/services/InGameDialog.h"
+#include "game/services/ReviewPromptDialog.h"
+#include "game/ui/UIController_.h"
+#include "platform/LocalReviewService.h"
+#include "platform/LocalRewardedVideo.h"
+
+namespace {
+
+using S = StoredComponents_;
+
+struct ScreenSize {
+    int width;
+    int height;
+};
+
+std::string Name(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+void ScreenBounds(const engine::Camera& camera, const engine::RectTransform& rect, float& x0, float& y0, float& x1,
+                  float& y1) {
+    engine::Vec3 corners[4];
+    rect.GetWorldCorners(corners);
+    x0 = y0 = INFINITY;
+    x1 = y1 = -INFINITY;
+    for (const engine::Vec3& c : corners) {
+        const engine::Vec3 p = camera.WorldToScreenPoint(c);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+}
+
+class Screens : public GameSceneFixture, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    Screens() {
+        settings.Set(platform::BuildSettings::kAdAppKey, "5f0c3a9e2b7d4186a0e9c3f1b2d7e4a6c8f0b1d3e5a7c9f2");
+        video.SetPresenter(&overlay);
+        review.SetPresenter(&prompt);
+        platform::ServiceSet s = platform::Services::Current();
+        s.rewardedVideo = &video;
+        s.review = &review;
+        local = std::make_unique<platform::ScopedServices>(s);
+    }
+    ~Screens() override {
+        video.SetPresenter(nullptr);
+        review.SetPresenter(nullptr);
+    }
+
+    void LaunchAtSize() {
+        // A player with a five-digit purse, past the first launch and three rounds.
+        PlayerPastFirstLaunch(99999);
+        LaunchBuiltContent("Game");
+        run().Resize(GetParam().width, GetParam().height);
+        DataController_::_roundsPlayed = 5;
+        Seconds(2);
+    }
+
+    // Every drawn interface element that a screen edge cuts (partly on screen, partly off) and every
+    // text wider or taller than its box, one line each.
+    std::vector<std::string> Faults() {
+        std::vector<std::string> out;
+        const engine::Camera* camera = engine::Camera::main();
+        if (!camera) return {"no camera"};
+        const float w = static_cast<float>(GetParam().width);
+        const float h = static_cast<float>(GetParam().height);
+        for (engine::Graphic* g : run().world().FindComponents<engine::Graphic>()) {
+            const engine::Canvas* canvas = g->canvas();
+            if (!g->isActiveAndEnabled() || !canvas || !canvas->isShown() || g->drawnColor().a < 0.02f) continue;
+            float x0, y0, x1, y1;
+            ScreenBounds(*camera, g->rectTransform(), x0, y0, x1, y1);
+            // What a scroll view cuts is its own business, as long as the view itself fits.
+            for (engine::Transform* t = g->transform().parent(); t; t = t->parent()) {
+                const auto* scroll = t->object().GetComponent<engine::ScrollView>();
+                if (!scroll || !scroll->clips()) continue;
+                float v0, w0, v1, w1;
+                ScreenBounds(*camera, *engine::RectTransform::Of(t->object()), v0, w0, v1, w1);
+                x0 = std::max(x0, v0);
+                y0 = std::max(y0, w0);
+                x1 = std::min(x1, v1);
+                y1 = std::min(y1, w1);
+            }
+            if (x1 <= x0 || y1 <= y0) continue;
+            const std::string name = g->object().name() + " (" + std::string(g->KindName()) + ")";
+            const bool covers = x0 <= 1 && y0 <= 1 && x1 >= w - 1 && y1 >= h - 1;  // a backdrop
+            const bool away = x1 <= 0 || y1 <= 0 || x0 >= w || y0 >= h;             // slid off on purpose
+            if (!covers && !away && (x0 < -2 || y0 < -2 || x1 > w + 2 || y1 > h + 2)) {
+                out.push_back(name + " is cut by the screen edge: " + std::to_string(int(x0)) + "," + std::to_string(int(y0)) +
+                              " to " + std::to_string(int(x1)) + "," + std::to_string(int(y1)));
+            }
+            if (auto* text = dynamic_cast<engine::TextField*>(g); text && !away) {
+                const engine::Vec2 need = text->preferredSize();
+                const engine::Rect box = text->rectTransform().rect();
+                if (need.x > box.width() + 2 || need.y > box.height() + 2) {
+                    out.push_back(name + " \"" + text->text() + "\" needs " + std::to_string(int(need.x)) + "x" +
+                                  std::to_string(int(need.y)) + " in a box of " + std::to_string(int(box.width())) + "x" +
+                                  std::to_string(int(box.height())));
+                }
+            }
+        }
+        return out;
+    }
+
+    // Checks the screen that is up and, when asked, keeps a picture of it.
+    void Screen(const std::string& screen) {
+        Frames(1);
+        for (const std::string& fault : Faults()) ADD_FAILURE() << screen << ": " << fault;
+        if (const char* dir = std::getenv("FLAPSTRIKE_SCREENSHOT_DIR")) {
+            const std::filesystem::path file = std::filesystem::path(dir) / (Name(GetParam()) + "-" + screen + ".png");
+            engine::RequestScreenshot(run().app(), file);
+            Frames(1);
+        }
+    }
+    void Open(const char* button, float seconds = 0.6f) {
+        ASSERT_TRUE(Click(button)) << button;
+        Seconds(seconds);
+    }
+
+    platform::LocalRewardedVideo video{3.0f};
+    HouseVideoOverlay overlay;
+    platform::LocalReviewService review;
+    ReviewPromptDialog prompt;
+    std::unique_ptr<platform::ScopedServices> local;
+};
+
+TEST_P(Screens, MenusFitTheScreen) {
+    LaunchAtSize();
+    Screen("main-menu");
+    Open("SettingsButton");
+    Screen("settings");
+    Open("TutorialButton", 1.0f);
+    Screen("tutorial");
+    Open("CloseTutorialButton");
+    Open("CloseSettingsButton", 1.5f);
+    Open("ShopButton");
+    Screen("shop");
+    Open("CloseShopButton", 1.5f);
+    Open("SkinSelectionButton");
+    Screen("skin-selection");
+    Open("CloseSkinSelectionButton", 1.5f);
+    S::UIController_->ActivateDailyRewardsMenu();
+    Seconds(2);
+    Screen("daily-rewards");
+    S::UIController_->DeactivateDailyRewardsMenu();
+    Seconds(1.5f);
+    S::UIController_->ActivatePrivacyConsentCanvas_();
+    Seconds(0.5f);
+    Screen("privacy-consent");
+    S::UIController_->DeactivatePrivacyConsentCanvas_();
+    Seconds(1.5f);
+    S::UIController_->OpenConnectionWarning_();
+    Seconds(0.5f);
+    Screen("connection-warning");
+}
+
+TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
+    remoteConfig.SetBool("PlayerInvulnerable", true);
+    games.ScriptLeaderboard({true, "", {{1, "Robin", 1840, false}, {2, "Player", 1210, true}, {3, "Wren", 640, false},
+                                        {4, "Kestrel", 415, false}, {5, "Finch", 99, false}}});
+    LaunchAtSize();
+    // Signed in, so the round end offers the leaderboard.
+    DataController_::_signedInGoogle = true;
+    Open("PlayButton", 1.0f);
+    Screen("round-leaving-menu");
+    Seconds(0.4f);
+    // A few flaps, side to side, with a few archers up.
+    for (int i = 0; i < 6; ++i) {
+        Tap(GetParam().width * (i % 2 ? 0.25f : 0.75f), GetParam().height * 0.6f);
+        Seconds(0.6f);
+    }
+    Screen("round");
+    S::GameController_->GameOver_();
+    Seconds(6);
+    Screen("round-end");
+
+    ASSERT_TRUE(Click("LeaderboardButton"));
+    Frames(3);
+    ASSERT_NE(InGameDialog::Current(), nullptr);
+    Screen("leaderboard");
+    InGameDialog::Current()->Close();
+    Frames(2);
+
+    S::GameController_->ContinueGameAd_();
+    Frames(10);
+    ASSERT_NE(InGameDialog::Current(), nullptr);
+    Screen("rewarded-video");
+    InGameDialog::Current()->Close();
+    Seconds(1);
+
+    const auto prepared = review.RequestReviewFlow();
+    ASSERT_TRUE(prepared.IsDone());
+    review.LaunchReviewFlow(prepared.Result().info);
+    Frames(2);
+    ASSERT_NE(InGameDialog::Current(), nullptr);
+    Screen("review-prompt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Screens,
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}, ScreenSize{2560, 1080},
+                                           ScreenSize{720, 1280}, ScreenSize{1080, 1920}, ScreenSize{1440, 1080}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) { return "Size" + Name(info.param); });
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The game's games service against flapstrike-server on loopback: two players on two data
+// directories share the online board, and a score posted while the server is down is not lost.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/app/Log.h"
+#include "platform/HttpClient.h"
+#include "platform/LocalGamesService.h"
+#include "server/Store.h"
+#include "server/WebServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OnlineLeaderboard : public ::testing::Test {
+protected:
+    OnlineLeaderboard() {
+        static std::atomic<int> counter{0};
+        root_ = fs::temp_directory_path() / ("flapstrike-online-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(root_);
+        for (const char* d : {"server", "ada", "bo"}) fs::create_directories(root_ / d);
+        engine::Log::SetStderrLevel(engine::LogLevel::Off);
+        engine::Log::StartCapture();
+    }
+    ~OnlineLeaderboard() override {
+        StopServer();
+        engine::Log::StopCapture();
+        engine::Log::ClearCaptured();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    void StartServer(int port = 0) {
+        store_ = std::make_unique<server::Store>();
+        std::string error;
+        ASSERT_TRUE(store_->Open(root_ / "server" / server::Store::kFileName, error)) << error;
+        server::ServerConfig config;
+        config.dataDir = root_ / "server";
+        web_ = std::make_unique<server::WebServer>(config, *store_, nullptr);
+        ASSERT_TRUE(web_->Bind("127.0.0.1", port, error)) << error;
+        port_ = web_->Port();
+        thread_ = std::thread([this] { web_->Run(); });
+        for (int i = 0; i < 2000 && !web_->IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void StopServer() {
+        if (!web_) return;
+        web_->Stop();
+        thread_.join();
+        web_.reset();
+        store_.reset();
+    }
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    // Answers every request the service has sent, as the game's frames would.
+    void Settle(platform::LocalGamesService& games) {
+        for (int i = 0; i < 100 && (games.PendingRequests() > 0 || i == 0); ++i) {
+            http_.WaitForAll(std::chrono::seconds(10));
+            games.Poll();
+        }
+    }
+    void SignIn(platform::LocalGamesService& games) {
+        games.SignIn(true, nullptr);
+        games.Poll();
+        Settle(games);
+    }
+    platform::LeaderboardResult Show(platform::LocalGamesService& games) {
+        platform::LeaderboardResult shown;
+        games.ShowLeaderboard("flapstrike_high_score", [&](const platform::LeaderboardResult& r) { shown = r; });
+        Settle(games);
+        games.Poll();
+        return shown;
+    }
+
+    fs::path root_;
+    platform::HttpClient http_;
+    std::unique_ptr<server::Store> store_;
+    std::unique_ptr<server::WebServer> web_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+TEST_F(OnlineLeaderboard, TwoDataDirectoriesPostToOneBoardAndEachSeesItself) {
+    StartServer();
+    platform::LocalGamesService ada(root_ / "ada", "Ada", Address(), &http_);
+    platform::LocalGamesService bo(root_ / "bo", "Bo", Address(), &http_);
+    SignIn(ada);
+    SignIn(bo);
+    ada.ReportScore("flapstrike_high_score", 420);
+    bo.ReportScore("flapstrike_high_score", 615);
+    ada.ReportScore("flapstrike_high_score", 300);  // not a best: nothing is sent
+    Settle(ada);
+    Settle(bo);
+
+    const platform::LeaderboardResult seenByAda = Show(ada);
+    ASSERT_TRUE(seenByAda.ok) << seenByAda.error;
+    EXPECT_EQ(seenByAda.entries, (std::vector<platform::LeaderboardEntry>{{1, "Bo", 615, false}, {2, "Ada", 420, true}}));
+    const platform::LeaderboardResult seenByBo = Show(bo);
+    ASSERT_TRUE(seenByBo.ok) << seenByBo.error;
+    EXPECT_EQ(seenByBo.entries, (std::vector<platform::LeaderboardEntry>{{1, "Bo", 615, true}, {2, "Ada", 420, false}}));
+    // Each directory keeps its own identity for the next launch.
+    EXPECT_TRUE(fs::exists(root_ / "ada" / platform::LocalGamesService::kPlayerFileName));
+    EXPECT_TRUE(fs::exists(root_ / "bo" / platform::LocalGamesService::kPlayerFileName));
+}
+
+TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentAtTheNextStart) {
+    StartServer();
+    const int port = port_;
+    StopServer();
+    {
+        platform::LocalGamesService ada(root_ / "ada", "Ada", Address(), &http_);
+        SignIn(ada);
+        ada.ReportScore("flapstrike_high_score", 777);
+        Settle(ada);
+        EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, "Score not posted to the online leaderboard"), 1);
+        const platform::LeaderboardResult down = Show(ada);
+        EXPECT_FALSE(down.ok);
+        EXPECT_NE(down.error.find("did not answer"), std::string::npos);
+    }
+    StartServer(port);
+    platform::LocalGamesService ada(root_ / "ada", "Ada", Address(), &http_);
+    SignIn(ada);
+    const platform::LeaderboardResult up = Show(ada);
+    ASSERT_TRUE(up.ok) << up.error;
+    EXPECT_EQ(up.entries, (std::vector<platform::LeaderboardEntry>{{1, "Ada", 777, true}}));
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include "engine/app/CommandLine.h"
 #include "engine/app/FailureNotice.h"
 #include "engine/app/InputScript.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/app/Replay.h"
 #include "engine/app/SceneDump.h"
 #include "engine/app/StandardSystems.h"

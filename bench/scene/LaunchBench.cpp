@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "engine/app/Headless.h"
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/app/StandardSystems.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
 #include "game/core/GameController_.h"

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "engine/app/Headless.h"
-#include "engine/app/Log.h"
-#include "engine/app/Os.h"
-#include "engine/app/Random.h"
+#include "engine/base/Log.h"
+#include "engine/base/Os.h"
+#include "engine/base/Random.h"
 #include "engine/app/StandardSystems.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/FrontEnd.h"
+#include "engine/input/FrontEnd.h"
 #include "engine/app/InputScript.h"
 
 namespace engine {

@@ -17,6 +17,6 @@ void SceneTransitions_::FadeIn_() {
     if (_fadeAnim_) _fadeAnim_->SetTrigger("FadeIn");
 }
 
-void SceneTransitions_::SetSortingOrder_(int order_) {
-    if (_parentCanvas_) _parentCanvas_->SetSortingOrder(order_);
+void SceneTransitions_::SetSortingOrder_(int sortingOrder) {
+    if (_parentCanvas_) _parentCanvas_->SetSortingOrder(sortingOrder);
 }

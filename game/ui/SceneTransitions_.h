@@ -15,7 +15,7 @@ public:
 
     void FadeOut_();
     void FadeIn_();
-    void SetSortingOrder_(int order_);
+    void SetSortingOrder_(int sortingOrder);
 
     void OnCreate() override;
 };

@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                         b.object().AddComponent<Ticker>()->label = "e";
                     },
                     {"a", "b", "c", "d"}, {"a", "b", "c", "d", "e"}}),
-    [](const auto& info) {
+    [](const auto& test) {
         std::string name = "Case";
-        name += std::to_string(info.index);
+        name += std::to_string(test.index);
         return name;
     });

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Arrows, BotDodges,
                                            ArrowCase{"BelowBehindBot", {-4.5f, -4.0f}, true},
                                            ArrowCase{"AboveAlone", {1.0f, 5.0f}, false},
                                            ArrowCase{"AboveBot", {1.0f, 5.0f}, true}),
-                         [](const ::testing::TestParamInfo<ArrowCase>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<ArrowCase>& test) { return std::string(test.param.what); });
 
 TEST_F(BotPlays, DropsEggsOnAReadyArcherAndKillsIt) {
     remoteConfig.SetBool("PlayerInvulnerable", true);

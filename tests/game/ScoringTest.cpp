@@ -3,7 +3,7 @@
 
 #include "GameSceneFixture.h"
 #include "engine/anim/ParticleSystem.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"

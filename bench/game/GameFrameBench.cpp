@@ -6,6 +6,8 @@
 #include "GameRound.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/pickups/EggButtonScript_.h"
+#include "game/pickups/EggCountController_.h"
 #include "game/ui/UIController_.h"
 
 static void BM_RunningRoundFrame(benchmark::State& state) {
@@ -32,6 +34,36 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The same round with an egg dropped every 20 frames: eggs and their twins falling, splats on the
+// ground and on archers, kill texts.
+static void BM_RoundWithEggsFrame(benchmark::State& state) {
+    bench::RoundRun round(R"({"PlayerInvulnerable": true})");
+    if (!round.loaded()) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    long long frame = 0;
+    auto step = [&round, &frame] {
+        if (++frame % 20 == 0) {
+            EggCountController_* stock = StoredComponents_::EggCountController_;
+            if (stock && stock->GetEggCount_() == 0) stock->SetEggCount_(1);
+            if (EggButtonScript_* button = StoredComponents_::EggButtonScript_) button->DropEgg_();
+        }
+        round.Frame();
+    };
+    for (int i = 0; i < 600; ++i) step();
+
+    const long long before = bench::AllocationCount();
+    const double cpuBefore = bench::ThreadCpuMicroseconds();
+    for (auto _ : state) step();
+    const double frames = static_cast<double>(state.iterations());
+    const GameController_* gc = StoredComponents_::GameController_;
+    state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
+}
+BENCHMARK(BM_RoundWithEggsFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // One frame of the main menu with the shop open while the player swipes its pages back and forth:
 // the page menus' drag, snap and glide, and the bird's skin swap, every frame.

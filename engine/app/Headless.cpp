@@ -42,6 +42,30 @@ void HeadlessRun::Tap(float x, float y) {
 
 void HeadlessRun::Back() { frontEnd_->Queue({InputEvent::Type::Back, {}, false}); }
 void HeadlessRun::Focus(bool hasFocus) { frontEnd_->Queue({InputEvent::Type::Focus, {}, hasFocus}); }
+void HeadlessRun::KeyDown(Key key) {
+    InputEvent e{InputEvent::Type::KeyDown, {}, false};
+    e.key = key;
+    frontEnd_->Queue(e);
+}
+
+void HeadlessRun::KeyUp(Key key) {
+    InputEvent e{InputEvent::Type::KeyUp, {}, false};
+    e.key = key;
+    frontEnd_->Queue(e);
+}
+
+void HeadlessRun::ButtonDown(GamepadButton button) {
+    InputEvent e{InputEvent::Type::ButtonDown, {}, false};
+    e.button = button;
+    frontEnd_->Queue(e);
+}
+
+void HeadlessRun::ButtonUp(GamepadButton button) {
+    InputEvent e{InputEvent::Type::ButtonUp, {}, false};
+    e.button = button;
+    frontEnd_->Queue(e);
+}
+
 void HeadlessRun::Resize(int width, int height) { frontEnd_->Resize(width, height); }
 
 }  // namespace engine

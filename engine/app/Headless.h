@@ -29,6 +29,10 @@ public:
     void Tap(float x, float y);
     void Back();
     void Focus(bool hasFocus);
+    void KeyDown(Key key);
+    void KeyUp(Key key);
+    void ButtonDown(GamepadButton button);
+    void ButtonUp(GamepadButton button);
     void Resize(int width, int height);
 
     int LogCount(std::string_view needle) const { return Log::CountCaptured(needle); }

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/input/SdlInput.h"
+
 namespace engine {
 
 bool InputScript::Parse(std::string_view text, std::string& error) {
@@ -43,6 +45,30 @@ bool InputScript::Parse(std::string_view text, std::string& error) {
             if (!(ls >> f) || (f != 0 && f != 1)) return bad("focus needs 0 or 1");
             e.event.type = InputEvent::Type::Focus;
             e.event.flag = f == 1;
+        } else if (kind == "key" || kind == "button") {
+            std::string edge;
+            if (!(ls >> edge) || (edge != "down" && edge != "up")) return bad("needs down or up, then a name");
+            // The rest of the line is the name: some of SDL's key names have spaces in them.
+            std::string name;
+            std::getline(ls, name);
+            const auto first = name.find_first_not_of(" \t\r");
+            const auto last = name.find_last_not_of(" \t\r");
+            name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+            if (name.empty()) return bad(kind == "key" ? "needs a key name" : "needs a button name");
+            const bool down = edge == "down";
+            if (kind == "key") {
+                const auto key = KeyFromName(name);
+                if (!key) return bad(("no key is called \"" + name + "\"").c_str());
+                e.event.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+                e.event.key = *key;
+            } else {
+                const auto button = GamepadButtonFromName(name);
+                if (!button) return bad(("no gamepad button is called \"" + name + "\"").c_str());
+                e.event.type = down ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp;
+                e.event.button = *button;
+            }
+            parsed.push_back(e);
+            continue;
         } else {
             return bad("unknown event");
         }
@@ -52,6 +78,36 @@ bool InputScript::Parse(std::string_view text, std::string& error) {
     }
     events_ = std::move(parsed);
     return true;
+}
+
+std::string InputScript::FormatLine(const ScriptedEvent& e) {
+    using T = InputEvent::Type;
+    const std::string frame = std::to_string(e.frame) + " ";
+    auto at = [&](const char* kind) {
+        std::ostringstream out;
+        out << frame << kind << ' ' << e.event.position.x << ' ' << e.event.position.y;
+        return out.str();
+    };
+    switch (e.event.type) {
+        case T::PointerDown: return at("down");
+        case T::PointerUp: return at("up");
+        case T::PointerMove: return at("move");
+        case T::Back: return frame + "back";
+        case T::Focus: return frame + "focus " + (e.event.flag ? "1" : "0");
+        case T::KeyDown:
+        case T::KeyUp: {
+            const std::string name = KeyName(e.event.key);
+            return name.empty() ? std::string() : frame + "key " + (e.event.type == T::KeyDown ? "down " : "up ") + name;
+        }
+        case T::ButtonDown:
+        case T::ButtonUp: {
+            const std::string name = GamepadButtonName(e.event.button);
+            return name.empty() ? std::string() : frame + "button " + (e.event.type == T::ButtonDown ? "down " : "up ") + name;
+        }
+        case T::Quit:
+        case T::ToggleFullscreen: break;
+    }
+    return {};
 }
 
 bool InputScript::LoadFile(const std::filesystem::path& file, std::string& error) {

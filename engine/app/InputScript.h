@@ -1,8 +1,10 @@
 #pragma once
 // Scripted input for headless runs, bug reports and demos: one event a line,
 //   FRAME down X Y | FRAME up X Y | FRAME move X Y | FRAME back | FRAME focus 0|1
-// where FRAME counts from 0 (the first frame) and X, Y are screen pixels from the bottom-left.
-// Blank lines and lines starting with '#' are ignored.
+//   FRAME key down NAME | FRAME key up NAME | FRAME button down NAME | FRAME button up NAME
+// where FRAME counts from 0 (the first frame), X, Y are screen pixels from the bottom-left, and
+// NAME is SDL's name of a key ("Left", "Space", "Keypad Enter") or of a game-controller button
+// ("a", "leftshoulder", "dpup"), in any case. Blank lines and lines starting with '#' are ignored.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +34,10 @@ public:
         }
     }
     const std::vector<ScriptedEvent>& events() const { return events_; }
+
+    // The line that parses back as `e` (empty for events a script cannot hold: quit, the
+    // fullscreen toggle, keys and buttons without a name).
+    static std::string FormatLine(const ScriptedEvent& e);
 
 private:
     std::vector<ScriptedEvent> events_;

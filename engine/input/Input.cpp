@@ -5,6 +5,9 @@ namespace {
 InputState g_fallback;
 InputState* g_input = &g_fallback;
 bool g_multiTouch = false;
+
+std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
+std::size_t Index(GamepadButton b) { return static_cast<std::size_t>(b); }
 }  // namespace
 
 void SetCurrentInput(InputState* state) { g_input = state ? state : &g_fallback; }
@@ -14,6 +17,17 @@ void InputState::BeginFrame() {
     pointerDown = false;
     pointerUp = false;
     backPressed = false;
+    keyPressed.reset();
+    keyReleased.reset();
+    buttonPressed.reset();
+    buttonReleased.reset();
+}
+
+void InputState::ReleaseAll() {
+    keyReleased |= keyHeld;
+    keyHeld.reset();
+    buttonReleased |= buttonHeld;
+    buttonHeld.reset();
 }
 
 void InputState::Apply(const InputEvent& e) {
@@ -37,7 +51,32 @@ void InputState::Apply(const InputEvent& e) {
         case InputEvent::Type::Quit:
             quitRequested = true;
             break;
+        case InputEvent::Type::KeyDown:
+            // A key that is already held does not go down again (a lost release, a repeat).
+            if (e.key == Key::Other || keyHeld[Index(e.key)]) break;
+            keyHeld.set(Index(e.key));
+            keyPressed.set(Index(e.key));
+            if (e.key == Key::Escape) backPressed = true;
+            break;
+        case InputEvent::Type::KeyUp:
+            if (e.key == Key::Other || !keyHeld[Index(e.key)]) break;
+            keyHeld.reset(Index(e.key));
+            keyReleased.set(Index(e.key));
+            break;
+        case InputEvent::Type::ButtonDown:
+            if (e.button == GamepadButton::Other || buttonHeld[Index(e.button)]) break;
+            buttonHeld.set(Index(e.button));
+            buttonPressed.set(Index(e.button));
+            if (e.button == GamepadButton::East) backPressed = true;
+            break;
+        case InputEvent::Type::ButtonUp:
+            if (e.button == GamepadButton::Other || !buttonHeld[Index(e.button)]) break;
+            buttonHeld.reset(Index(e.button));
+            buttonReleased.set(Index(e.button));
+            break;
         case InputEvent::Type::Focus:
+            if (!e.flag) ReleaseAll();
+            break;
         case InputEvent::Type::ToggleFullscreen:
             break;
     }
@@ -50,5 +89,19 @@ Vec2 Input::pointerPosition() { return g_input->pointerPosition; }
 bool Input::GetBackDown() { return g_input->backPressed; }
 void Input::SetMultiTouch(bool enabled) { g_multiTouch = enabled; }
 bool Input::multiTouch() { return g_multiTouch; }
+
+bool Input::GetKeyDown(Key key) { return key != Key::Other && key != Key::Count && g_input->keyPressed[Index(key)]; }
+bool Input::GetKey(Key key) { return key != Key::Other && key != Key::Count && g_input->keyHeld[Index(key)]; }
+bool Input::GetKeyUp(Key key) { return key != Key::Other && key != Key::Count && g_input->keyReleased[Index(key)]; }
+
+bool Input::GetButtonDown(GamepadButton b) {
+    return b != GamepadButton::Other && b != GamepadButton::Count && g_input->buttonPressed[Index(b)];
+}
+bool Input::GetButton(GamepadButton b) {
+    return b != GamepadButton::Other && b != GamepadButton::Count && g_input->buttonHeld[Index(b)];
+}
+bool Input::GetButtonUp(GamepadButton b) {
+    return b != GamepadButton::Other && b != GamepadButton::Count && g_input->buttonReleased[Index(b)];
+}
 
 }  // namespace engine

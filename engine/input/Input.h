@@ -1,24 +1,92 @@
 #pragma once
-// One pointer (the mouse, or the first touch), the back key (Escape, or a phone's back button) and
-// window focus. Positions are screen pixels with the origin at the bottom-left.
+// One pointer (the mouse, or the first touch), the back key (Escape, a phone's back button or a
+// gamepad's east button), the keys and gamepad buttons the game reads, and window focus. Positions
+// are screen pixels with the origin at the bottom-left.
+#include <bitset>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 namespace engine {
 
+// The keys the game has a use for; every other key arrives as Other and changes nothing.
+enum class Key : std::uint8_t {
+    Other,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    D,
+    W,
+    S,
+    P,
+    Space,
+    Return,
+    KeypadEnter,
+    Escape,
+    Tab,
+    Count
+};
+
+// Gamepad buttons by position (south is the bottom face button whatever its label), then the left
+// stick pushed past half way in each direction, which the game treats as four more buttons.
+enum class GamepadButton : std::uint8_t {
+    Other,
+    South,
+    East,
+    West,
+    North,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    StickLeft,
+    StickRight,
+    StickUp,
+    StickDown,
+    Count
+};
+
 struct InputEvent {
-    enum class Type { PointerDown, PointerUp, PointerMove, Back, Focus, Quit, ToggleFullscreen };
+    enum class Type {
+        PointerDown,
+        PointerUp,
+        PointerMove,
+        Back,
+        Focus,
+        Quit,
+        ToggleFullscreen,
+        KeyDown,
+        KeyUp,
+        ButtonDown,
+        ButtonUp
+    };
     Type type = Type::PointerMove;
     Vec2 position{0, 0};
     bool flag = false;  // Focus: gained
+    Key key = Key::Other;                           // KeyDown, KeyUp
+    GamepadButton button = GamepadButton::Other;    // ButtonDown, ButtonUp
 };
 
 // This frame's input, rebuilt from the platform's events at the start of every frame.
 class InputState {
 public:
+    static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+    static constexpr std::size_t kButtons = static_cast<std::size_t>(GamepadButton::Count);
+
     void BeginFrame();
     void Apply(const InputEvent& e);
+    // Lets go of every key and button (focus went elsewhere: their releases will not arrive).
+    void ReleaseAll();
 
     bool pointerDown = false;  // went down this frame
     bool pointerHeld = false;
@@ -26,6 +94,13 @@ public:
     Vec2 pointerPosition{0, 0};
     bool backPressed = false;
     bool quitRequested = false;
+
+    std::bitset<kKeys> keyHeld;
+    std::bitset<kKeys> keyPressed;   // went down this frame
+    std::bitset<kKeys> keyReleased;  // went up this frame
+    std::bitset<kButtons> buttonHeld;
+    std::bitset<kButtons> buttonPressed;
+    std::bitset<kButtons> buttonReleased;
 };
 
 class Input {
@@ -38,6 +113,14 @@ public:
     // Only one pointer is ever reported; the flag is kept for callers that set it.
     static void SetMultiTouch(bool enabled);
     static bool multiTouch();
+
+    // Went down this frame / is held / went up this frame.
+    static bool GetKeyDown(Key key);
+    static bool GetKey(Key key);
+    static bool GetKeyUp(Key key);
+    static bool GetButtonDown(GamepadButton button);
+    static bool GetButton(GamepadButton button);
+    static bool GetButtonUp(GamepadButton button);
 };
 
 void SetCurrentInput(InputState* state);

@@ -3,8 +3,111 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace engine {
+namespace {
+
+struct KeyPair {
+    Key key;
+    SDL_Keycode sdl;
+};
+constexpr KeyPair kKeys[] = {{Key::Left, SDLK_LEFT},     {Key::Right, SDLK_RIGHT},  {Key::Up, SDLK_UP},
+                             {Key::Down, SDLK_DOWN},     {Key::A, SDLK_a},          {Key::D, SDLK_d},
+                             {Key::W, SDLK_w},           {Key::S, SDLK_s},          {Key::P, SDLK_p},
+                             {Key::Space, SDLK_SPACE},   {Key::Return, SDLK_RETURN}, {Key::KeypadEnter, SDLK_KP_ENTER},
+                             {Key::Escape, SDLK_ESCAPE}, {Key::Tab, SDLK_TAB}};
+
+struct ButtonPair {
+    GamepadButton button;
+    SDL_GameControllerButton sdl;
+};
+constexpr ButtonPair kButtons[] = {
+    {GamepadButton::South, SDL_CONTROLLER_BUTTON_A},
+    {GamepadButton::East, SDL_CONTROLLER_BUTTON_B},
+    {GamepadButton::West, SDL_CONTROLLER_BUTTON_X},
+    {GamepadButton::North, SDL_CONTROLLER_BUTTON_Y},
+    {GamepadButton::Back, SDL_CONTROLLER_BUTTON_BACK},
+    {GamepadButton::Guide, SDL_CONTROLLER_BUTTON_GUIDE},
+    {GamepadButton::Start, SDL_CONTROLLER_BUTTON_START},
+    {GamepadButton::LeftStick, SDL_CONTROLLER_BUTTON_LEFTSTICK},
+    {GamepadButton::RightStick, SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+    {GamepadButton::LeftShoulder, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+    {GamepadButton::RightShoulder, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+    {GamepadButton::DpadUp, SDL_CONTROLLER_BUTTON_DPAD_UP},
+    {GamepadButton::DpadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+    {GamepadButton::DpadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+    {GamepadButton::DpadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+};
+
+Key FromSdlKey(SDL_Keycode k) {
+    for (const KeyPair& p : kKeys) {
+        if (p.sdl == k) return p.key;
+    }
+    return Key::Other;
+}
+
+GamepadButton FromSdlButton(int b) {
+    for (const ButtonPair& p : kButtons) {
+        if (p.sdl == b) return p.button;
+    }
+    return GamepadButton::Other;
+}
+
+}  // namespace
+
+std::optional<Key> KeyFromName(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    const SDL_Keycode k = SDL_GetKeyFromName(std::string(name).c_str());
+    if (k == SDLK_UNKNOWN) return std::nullopt;
+    return FromSdlKey(k);
+}
+
+std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(lower.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return std::nullopt;
+    return FromSdlButton(b);
+}
+
+std::string KeyName(Key key) {
+    for (const KeyPair& p : kKeys) {
+        if (p.key == key) return SDL_GetKeyName(p.sdl);
+    }
+    return {};
+}
+
+std::string GamepadButtonName(GamepadButton button) {
+    for (const ButtonPair& p : kButtons) {
+        if (p.button == button) {
+            const char* n = SDL_GameControllerGetStringForButton(p.sdl);
+            return n ? n : "";
+        }
+    }
+    return {};
+}
+
+void SdlInputTranslator::Stick(float value, bool& negative, bool& positive, GamepadButton neg, GamepadButton pos,
+                               std::vector<InputEvent>& out) {
+    auto change = [&](bool& held, bool now, GamepadButton b) {
+        if (held == now) return;
+        held = now;
+        InputEvent e;
+        e.type = now ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp;
+        e.button = b;
+        out.push_back(e);
+    };
+    const bool negNow = negative ? value < -kStickRelease : value <= -kStickPress;
+    const bool posNow = positive ? value > kStickRelease : value >= kStickPress;
+    // A stick flicked across lets go of one side before it presses the other.
+    if (!negNow) change(negative, false, neg);
+    if (!posNow) change(positive, false, pos);
+    change(negative, negNow, neg);
+    change(positive, posNow, pos);
+}
 
 void SdlInputTranslator::SetSizes(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight) {
     windowWidth_ = std::max(1, windowWidth);
@@ -54,10 +157,48 @@ void SdlInputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>& 
             out.push_back({T::PointerUp, fingerAt(e.tfinger.x, e.tfinger.y), false});
             break;
         case SDL_KEYDOWN:
+        case SDL_KEYUP: {
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) out.push_back({T::Back, {}, false});
-            if (e.key.keysym.sym == SDLK_F11) out.push_back({T::ToggleFullscreen, {}, false});
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) out.push_back({T::Back, {}, false});
+            if (down && e.key.keysym.sym == SDLK_F11) out.push_back({T::ToggleFullscreen, {}, false});
+            if (const Key k = FromSdlKey(e.key.keysym.sym); k != Key::Other) {
+                InputEvent ke;
+                ke.type = down ? T::KeyDown : T::KeyUp;
+                ke.key = k;
+                out.push_back(ke);
+            }
             break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const GamepadButton b = FromSdlButton(e.cbutton.button); b != GamepadButton::Other) {
+                InputEvent be;
+                be.type = e.type == SDL_CONTROLLERBUTTONDOWN ? T::ButtonDown : T::ButtonUp;
+                be.button = b;
+                out.push_back(be);
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            // Whatever the unplugged pad held is let go; a release of something not held is ignored.
+            for (std::size_t b = 1; b < InputState::kButtons; ++b) {
+                InputEvent up;
+                up.type = T::ButtonUp;
+                up.button = static_cast<GamepadButton>(b);
+                out.push_back(up);
+            }
+            stickLeft_ = stickRight_ = stickUp_ = stickDown_ = false;
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            // SDL's vertical axis grows downward.
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                Stick(v, stickLeft_, stickRight_, GamepadButton::StickLeft, GamepadButton::StickRight, out);
+            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                Stick(v, stickUp_, stickDown_, GamepadButton::StickUp, GamepadButton::StickDown, out);
+            }
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 const bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;

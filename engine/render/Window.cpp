@@ -25,11 +25,35 @@ struct WindowFrontEnd::Impl {
     int height = 0;
     double frequency = 1;
     std::vector<InputEvent> injected;
+    std::vector<SDL_GameController*> pads;
+    bool padsReady = false;
 
     ~Impl() {
+        for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
+        if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         device.reset();  // the renderer goes before its window
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    // Every pad SDL knows how to map is opened as it is plugged in (and those present at the start,
+    // which SDL announces the same way).
+    void PadAdded(int index) {
+        if (!SDL_IsGameController(index)) return;
+        if (SDL_GameController* pad = SDL_GameControllerOpen(index)) {
+            pads.push_back(pad);
+            const char* name = SDL_GameControllerName(pad);
+            Log::Info(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+        }
+    }
+    void PadRemoved(SDL_JoystickID id) {
+        for (auto it = pads.begin(); it != pads.end(); ++it) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == id) {
+                SDL_GameControllerClose(*it);
+                pads.erase(it);
+                return;
+            }
+        }
     }
 };
 
@@ -39,6 +63,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(int width, int height, std:
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    // The game plays without a pad; a system without the subsystem only loses that.
+    impl->padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!impl->padsReady) Log::Info(std::string("No gamepad support: ") + SDL_GetError());
     impl->frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -79,6 +106,8 @@ void WindowFrontEnd::PollEvents(std::vector<InputEvent>& out) {
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
             RefreshSizes();
         }
+        if (e.type == SDL_CONTROLLERDEVICEADDED) impl_->PadAdded(e.cdevice.which);
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) impl_->PadRemoved(e.cdevice.which);
         const std::size_t before = out.size();
         impl_->input.Translate(e, out);
         for (std::size_t i = before; i < out.size(); ++i) {

@@ -11,6 +11,8 @@
 #include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteRef.h"
 #include "engine/ui/TextField.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/CoinCountController_.h"
@@ -27,6 +29,7 @@
 #include "game/player/PlayerControls_.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/services/AdManager_.h"
+#include "game/ui/AudioController_.h"
 #include "game/ui/MusicPlayer.h"
 #include "game/ui/SceneTransitions_.h"
 #include "game/ui/UIController_.h"
@@ -80,6 +83,23 @@ void GameController_::AssignVariables_() {
     _transform = &transform();
     _playerTransform = S::Player_ ? &S::Player_->transform() : nullptr;
     _gameUIAnim = S::GameUI_ ? S::GameUI_->object().GetComponent<engine::Animator>() : nullptr;
+    // The pause controls are this game's own; a scene without them pauses by key alone.
+    engine::Transform* gameUI = S::GameUI_ ? &S::GameUI_->transform() : nullptr;
+    engine::Transform* panel = gameUI ? gameUI->Find("PausedPanel") : nullptr;
+    engine::Transform* pause = gameUI ? gameUI->Find("PauseButton") : nullptr;
+    _pausedPanel = panel ? &panel->object() : nullptr;
+    if (engine::Button* resume = panel ? panel->object().GetComponent<engine::Button>() : nullptr) {
+        resume->onClick().AddListener([this] { TogglePause(); });
+    }
+    if (engine::Button* button = pause ? pause->object().GetComponent<engine::Button>() : nullptr) {
+        button->onClick().AddListener([this] {
+            if (S::AudioController_) S::AudioController_->PlayAudio_(S::ButtonClickSound_, 1);
+            TogglePause();
+        });
+        _pauseButtonImage = pause->object().GetComponent<engine::Image>();
+        _pauseSprite = _pauseButtonImage ? _pauseButtonImage->sprite() : nullptr;
+        _resumeSprite = engine::LoadSheetSprite("Art/UI/Buttons", "ResumeButton");
+    }
 }
 
 engine::Routine GameController_::FirstFrameRoutine_() {
@@ -137,14 +157,16 @@ engine::Routine GameController_::StartGameRoutine_() {
 }
 
 engine::Routine GameController_::WaitForPlayersFirstInput_() {
-    // The bird reads the same tap itself and flaps, because it is already alive.
+    // The bird reads the same tap (or flap key) itself and flaps, because it is already alive.
     co_await engine::Until([] {
+        if (PlayerControls_::FlapKeySide() != 0) return true;
         if (!engine::Input::GetPointerDown()) return false;
         return !(S::EggButtonScript_ && S::EggButtonScript_->MouseOverEggButton());
     });
 }
 
 void GameController_::OnUpdate() {
+    if (engine::Input::GetKeyDown(engine::Key::P) || engine::Input::GetButtonDown(engine::GamepadButton::Start)) TogglePause();
     if (!_gameStarted_ || _applicationPauseStatus) return;
     ScoreController_* score = S::ScoreControllerScript_;
     if (!score) return;
@@ -170,19 +192,46 @@ void GameController_::MoveMainCameraWithPlayer_() {
 void GameController_::OnFocus(bool hasFocus) {
     if (!_gameStarted_) return;
     if (!hasFocus) {
-        if (_gameUIAnim) _gameUIAnim->Play("CountDownIdle");
-        _applicationPauseStatus = true;
-        engine::Time::SetTimeScale(0);
-    } else if (_applicationPauseStatus) {
-        _applicationPauseStatus = false;
-        if (_gameUIAnim) {
-            if (_gameUIAnim->layerCount() > 1 && _gameUIAnim->GetCurrentAnimatorStateInfo(1).IsName("CountDownAnimation")) {
-                _gameUIAnim->Play("CountDownAnimation", 1, 0);
-            }
-            // The time scale stays 0 until the countdown clip's end sets it back.
-            _gameUIAnim->SetTrigger("PlayCountDown");
-        }
+        PauseRound();
+    } else if (_applicationPauseStatus && !_pausedOnDemand) {
+        ResumeRound();
     }
+}
+
+void GameController_::TogglePause() {
+    if (!_gameStarted_) return;
+    if (_applicationPauseStatus) {
+        ResumeRound();
+    } else {
+        // Also during the countdown of an earlier resume: it stops where it is.
+        PauseRound();
+        _pausedOnDemand = true;
+    }
+}
+
+void GameController_::PauseRound() {
+    if (_gameUIAnim) _gameUIAnim->Play("CountDownIdle");
+    _applicationPauseStatus = true;
+    engine::Time::SetTimeScale(0);
+    ShowPaused(true);
+}
+
+void GameController_::ResumeRound() {
+    _applicationPauseStatus = false;
+    _pausedOnDemand = false;
+    ShowPaused(false);
+    if (_gameUIAnim) {
+        if (_gameUIAnim->layerCount() > 1 && _gameUIAnim->GetCurrentAnimatorStateInfo(1).IsName("CountDownAnimation")) {
+            _gameUIAnim->Play("CountDownAnimation", 1, 0);
+        }
+        // The time scale stays 0 until the countdown clip's end sets it back.
+        _gameUIAnim->SetTrigger("PlayCountDown");
+    }
+}
+
+void GameController_::ShowPaused(bool paused) {
+    SetActive(_pausedPanel, paused);
+    if (_pauseButtonImage && _resumeSprite && _pauseSprite) _pauseButtonImage->SetSprite(paused ? _resumeSprite : _pauseSprite);
 }
 
 void GameController_::PauseGame_(bool isPaused_) { _gameStarted_ = !isPaused_; }

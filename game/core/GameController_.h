@@ -9,6 +9,10 @@
 namespace engine {
 class Transform;
 class Animator;
+class Button;
+class Image;
+class SceneObject;
+class Sprite;
 }  // namespace engine
 namespace platform {
 class ReviewService;
@@ -63,6 +67,11 @@ public:
     void ResetGameOverScoreText();
     void ReportGameTimeAnalytics();
     void PauseGame_(bool isPaused_);
+    // Pause on demand (P, the pad's start button, the pause button of the in-round interface): the
+    // focus-loss pause, shown as such; asked again while paused, the 3-2-1 countdown resumes play.
+    // A pause asked for this way outlasts a focus loss and regain.
+    void TogglePause();
+    bool pausedOnDemand() const { return _pausedOnDemand; }
     void MoveMainCameraWithPlayer_();
 
     void OnCreate() override;
@@ -83,10 +92,18 @@ private:
     engine::Routine RestartGameRoutine_();
     engine::Routine FadeInRoutine_();
     engine::Routine RequestGoogleReview();
+    void PauseRound();
+    void ResumeRound();
+    void ShowPaused(bool paused);
 
     engine::Transform* _transform = nullptr;
     engine::Transform* _playerTransform = nullptr;
     engine::Animator* _gameUIAnim = nullptr;
     platform::ReviewService* _reviewClient = nullptr;
     bool _showDailyRewards = false;
+    bool _pausedOnDemand = false;
+    engine::SceneObject* _pausedPanel = nullptr;
+    engine::Image* _pauseButtonImage = nullptr;
+    const engine::Sprite* _pauseSprite = nullptr;
+    const engine::Sprite* _resumeSprite = nullptr;
 };

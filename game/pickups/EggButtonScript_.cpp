@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/enemies/ObjectPooler_.h"
 #include "game/pickups/EggCountController_.h"
@@ -42,6 +43,14 @@ bool EggButtonScript_::MouseOverEggButton() {
 
 void EggButtonScript_::OnStart() {
     _gameUIAnim = StoredComponents_::GameUI_ ? StoredComponents_::GameUI_->object().GetComponent<engine::Animator>() : nullptr;
+}
+
+void EggButtonScript_::OnUpdate() {
+    // The button keeps its interactable flag in the menus, where it is off screen and no tap reaches it.
+    if (!_eggButton_ || !StoredComponents_::GameController_ || !StoredComponents_::GameController_->_gameStarted_) return;
+    if (engine::Input::GetKeyDown(engine::Key::Space) || engine::Input::GetButtonDown(engine::GamepadButton::South)) {
+        _eggButton_->Press();
+    }
 }
 
 void EggButtonScript_::DropEgg_() {

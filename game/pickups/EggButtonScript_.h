@@ -28,4 +28,7 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    // Space and the pad's south button press the egg button while a round runs, so a key drops an
+    // egg as a tap on the button would.
+    void OnUpdate() override;
 };

@@ -126,6 +126,7 @@ void PlayerControls_::OnPhysicsStep() {
         MovePlayer_(CalculateMousePosition_());
         if (_playerAnimator_) _playerAnimator_->SetTrigger(_onClickId);
         _playerClicked = false;
+        _keyFlapSide = 0;
         _playFlapSound = true;
     }
     if (_playerTransform->position().y > kLowestTiltHeight) RotatePlayerAsTheyFall_();
@@ -172,15 +173,39 @@ void PlayerControls_::CheckIfPlayerWorried_() {
     }
 }
 
+int PlayerControls_::FlapKeySide() {
+    using engine::GamepadButton;
+    using engine::Input;
+    using engine::Key;
+    const bool right = Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::D) ||
+                       Input::GetButtonDown(GamepadButton::RightShoulder) || Input::GetButtonDown(GamepadButton::StickRight);
+    const bool left = Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::A) ||
+                      Input::GetButtonDown(GamepadButton::LeftShoulder) || Input::GetButtonDown(GamepadButton::StickLeft);
+    // Both in one frame are one flap, as two taps in one frame would be.
+    return right ? 1 : left ? -1 : 0;
+}
+
 void PlayerControls_::CheckIfPlayerClicks_() {
+    if (const int side = FlapKeySide(); side != 0) {
+        _playerClicked = true;
+        _keyFlapSide = side;
+        return;
+    }
     if (!engine::Input::GetPointerDown()) return;
     // The same answer covers every interface element, not just the egg button.
     EggButtonScript_* interfaceCheck = StoredComponents_::EggButtonScript_;
     if (interfaceCheck && interfaceCheck->MouseOverEggButton()) return;
     _playerClicked = true;
+    _keyFlapSide = 0;
 }
 
-engine::Vec3 PlayerControls_::CalculateMousePosition_() const { return engine::Vec3(engine::Input::pointerPosition(), 0); }
+engine::Vec3 PlayerControls_::CalculateMousePosition_() const {
+    if (_keyFlapSide == 0) return engine::Vec3(engine::Input::pointerPosition(), 0);
+    // A key flap is a tap in the middle of its half of the screen.
+    const float quarter = static_cast<float>(engine::Screen::width()) / 4;
+    const float x = _keyFlapSide > 0 ? 3 * quarter : quarter;
+    return {x, static_cast<float>(engine::Screen::height()) / 2, 0};
+}
 
 void PlayerControls_::MovePlayer_(const engine::Vec3& mousePosition_) {
     if (!_playerRB_) return;

@@ -62,6 +62,10 @@ public:
     bool _playFlapSound = false;
     bool _playerClicked = false;
 
+    // The side a key or pad flap asks for in this frame: -1 left, 1 right, 0 none. Left and right
+    // arrows, A and D, the shoulder buttons and the left stick flap as a tap on that half would.
+    static int FlapKeySide();
+
     // Flight, used by the round controller and the archers.
     void SetPlayerStatus_(bool status_);
     bool GetPlayerStatus() const { return _isPlayerAlive_; }
@@ -107,5 +111,7 @@ private:
     engine::Routine ResetPlayerKillAnimationBool_();
 
     int _animationTagHash = 0;
+    // The side of a flap asked for by a key (0 when the flap came from a tap).
+    int _keyFlapSide = 0;
     engine::Vec3 _airTemplateAngles{0, 0, 0};
 };

@@ -787,7 +787,7 @@ protected:
 
 // During a round only the egg button is an interface element under the pointer: a tap anywhere
 // else flaps the bird.
-TEST_F(GameSceneRun, TapsOnTheRunningRoundReachTheBirdExceptOnTheEggButton) {
+TEST_F(GameSceneRun, TapsOnTheRunningRoundReachTheBirdExceptOnTheEggAndPauseButtons) {
     Get<Animator>(Find("GameUI"))->SetTrigger("FadeIn");
     Seconds(1);
     EventSystem* events = EventSystem::current();
@@ -800,18 +800,20 @@ TEST_F(GameSceneRun, TapsOnTheRunningRoundReachTheBirdExceptOnTheEggButton) {
             for (const RaycastResult& h : hits) over.insert(h.object->name());
         }
     }
-    EXPECT_EQ(over, std::set<std::string>({"EggButton", "PanelFader"}));
+    EXPECT_EQ(over, std::set<std::string>({"EggButton", "PanelFader", "PauseButton"}));
     // The fader blocks taps only while a fade runs; the round controller hides it after the first.
     Find("PanelFader")->SetActive(false);
     events->RaycastAll(Vec2(kWidth / 2.0f, kHeight / 2.0f), hits);
     EXPECT_TRUE(hits.empty());
     // The prompt and the in-round panels are on screen, the egg button inside the screen.
-    for (const char* n : {"TapHereImage", "ScorePanel", "EggCounter", "EggButton", "CoinCounter"}) {
+    for (const char* n : {"TapHereImage", "ScorePanel", "EggCounter", "EggButton", "CoinCounter", "PauseButton"}) {
         EXPECT_TRUE(OnScreen(*Find(n))) << n;
     }
     Get<Animator>(Find("GameUI"))->SetTrigger("FadeOut");
     Seconds(1);
-    for (const char* n : {"TapHereImage", "ScorePanel", "EggCounter", "EggButton"}) EXPECT_FALSE(OnScreen(*Find(n))) << n;
+    for (const char* n : {"TapHereImage", "ScorePanel", "EggCounter", "EggButton", "PauseButton"}) {
+        EXPECT_FALSE(OnScreen(*Find(n))) << n;
+    }
     EXPECT_TRUE(OnScreen(*Find("CoinCounter")));
 }
 

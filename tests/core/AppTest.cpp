@@ -57,6 +57,71 @@ TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
     }
 }
 
+TEST(InputScript, KeyAndButtonLinesUseSdlNames) {
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(s.Parse("5 key down Left\n6 key up left\n7 key down Keypad Enter\n8 button down a\n"
+                        "9 button up leftshoulder\n10 key down F5\n",
+                        err))
+        << err;
+    using T = InputEvent::Type;
+    struct Want {
+        long long frame;
+        T type;
+        engine::Key key;
+        GamepadButton button;
+    } want[] = {{5, T::KeyDown, engine::Key::Left, GamepadButton::Other},
+                {6, T::KeyUp, engine::Key::Left, GamepadButton::Other},
+                {7, T::KeyDown, engine::Key::KeypadEnter, GamepadButton::Other},
+                {8, T::ButtonDown, engine::Key::Other, GamepadButton::South},
+                {9, T::ButtonUp, engine::Key::Other, GamepadButton::LeftShoulder},
+                {10, T::KeyDown, engine::Key::Other, GamepadButton::Other}};
+    ASSERT_EQ(s.events().size(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(s.events()[i].frame, want[i].frame);
+        EXPECT_EQ(s.events()[i].event.type, want[i].type) << i;
+        EXPECT_EQ(s.events()[i].event.key, want[i].key) << i;
+        EXPECT_EQ(s.events()[i].event.button, want[i].button) << i;
+    }
+    struct Bad {
+        const char* line;
+        const char* says;
+    } bad[] = {{"1 key down", "needs a key name"},
+               {"1 key press Left", "needs down or up"},
+               {"1 key", "needs down or up"},
+               {"1 key down Lft", "no key is called \"Lft\""},
+               {"1 button down", "needs a button name"},
+               {"1 button down south", "no gamepad button is called \"south\""},
+               {"1 button sideways a", "needs down or up"}};
+    for (const auto& b : bad) {
+        InputScript t;
+        EXPECT_FALSE(t.Parse(std::string("0 back\n") + b.line, err)) << b.line;
+        EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+        EXPECT_NE(err.find(b.says), std::string::npos) << err;
+    }
+    // Every line a script can hold formats back to a line that parses as the same event.
+    InputScript all;
+    ASSERT_TRUE(all.Parse("0 down 541.5 300\n1 up 541.5 300\n2 move 3 4\n3 back\n4 focus 1\n5 key down Keypad Enter\n"
+                          "6 key up Space\n7 button down dpleft\n8 button up b\n",
+                          err))
+        << err;
+    std::string text;
+    for (const ScriptedEvent& e : all.events()) text += InputScript::FormatLine(e) + "\n";
+    InputScript again;
+    ASSERT_TRUE(again.Parse(text, err)) << err << "\n" << text;
+    ASSERT_EQ(again.events().size(), all.events().size());
+    for (std::size_t i = 0; i < all.events().size(); ++i) {
+        const InputEvent& a = all.events()[i].event;
+        const InputEvent& b = again.events()[i].event;
+        EXPECT_EQ(all.events()[i].frame, again.events()[i].frame);
+        EXPECT_EQ(a.type, b.type) << i;
+        EXPECT_EQ(a.position, b.position) << i;
+        EXPECT_EQ(a.flag, b.flag) << i;
+        EXPECT_EQ(a.key, b.key) << i;
+        EXPECT_EQ(a.button, b.button) << i;
+    }
+}
+
 TEST(Os, OnlyHttpAndHttpsAddressesOpen) {
     std::vector<std::string> launched;
     Os::SetAddressOpener([&](const std::string& a) { launched.push_back(a); });

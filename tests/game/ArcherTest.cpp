@@ -213,28 +213,59 @@ TEST_F(Archers, ASmoothSnapCallsBackWhenCloseEnoughOrWhenTheRoundStops) {
     EXPECT_TRUE(archer.LookAtPlayerRoutine_.empty());
 }
 
-TEST_F(Archers, RotateUpLandsOnExactlyUpright) {
+TEST_F(Archers, TurningUpOrDownLandsOnExactlyUprightOrDownright) {
     const EnemyMovementScript_& movement = *S::EnemyMovementScript_;
     engine::Transform& bow = *Of(spawner()._deactivatedEnemyList_[0])._bowTransform_;
     const struct {
+        bool up;
         float from;
-        float lowest, highest;  // the angles it passes through on the way
-        int frames;             // at 200 degrees per second
-    } cases[] = {{30, 0, 30, 9}, {300, 300, 360, 18}, {0, 0, 0, 0}};
+        float lowest, highest;  // the angles it passes through on the way (0 to highest when lowest > highest)
+        float end;
+        int frames;  // at 200 degrees per second
+    } cases[] = {
+        {true, 30, 0, 30, 0, 9},          // turns right
+        {true, 300, 300, 360, 0, 18},     // turns left
+        {true, 0, 0, 0, 0, 0},            // already upright
+        {false, 31, 180, 31, 180, 64},    // right, through upright, on round
+        {false, 200, 180, 200, 180, 6},   // right, down to 180
+        {false, 0, 180, 180, 180, 0},     // jumps
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.from);
+        SCOPED_TRACE(testing::Message() << (c.up ? "up from " : "down from ") << c.from);
         bow.SetEulerAngles({0, 0, c.from});
-        const engine::RoutineHandle up = S::EnemyMovementScript_->StartRoutine(movement.RotateUp_(20, bow));
+        const engine::RoutineHandle turn =
+            S::EnemyMovementScript_->StartRoutine(c.up ? movement.RotateUp_(20, bow) : movement.RotateDown_(20, bow));
         int frames = 0;
-        while (!up.finished() && frames < 60) {
+        while (!turn.finished() && frames < 120) {
             const float z = bow.eulerAngles().z;
-            EXPECT_TRUE(z == 0 || (z >= c.lowest && z <= c.highest)) << z;
+            const bool onPath = c.lowest <= c.highest ? z >= c.lowest && z <= c.highest : z >= c.lowest || z <= c.highest;
+            // The last step may go past the end for one frame before the angle is set.
+            EXPECT_TRUE(onPath || AngleGap(z, c.end) <= 200.0f * kFrame) << z;
             Frames(1);
             ++frames;
         }
-        EXPECT_EQ(bow.eulerAngles().z, 0.0f);
+        EXPECT_EQ(bow.eulerAngles().z, c.end);
         EXPECT_NEAR(frames, c.frames, 1);
     }
+}
+
+TEST_F(Archers, MovingStopsExactlyAtTheHeight) {
+    // A child the archer's animations leave alone.
+    engine::Transform& archer = *Of(spawner()._deactivatedEnemyList_[0]).GetScoreTextSpawn();
+    const engine::Vec3 start = archer.position();
+    const engine::RoutineHandle move =
+        S::EnemyMovementScript_->StartRoutine(S::EnemyMovementScript_->MoveEnemy_(2, archer, start.y + 1.3f));
+    float last = start.y;
+    int frames = 0;
+    while (!move.finished() && frames < 120) {
+        Frames(1);
+        ++frames;
+        EXPECT_GE(archer.position().y, last);
+        last = archer.position().y;
+    }
+    EXPECT_NEAR(frames, 39, 1);  // 1.3 units at 2 per second
+    EXPECT_EQ(archer.position().y, start.y + 1.3f);
+    EXPECT_EQ(archer.position().x, start.x);
 }
 
 TEST_F(Archers, AKilledArcherRaisesItsBowFallsApartAndQueuesAgainAfterItsDeath) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/RigidBody2D.h"
@@ -415,6 +417,125 @@ TEST_F(BirdScene, TheFirstTapOfARoundStartsItAndFlapsTheBird) {
     EXPECT_FALSE(bird_->_isMovingRight_);
     EXPECT_EQ(Flaps(), 1);
     EXPECT_TRUE(animator_->GetBool("GameStarted"));
+}
+
+// A key or pad button that flaps, pressed and let go before the next physics step.
+struct FlapKey {
+    const char* what;
+    bool right;
+    std::optional<engine::Key> key;
+    std::optional<engine::GamepadButton> button;
+};
+const FlapKey kFlapKeys[] = {
+    {"left arrow", false, engine::Key::Left, {}},
+    {"right arrow", true, engine::Key::Right, {}},
+    {"A", false, engine::Key::A, {}},
+    {"D", true, engine::Key::D, {}},
+    {"left shoulder", false, {}, engine::GamepadButton::LeftShoulder},
+    {"right shoulder", true, {}, engine::GamepadButton::RightShoulder},
+    {"stick left", false, {}, engine::GamepadButton::StickLeft},
+    {"stick right", true, {}, engine::GamepadButton::StickRight},
+};
+
+void Press(engine::HeadlessRun& run, const FlapKey& k) {
+    if (k.key) run.KeyDown(*k.key);
+    if (k.button) run.ButtonDown(*k.button);
+    run.Step(1, kInputOnly);
+    if (k.key) run.KeyUp(*k.key);
+    if (k.button) run.ButtonUp(*k.button);
+    run.Step(1, kInputOnly);
+}
+
+TEST_F(BirdScene, AFlapKeyIsATapOnItsHalfOfTheScreen) {
+    Fly();
+    bool keyRight = false;
+    struct Flap {
+        Vec2 velocity;
+        float rotation;
+        bool right;
+        bool animatorRight;
+        float puffX;
+        int flaps;
+    };
+    auto flapOnce = [&](auto&& input) {
+        // Facing the other way first, and settled, so the turn is part of what is compared.
+        Tap(keyRight ? 100.0f : 1800.0f, 500);
+        PhysicsSteps(10);
+        body_->SetVelocity({0, 0});
+        const int flapsBefore = Flaps();
+        // The input-only frames add up to a physics step now and then; none may fall inside this flap.
+        run_->app().clock().physicsAccumulator = 0;
+        input();
+        PhysicsSteps(1);
+        return Flap{body_->velocity(), body_->rotation(), bird_->_isMovingRight_, animator_->GetBool("PlayerMovingRight"),
+                    bird_->_airSpawnPointTransform->localPosition().x, Flaps() - flapsBefore};
+    };
+    for (const FlapKey& k : kFlapKeys) {
+        SCOPED_TRACE(k.what);
+        keyRight = k.right;
+        const Flap byKey = flapOnce([&] { Press(*run_, k); });
+        const Flap byTap = flapOnce([&] { Tap(k.right ? 1800.0f : 100.0f, 500); });
+        EXPECT_EQ(byKey.right, k.right);
+        EXPECT_EQ(byKey.flaps, 1);
+        EXPECT_EQ(byKey.velocity, byTap.velocity);
+        EXPECT_NEAR(byKey.rotation, byTap.rotation, 1e-4f);
+        EXPECT_EQ(byKey.right, byTap.right);
+        EXPECT_EQ(byKey.animatorRight, byTap.animatorRight);
+        EXPECT_FLOAT_EQ(byKey.puffX, byTap.puffX);
+        EXPECT_EQ(byKey.flaps, byTap.flaps);
+    }
+}
+
+TEST_F(BirdScene, FlapKeysThatNeverFlap) {
+    Fly();
+    struct Case {
+        const char* what;
+        void (*before)(BirdScene&);
+        void (*after)(BirdScene&);
+    };
+    const Case cases[] = {
+        {"while the time scale is 0", [](BirdScene&) { engine::Time::SetTimeScale(0); },
+         [](BirdScene&) { engine::Time::SetTimeScale(1); }},
+        {"on a dead bird", [](BirdScene& s) { s.bird_->SetPlayerStatus_(false); },
+         [](BirdScene& s) { s.bird_->SetPlayerStatus_(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body_->SetVelocity({0, 0});
+        c.before(*this);
+        Press(*run_, kFlapKeys[1]);
+        c.after(*this);
+        PhysicsSteps(3);
+        EXPECT_EQ(Flaps(), 0);
+        EXPECT_FLOAT_EQ(body_->velocity().x, 0.0f);
+    }
+    // Keys the game does not flap with, and a key held down, flap no more than once.
+    run_->KeyDown(engine::Key::Up);
+    run_->ButtonDown(engine::GamepadButton::DpadRight);
+    PhysicsSteps(3);
+    EXPECT_EQ(Flaps(), 0);
+    run_->KeyDown(engine::Key::Right);
+    PhysicsSteps(30);
+    EXPECT_EQ(Flaps(), 1);
+}
+
+TEST_F(BirdScene, TheFirstFlapKeyOfARoundStartsItAndFlapsTheBird) {
+    for (const FlapKey& k : {kFlapKeys[0], kFlapKeys[5]}) {
+        SCOPED_TRACE(k.what);
+        game_->_gameStarted_ = false;
+        bird_->SetPlayerGravity_(0);
+        game_->StartGame_();
+        run_->Step(2, kStep);
+        ASSERT_FALSE(game_->_gameStarted_);
+        const int before = Flaps();
+        Press(*run_, k);
+        PhysicsSteps(1);
+        EXPECT_TRUE(game_->_gameStarted_);
+        EXPECT_FLOAT_EQ(body_->gravityScale(), 1.0f);
+        EXPECT_EQ(bird_->_isMovingRight_, k.right);
+        EXPECT_EQ(Flaps(), before + 1);
+        game_->StopAllRoutines();
+    }
 }
 
 TEST_F(BirdScene, EachFlapPuffsTwiceOneStripWidthApartAndThePuffsHideAfterTwoSeconds) {

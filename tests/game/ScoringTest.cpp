@@ -161,4 +161,24 @@ TEST_F(DoubleCoins, NoVideoGivesTheButtonsBackAfterTheDelay) {
     EXPECT_EQ(rewardedVideo.ShowRequests(), 0);
 }
 
+TEST_F(Tally, EachContinueButtonRecordsItsEventAsItIsClicked) {
+    PlayerPastFirstLaunch(30);
+    Launch();
+    Frames(2);
+    const struct {
+        const char* button;
+        const char* event;
+        const char* other;
+    } cases[] = {{"ContinueButtonAd", "AdContinue", "CoinContinue"}, {"ContinueButtonCoin", "CoinContinue", "AdContinue"}};
+    for (const auto& c : cases) {
+        const int before = analytics.CountEvents(c.event);
+        const int otherBefore = analytics.CountEvents(c.other);
+        S::UIController_->ActivateEndGameButtons_();
+        ASSERT_TRUE(Click(c.button)) << c.button;
+        EXPECT_EQ(analytics.CountEvents(c.event), before + 1) << c.button;
+        EXPECT_EQ(analytics.CountEvents(c.other), otherBefore) << c.button;
+        Seconds(0.3f);
+    }
+}
+
 }  // namespace

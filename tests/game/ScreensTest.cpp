@@ -9,6 +9,7 @@
 
 #include "GameSceneFixture.h"
 #include "engine/app/Application.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -145,6 +146,15 @@ protected:
     ReviewPromptDialog prompt;
     std::unique_ptr<platform::ScopedServices> local;
 };
+
+TEST_P(Screens, TheTitleFitsTheScreen) {
+    PlayerPastFirstLaunch();
+    LaunchBuiltContent("Title");
+    run().Resize(GetParam().width, GetParam().height);
+    Seconds(3.5f);
+    ASSERT_EQ(run().app().scenes().activeName(), "Title");
+    Screen("title");
+}
 
 TEST_P(Screens, MenusFitTheScreen) {
     LaunchAtSize();

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/app/Headless.h"
@@ -40,9 +42,9 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return e;
 }
 
-SDL_Event Key(SDL_Keycode key, bool repeat = false) {
+SDL_Event Key(SDL_Keycode key, bool repeat = false, Uint32 type = SDL_KEYDOWN) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
     e.key.keysym.sym = key;
     e.key.repeat = repeat ? 1 : 0;
     return e;
@@ -146,16 +148,162 @@ TEST(SdlInput, KeysFocusAndQuit) {
     t.Translate(Key(SDLK_ESCAPE, true), e);  // held down: no more backs
     t.Translate(Key(SDLK_F11), e);
     t.Translate(Key(SDLK_a), e);
+    t.Translate(Key(SDLK_F5), e);  // a key the game has no use for: nothing
+    t.Translate(Key(SDLK_a, false, SDL_KEYUP), e);
     t.Translate(Window(SDL_WINDOWEVENT_FOCUS_LOST), e);
     t.Translate(Of(SDL_APP_WILLENTERBACKGROUND), e);  // the same loss, told twice
     t.Translate(Window(SDL_WINDOWEVENT_FOCUS_GAINED), e);
     t.Translate(Of(SDL_QUIT), e);
     using T = InputEvent::Type;
-    const std::vector<T> want = {T::Back, T::Back, T::ToggleFullscreen, T::Focus, T::Focus, T::Quit};
+    const std::vector<T> want = {T::Back, T::KeyDown, T::Back, T::ToggleFullscreen, T::KeyDown, T::KeyUp,
+                                 T::Focus, T::Focus, T::Quit};
     ASSERT_EQ(e.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(e[i].type, want[i]) << i;
-    EXPECT_FALSE(e[3].flag);
-    EXPECT_TRUE(e[4].flag);
+    EXPECT_EQ(e[1].key, engine::Key::Escape);
+    EXPECT_EQ(e[4].key, engine::Key::A);
+    EXPECT_EQ(e[5].key, engine::Key::A);
+    EXPECT_FALSE(e[6].flag);
+    EXPECT_TRUE(e[7].flag);
+}
+
+SDL_Event Pad(Uint32 type, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event Axis(Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+TEST(SdlInput, GamepadButtonsAndTheLeftStick) {
+    SdlInputTranslator t;
+    std::vector<InputEvent> e;
+    t.Translate(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), e);
+    t.Translate(Pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A), e);
+    t.Translate(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), e);
+    t.Translate(Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP), e);
+    using T = InputEvent::Type;
+    using B = GamepadButton;
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].type, T::ButtonDown);
+    EXPECT_EQ(e[0].button, B::South);
+    EXPECT_EQ(e[1].type, T::ButtonUp);
+    EXPECT_EQ(e[2].button, B::LeftShoulder);
+    EXPECT_EQ(e[3].button, B::DpadUp);
+
+    // The stick presses a direction past half way and lets go only well back toward the middle.
+    struct Step {
+        Uint8 axis;
+        Sint16 value;
+        std::vector<std::pair<T, B>> want;
+    } steps[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, -10000, {}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -20000, {{T::ButtonDown, B::StickLeft}}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -12000, {}},  // between the two lines: still held
+        {SDL_CONTROLLER_AXIS_LEFTX, -30000, {}},
+        {SDL_CONTROLLER_AXIS_LEFTX, 0, {{T::ButtonUp, B::StickLeft}}},
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, {{T::ButtonDown, B::StickRight}}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -32768, {{T::ButtonUp, B::StickRight}, {T::ButtonDown, B::StickLeft}}},
+        {SDL_CONTROLLER_AXIS_LEFTY, 30000, {{T::ButtonDown, B::StickDown}}},  // SDL's y grows downward
+        {SDL_CONTROLLER_AXIS_LEFTY, -30000, {{T::ButtonUp, B::StickDown}, {T::ButtonDown, B::StickUp}}},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 30000, {}},
+    };
+    for (const Step& s : steps) {
+        e.clear();
+        t.Translate(Axis(s.axis, s.value), e);
+        ASSERT_EQ(e.size(), s.want.size()) << s.value;
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            EXPECT_EQ(e[i].type, s.want[i].first) << s.value;
+            EXPECT_EQ(e[i].button, s.want[i].second) << s.value;
+        }
+    }
+}
+
+TEST(InputState, KeysAndButtonsHaveEdgesAndTheBackKey) {
+    InputState in;
+    SetCurrentInput(&in);
+    auto key = [](InputEvent::Type t, engine::Key k) {
+        InputEvent e;
+        e.type = t;
+        e.key = k;
+        return e;
+    };
+    auto pad = [](InputEvent::Type t, GamepadButton b) {
+        InputEvent e;
+        e.type = t;
+        e.button = b;
+        return e;
+    };
+    using T = InputEvent::Type;
+    in.BeginFrame();
+    in.Apply(key(T::KeyDown, engine::Key::Left));
+    in.Apply(pad(T::ButtonDown, GamepadButton::South));
+    EXPECT_TRUE(Input::GetKeyDown(engine::Key::Left));
+    EXPECT_TRUE(Input::GetKey(engine::Key::Left));
+    EXPECT_TRUE(Input::GetButtonDown(GamepadButton::South));
+    EXPECT_FALSE(Input::GetBackDown());
+
+    in.BeginFrame();  // held, no new edge; a second down while held is not a press
+    in.Apply(key(T::KeyDown, engine::Key::Left));
+    EXPECT_FALSE(Input::GetKeyDown(engine::Key::Left));
+    EXPECT_TRUE(Input::GetKey(engine::Key::Left));
+    EXPECT_TRUE(Input::GetButton(GamepadButton::South));
+
+    in.BeginFrame();
+    in.Apply(key(T::KeyUp, engine::Key::Left));
+    EXPECT_TRUE(Input::GetKeyUp(engine::Key::Left));
+    EXPECT_FALSE(Input::GetKey(engine::Key::Left));
+
+    // Escape and the east button are the back key, like a phone's back button.
+    for (const InputEvent& back : {key(T::KeyDown, engine::Key::Escape), pad(T::ButtonDown, GamepadButton::East)}) {
+        in.BeginFrame();
+        in.Apply(back);
+        EXPECT_TRUE(Input::GetBackDown());
+    }
+
+    // Focus going elsewhere lets go of everything: the releases will never arrive.
+    in.BeginFrame();
+    InputEvent lost;
+    lost.type = T::Focus;
+    lost.flag = false;
+    in.Apply(lost);
+    EXPECT_FALSE(Input::GetButton(GamepadButton::South));
+    EXPECT_TRUE(Input::GetButtonUp(GamepadButton::South));
+    EXPECT_FALSE(Input::GetKey(engine::Key::Escape));
+    SetCurrentInput(nullptr);
+}
+
+TEST(SdlInput, NamesAreSdlsBothWays) {
+    struct KeyCase {
+        const char* name;
+        std::optional<engine::Key> key;
+    } keys[] = {{"Left", engine::Key::Left},     {"right", engine::Key::Right}, {"A", engine::Key::A},
+                {"d", engine::Key::D},           {"Space", engine::Key::Space}, {"Return", engine::Key::Return},
+                {"Keypad Enter", engine::Key::KeypadEnter}, {"Escape", engine::Key::Escape},
+                {"F5", engine::Key::Other},     {"Lft", std::nullopt},         {"", std::nullopt}};
+    for (const auto& c : keys) EXPECT_EQ(KeyFromName(c.name), c.key) << c.name;
+    struct ButtonCase {
+        const char* name;
+        std::optional<GamepadButton> button;
+    } buttons[] = {{"a", GamepadButton::South},          {"B", GamepadButton::East},
+                   {"leftshoulder", GamepadButton::LeftShoulder}, {"dpdown", GamepadButton::DpadDown},
+                   {"start", GamepadButton::Start},      {"misc1", GamepadButton::Other},
+                   {"south", std::nullopt},              {"", std::nullopt}};
+    for (const auto& c : buttons) EXPECT_EQ(GamepadButtonFromName(c.name), c.button) << c.name;
+    for (std::size_t k = 1; k < InputState::kKeys; ++k) {
+        const auto key = static_cast<engine::Key>(k);
+        EXPECT_EQ(KeyFromName(KeyName(key)), key) << KeyName(key);
+    }
+    for (std::size_t b = 1; b < static_cast<std::size_t>(GamepadButton::StickLeft); ++b) {
+        const auto button = static_cast<GamepadButton>(b);
+        EXPECT_EQ(GamepadButtonFromName(GamepadButtonName(button)), button) << GamepadButtonName(button);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ public:
     void Press();
 
     void OnPointerClick(const PointerEventData& data) override;
+    void Submit() override { Press(); }
 
 private:
     UiEvent<> onClick_;

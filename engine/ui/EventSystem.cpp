@@ -1,10 +1,13 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "engine/app/Application.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -78,6 +81,29 @@ void Walk(const Transform& t, const Transform& root, bool clipped, Rect clip, F&
     for (const Transform* child : t.children()) Walk(*child, root, clipped, clip, visit);
 }
 
+Canvas* RootCanvasOf(const SceneObject& o) {
+    Canvas* root = nullptr;
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+        if (auto* c = t->object().GetComponent<Canvas>(); c && c->isRootCanvas()) root = c;
+    }
+    return root;
+}
+
+template <class F>
+void VisitSelectables(const Transform& t, F& visit) {
+    const SceneObject& o = t.object();
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components()) {
+        if (auto* s = dynamic_cast<Selectable*>(c.get()); s && !s->isDestroyRequested()) visit(*s);
+    }
+    for (const Transform* child : t.children()) VisitSelectables(*child, visit);
+}
+
+bool NavigateKey(const InputState& in, Key key, GamepadButton pad, GamepadButton stick) {
+    return in.keyPressed[static_cast<std::size_t>(key)] || in.buttonPressed[static_cast<std::size_t>(pad)] ||
+           in.buttonPressed[static_cast<std::size_t>(stick)];
+}
+
 }  // namespace
 
 EventSystem::EventSystem() {
@@ -85,6 +111,7 @@ EventSystem::EventSystem() {
     g_current = this;
     hits_.reserve(32);
     canvases_.reserve(16);
+    candidates_.reserve(32);
 }
 
 EventSystem::~EventSystem() {
@@ -107,6 +134,162 @@ void EventSystem::Forget(Component* handler) {
     }
     if (drag_ == handler) drag_ = nullptr;
     if (dragCandidate_ == handler) dragCandidate_ = nullptr;
+}
+
+Selectable* EventSystem::focused() {
+    if (focused_ && !Reachable(*focused_)) focused_ = nullptr;
+    return focused_;
+}
+
+void EventSystem::SetFocus(Selectable* s) { focused_ = s; }
+
+void EventSystem::ForgetFocus(Selectable* s) {
+    if (focused_ == s) focused_ = nullptr;
+}
+
+bool EventSystem::ScreenBounds(const Selectable& s, Rect& out) {
+    const RectTransform* rect = RectTransform::Of(s.object());
+    Canvas* canvas = RootCanvasOf(s.object());
+    if (!rect || !canvas) return false;
+    const Rect local = BoundsIn(*rect, canvas->transform());
+    const Vec2 a = canvas->CanvasToScreen(local.min, view_);
+    const Vec2 b = canvas->CanvasToScreen(local.max, view_);
+    out = {glm::min(a, b), glm::max(a, b)};
+    return out.width() > 0 && out.height() > 0;
+}
+
+bool EventSystem::Reachable(Selectable& s) {
+    if (!s.IsInteractable() || s.navigation() == Selectable::Navigation::None) return false;
+    Canvas* canvas = RootCanvasOf(s.object());
+    if (!canvas || !canvas->isShown()) return false;
+    Rect r;
+    if (!ScreenBounds(s, r)) return false;
+    const Vec2 c = r.center();
+    if (c.x < 0 || c.y < 0 || c.x > view_.width || c.y > view_.height) return false;
+    // What a tap on its middle would press: nothing on top of it, no fade over the screen.
+    RaycastAll(c, hits_);
+    SceneObject* top = hits_.empty() ? nullptr : hits_.front().object;
+    return FindHandler<PointerDownHandler>(top) == &s;
+}
+
+void EventSystem::FocusCandidates(std::vector<Selectable*>& out) {
+    out.clear();
+    World* world = world_ ? world_ : World::Current();
+    if (!world) return;
+    SortedShownCanvases(*world);
+    // Reachable() casts rays, which rebuild the canvas list: walk a copy of the roots.
+    Canvas* roots[16];
+    std::size_t n = 0;
+    for (Canvas* c : canvases_) {
+        if (n < std::size(roots)) roots[n++] = c;
+    }
+    auto visit = [&](Selectable& s) {
+        if (Reachable(s)) out.push_back(&s);
+    };
+    for (std::size_t i = 0; i < n; ++i) VisitSelectables(roots[i]->transform(), visit);
+}
+
+void EventSystem::Navigate(const InputState& in) {
+    const bool up = NavigateKey(in, Key::Up, GamepadButton::DpadUp, GamepadButton::StickUp);
+    const bool down = NavigateKey(in, Key::Down, GamepadButton::DpadDown, GamepadButton::StickDown);
+    const bool left = NavigateKey(in, Key::Left, GamepadButton::DpadLeft, GamepadButton::StickLeft);
+    const bool right = NavigateKey(in, Key::Right, GamepadButton::DpadRight, GamepadButton::StickRight);
+    const bool submit = in.keyPressed[static_cast<std::size_t>(Key::Return)] ||
+                        in.keyPressed[static_cast<std::size_t>(Key::KeypadEnter)] ||
+                        in.buttonPressed[static_cast<std::size_t>(GamepadButton::South)];
+    if (in.pointerDown) focusVisible_ = false;
+    if (!up && !down && !left && !right && !submit) return;
+
+    Selectable* current = focused();
+    if (!current) {
+        // Nothing focused yet (or it went away): the first key only shows where the focus is.
+        FocusCandidates(candidates_);
+        if (candidates_.empty()) return;
+        Selectable* best = nullptr;
+        float bestScore = 0;
+        for (Selectable* c : candidates_) {
+            Rect r;
+            ScreenBounds(*c, r);
+            // Reading order: the top row first, then from the left.
+            const float score = (view_.height - r.max.y) * 4 + r.min.x;
+            if (!best || score < bestScore) {
+                best = c;
+                bestScore = score;
+            }
+        }
+        focused_ = best;
+        focusVisible_ = true;
+        return;
+    }
+    focusVisible_ = true;
+    if (submit) {
+        current->Submit();
+        return;
+    }
+    const Vec2 dir = up ? Vec2(0, 1) : down ? Vec2(0, -1) : left ? Vec2(-1, 0) : Vec2(1, 0);
+    Rect from;
+    ScreenBounds(*current, from);
+    FocusCandidates(candidates_);
+    Selectable* best = nullptr;
+    float bestScore = 0;
+    for (Selectable* c : candidates_) {
+        if (c == current) continue;
+        Rect r;
+        ScreenBounds(*c, r);
+        const Vec2 d = r.center() - from.center();
+        const float along = glm::dot(d, dir);
+        const float across = std::abs(dir.x != 0 ? d.y : d.x);
+        // Ahead of it, and no further to the side than ahead (within 45 degrees, a little more
+        // for a neighbour in the same row or column that overlaps it).
+        const bool sameLane = dir.x != 0 ? (r.min.y <= from.max.y && r.max.y >= from.min.y)
+                                         : (r.min.x <= from.max.x && r.max.x >= from.min.x);
+        if (along <= 0) continue;
+        // Outside that cone a candidate is only taken when nothing lies inside it.
+        const bool inCone = sameLane || across <= along;
+        const float score = along + across * 2 + (inCone ? 0.0f : 1e6f);
+        if (!best || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    if (best) focused_ = best;
+}
+
+void EventSystem::AppendFocusRing(const Canvas& canvas, UiDrawList& list, const ScreenView& view, int sortingLayer,
+                                  int sortingOrder, float depth) {
+    if (!focusVisible_ || !focused_ || RootCanvasOf(focused_->object()) != &canvas) return;
+    const RectTransform* rect = RectTransform::Of(focused_->object());
+    if (!rect) return;
+    const Rect local = BoundsIn(*rect, canvas.transform());
+    const Vec2 a = canvas.CanvasToScreen(local.min, view);
+    const Vec2 b = canvas.CanvasToScreen(local.max, view);
+    // Scaled with the interface, so it reads the same on every screen.
+    const float k = std::max(0.5f, view.height / Canvas::kReferenceHeight);
+    const float gap = kFocusRingGap * k;
+    const float width = kFocusRingWidth * k;
+    const Rect inner{glm::min(a, b) - Vec2(gap, gap), glm::max(a, b) + Vec2(gap, gap)};
+    // The game's outline plum around a band of its gold, as its buttons are outlined.
+    auto frame = [&](const Rect& r, float w, const Vec4& color) {
+        const Rect bars[4] = {{{r.min.x - w, r.max.y}, {r.max.x + w, r.max.y + w}},
+                              {{r.min.x - w, r.min.y - w}, {r.max.x + w, r.min.y}},
+                              {{r.min.x - w, r.min.y}, {r.min.x, r.max.y}},
+                              {{r.max.x, r.min.y}, {r.max.x + w, r.max.y}}};
+        for (const Rect& bar : bars) {
+            UiDrawItem& item = list.Add();
+            item.corners[0] = bar.min;
+            item.corners[1] = {bar.min.x, bar.max.y};
+            item.corners[2] = bar.max;
+            item.corners[3] = {bar.max.x, bar.min.y};
+            item.color = color;
+            item.sortingLayer = sortingLayer;
+            item.sortingOrder = sortingOrder;
+            item.depth = depth;
+        }
+    };
+    const float rim = std::max(2.0f, width * 0.45f);
+    frame({inner.min - Vec2(width, width), inner.max + Vec2(width, width)}, rim, {0.165f, 0.129f, 0.224f, 1});
+    frame(inner, width, {1, 0.824f, 0.247f, 1});
+    frame({inner.min + Vec2(rim, rim), inner.max - Vec2(rim, rim)}, rim, {0.165f, 0.129f, 0.224f, 1});
 }
 
 void EventSystem::UpdateView(Application& app, ScreenView& view) const {
@@ -202,6 +385,7 @@ void EventSystem::BuildDrawList(UiDrawList& list, const ScreenView& view) {
             g.AppendDrawItems(c);
         };
         Walk(root, root, false, Rect{}, visit);
+        AppendFocusRing(*canvas, list, view, ctx.sortingLayer, ctx.sortingOrder, ctx.depth);
     }
 }
 
@@ -306,6 +490,7 @@ void EventSystem::OnInput(Application& app) {
     if (pointerActive_ && !in.pointerHeld && !in.pointerUp) CancelPress();  // the release was lost
     if (pointerActive_) UpdatePressedLook(now);
     pointer_.position = now.position;
+    Navigate(in);
 
     const float dt = Time::unscaledDeltaTime();
     for (ScrollView* sv : ScrollViews()) {
@@ -324,6 +509,7 @@ void EventSystem::OnRender(Application& app) {
 }
 
 void EventSystem::OnSceneUnloading(Application&) {
+    focused_ = nullptr;
     press_ = nullptr;
     drag_ = nullptr;
     dragCandidate_ = nullptr;

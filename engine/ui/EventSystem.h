@@ -9,6 +9,12 @@
 // found from the topmost element under it up through its parents; releasing it clicks that handler
 // when the topmost element under the release point leads to the same one and no drag took over.
 // A button that is not interactable still takes the press, so it shields what lies below it.
+//
+// Focus: the arrow keys, the d-pad and the left stick walk a focus among the selectables a tap
+// could reach now (interactable, on screen, not covered, navigation not "none"), toward the
+// nearest one in that direction; Enter, keypad Enter or the pad's south button submit the focused
+// one (a button clicks). The first such key focuses the selectable nearest the top-left. The
+// focus ring is drawn around it while keys are in use and hidden once the pointer goes down.
 #include <functional>
 #include <vector>
 
@@ -21,6 +27,8 @@ namespace engine {
 
 class Canvas;
 class Component;
+class InputState;
+class Selectable;
 class ScrollView;
 class World;
 
@@ -68,6 +76,18 @@ public:
     // A handler that goes away (disabled, deactivated, destroyed) stops being pressed or dragged.
     void Forget(Component* handler);
 
+    // The focused selectable while it can still be reached, else nullptr.
+    Selectable* focused();
+    void SetFocus(Selectable* s);
+    void ForgetFocus(Selectable* s);
+    // Whether the focus ring is being drawn (keys in use).
+    bool focusVisible() const { return focusVisible_; }
+    // Every selectable that can take the focus now, in draw order. `out` is cleared first.
+    void FocusCandidates(std::vector<Selectable*>& out);
+    // Screen pixels around the focused selectable that its ring keeps clear.
+    static constexpr float kFocusRingGap = 8;
+    static constexpr float kFocusRingWidth = 7;
+
     // Scroll views register themselves while enabled.
     static void AddScrollView(ScrollView* view);
     static void RemoveScrollView(ScrollView* view);
@@ -80,6 +100,11 @@ private:
     void Release(const PointerEventData& data);
     void CancelPress();
     void UpdatePressedLook(const PointerEventData& data);
+    void Navigate(const InputState& in);
+    bool ScreenBounds(const Selectable& s, Rect& out);
+    bool Reachable(Selectable& s);
+    void AppendFocusRing(const Canvas& canvas, UiDrawList& list, const ScreenView& view, int sortingLayer, int sortingOrder,
+                         float depth);
 
     ScreenView view_;
     ViewSource viewSource_;
@@ -93,6 +118,9 @@ private:
     Component* press_ = nullptr;
     Component* drag_ = nullptr;       // the drag handler that took over
     Component* dragCandidate_ = nullptr;
+    Selectable* focused_ = nullptr;
+    bool focusVisible_ = false;
+    std::vector<Selectable*> candidates_;
     EventSystem* previous_ = nullptr;
 };
 

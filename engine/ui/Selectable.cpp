@@ -117,6 +117,9 @@ void Selectable::Load(const nlohmann::json& p) {
     if (auto it = p.find("pressedSprite"); it != p.end()) pressedSprite_ = LoadSpriteRef(*it);
     if (auto it = p.find("disabledSprite"); it != p.end()) disabledSprite_ = LoadSpriteRef(*it);
     targetPath_ = ui_json::ReadString(p, "targetGraphic", "");
+    const std::string nav = ui_json::ReadString(p, "navigation", "automatic");
+    if (nav != "automatic" && nav != "none") Log::Warning("Unknown selectable navigation \"" + nav + "\" on " + object().name());
+    navigation_ = nav == "none" ? Navigation::None : Navigation::Automatic;
 }
 
 void Selectable::OnCreate() {
@@ -144,7 +147,10 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::OnDestroy() {
-    if (EventSystem* es = EventSystem::current()) es->Forget(this);
+    if (EventSystem* es = EventSystem::current()) {
+        es->Forget(this);
+        es->ForgetFocus(this);
+    }
 }
 
 void Selectable::Dump(nlohmann::json& out) const { out["interactable"] = interactable_; }

@@ -4,8 +4,10 @@
 //
 // Scene-file properties: "interactable", "transition" ("colorTint", "spriteSwap" or "none"),
 // "normalColor", "pressedColor", "disabledColor", "pressedSprite", "disabledSprite",
-// "targetGraphic" (a path below the object; its own graphic by default). A display-only widget
-// (a loading bar) that is not interactable wants "transition": "none", or it shows dimmed.
+// "targetGraphic" (a path below the object; its own graphic by default), "navigation"
+// ("automatic": the arrow keys and the d-pad can focus it; "none": only the pointer reaches it,
+// as for in-round controls whose keys mean something else). A display-only widget (a loading bar)
+// that is not interactable wants "transition": "none", or it shows dimmed.
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -23,6 +25,7 @@ class Selectable : public Component, public PointerDownHandler {
 public:
     enum class Transition { None, ColorTint, SpriteSwap };
     enum class Look { Normal, Pressed, Disabled };
+    enum class Navigation { Automatic, None };
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool on);
@@ -41,6 +44,12 @@ public:
     const Vec4& disabledColor() const { return disabledColor_; }
     void SetColors(const Vec4& normal, const Vec4& pressed, const Vec4& disabled);
     void SetSwapSprites(const Sprite* pressed, const Sprite* disabled);
+
+    Navigation navigation() const { return navigation_; }
+    void SetNavigation(Navigation n) { navigation_ = n; }
+    // What Enter or the pad's south button does to it when it has the focus (a button clicks, a
+    // toggle flips); nothing by default.
+    virtual void Submit() {}
 
     // The look shown now.
     Look look() const { return look_; }
@@ -77,6 +86,7 @@ private:
     bool pointerDown_ = false;
     bool pointerInside_ = false;
     Look look_ = Look::Normal;
+    Navigation navigation_ = Navigation::Automatic;
 };
 
 }  // namespace engine

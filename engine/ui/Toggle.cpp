@@ -33,7 +33,9 @@ void Toggle::ShowMark() {
     if (Graphic* g = graphic()) g->SetFade(isOn_ ? 1.0f : 0.0f);
 }
 
-void Toggle::OnPointerClick(const PointerEventData&) {
+void Toggle::OnPointerClick(const PointerEventData&) { Submit(); }
+
+void Toggle::Submit() {
     if (!IsInteractable()) return;
     SetIsOn(!isOn_);
 }

@@ -25,6 +25,8 @@ public:
     void SetGraphic(Graphic* g);
 
     void OnPointerClick(const PointerEventData& data) override;
+    // As a click: flips it when interactable.
+    void Submit() override;
     void Load(const nlohmann::json& properties) override;
     void Dump(nlohmann::json& out) const override;
     void OnCreate() override;

@@ -12,9 +12,9 @@ void CollectRewardsButtonScript::OnStart() {
     if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void CollectRewardsButtonScript::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void CollectRewardsButtonScript::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine CollectRewardsButtonScript::ClickRoutine_() {
+engine::Routine CollectRewardsButtonScript::ClickRoutine() {
     if (S::AudioController_) S::AudioController_->PlayAudio_(S::PurchaseSound_, 1.0f);
     co_await engine::Seconds(S::ButtonClickDelay);
     if (S::DailyRewardManagerScript) S::DailyRewardManagerScript->ClaimReward();

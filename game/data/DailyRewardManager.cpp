@@ -45,7 +45,8 @@ void DailyRewardManager::OnCreate() {
 }
 
 bool DailyRewardManager::CheckIfRewardedCanvasSholdBeDisplayed() {
-    if (DataController_::_dailyRewardClaims > 4) return false;
+    // A negative count comes only from a damaged save; there is no panel to offer for it.
+    if (DataController_::_dailyRewardClaims > 4 || DataController_::_dailyRewardClaims < 0) return false;
     const TimeManager* time = S::TimeManagerScript;
     if (!time || !time->GetWasTimeRetrived()) return false;
     // Elapsed server time, not a change of calendar date; a clock that went back gives nothing.
@@ -54,7 +55,7 @@ bool DailyRewardManager::CheckIfRewardedCanvasSholdBeDisplayed() {
 
 void DailyRewardManager::SetUpRewards() {
     const int claims = DataController_::_dailyRewardClaims;
-    if (claims > 4) return;
+    if (claims > 4 || claims < 0) return;
     DisableRewardImagesStatus(claims);
     engine::SceneObject* next = _rewardObjectList[static_cast<std::size_t>(claims)];
     EnableImage(next, "NormalImage", false);

@@ -9,8 +9,8 @@
 #include "engine/core/World.h"
 
 void ArrowShooter::OnEnable() {
-    arrowTemplate_ = engine::Resources::Load<engine::Template>(kArrowTemplatePath);
-    player_ = object().world().Find("Player");
+    arrowTemplate = engine::Resources::Load<engine::Template>(kArrowTemplatePath);
+    player = object().world().Find("Player");
 }
 
 void ArrowShooter::OnStart() { StartRoutine(ShootRoutine()); }
@@ -24,10 +24,10 @@ engine::Routine ArrowShooter::ShootRoutine() {
 }
 
 void ArrowShooter::Shoot() {
-    if (!arrowTemplate_ || !player_) return;
+    if (!arrowTemplate || !player) return;
     const engine::Vec3 own = transform().position();
-    const engine::Vec3 target = player_->transform().position();
+    const engine::Vec3 target = player->transform().position();
     const float error = engine::Random::Range(-kMaxAimError, kMaxAimError);
     const float z = error - 90.0f + std::atan2(target.y - own.y, target.x - own.x) * engine::kRad2Deg;
-    lastArrow_ = engine::Instantiate(*arrowTemplate_, own, engine::QuatFromZ(z));
+    lastShot = engine::Instantiate(*arrowTemplate, own, engine::QuatFromZ(z));
 }

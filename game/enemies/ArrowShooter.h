@@ -20,13 +20,13 @@ public:
     void OnStart() override;
 
     // The arrow made by the last shot, or none.
-    engine::SceneObject* lastArrow() const { return lastArrow_; }
+    engine::SceneObject* lastArrow() const { return lastShot; }
 
 private:
     void Shoot();
     engine::Routine ShootRoutine();
 
-    const engine::Template* arrowTemplate_ = nullptr;
-    engine::SceneObject* player_ = nullptr;
-    engine::SceneObject* lastArrow_ = nullptr;
+    const engine::Template* arrowTemplate = nullptr;
+    engine::SceneObject* player = nullptr;
+    engine::SceneObject* lastShot = nullptr;
 };

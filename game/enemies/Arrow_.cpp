@@ -48,14 +48,14 @@ void Arrow_::OnEnable() {
 void Arrow_::OnDisable() {
     // Shown markers are not children of the arrow: a hidden arrow must not leave them on screen.
     // When the scene goes, they may already be gone before the arrow.
-    if (markersShown_ && !isDestroyRequested()) SetMarkersActive_(false);
+    if (markersShown && !isDestroyRequested()) SetMarkersActive(false);
 }
 
 void Arrow_::OnStart() { CheckArrowComponents(); }
 
 void Arrow_::OnUpdate() {
-    MoveArrowCopy_();
-    MoveMarkers_();
+    MoveArrowCopy();
+    MoveMarkers();
     if (object().activeInHierarchy() && _deactivateArrowRoutine_.empty()) {
         _deactivateArrowRoutine_ = StartRoutine(DeactivateArrowRoutine_());
     }
@@ -129,16 +129,16 @@ void Arrow_::FireArrow_() {
 
     const engine::Vec3 rotation = _arrowTransform->eulerAngles();
     const engine::Vec3 puff = _airSpawnPointTransform ? _airSpawnPointTransform->position() : _arrowTransform->position();
-    SpawnAirPuff_(puff, rotation);
+    SpawnAirPuff(puff, rotation);
     const float x = _arrowTransform->position().x;
     if (x < -kPuffTwinDistance) {
-        SpawnAirPuff_(puff + engine::Vec3(S::BackGroundWidth_, 0, 0), rotation);
+        SpawnAirPuff(puff + engine::Vec3(S::BackGroundWidth_, 0, 0), rotation);
     } else if (x > kPuffTwinDistance) {
-        SpawnAirPuff_(puff - engine::Vec3(S::BackGroundWidth_, 0, 0), rotation);
+        SpawnAirPuff(puff - engine::Vec3(S::BackGroundWidth_, 0, 0), rotation);
     }
 }
 
-void Arrow_::SpawnAirPuff_(const engine::Vec3& position, const engine::Vec3& rotation) {
+void Arrow_::SpawnAirPuff(const engine::Vec3& position, const engine::Vec3& rotation) {
     TakeFromPool("ArrowAirAnimation", position, rotation);
 }
 
@@ -169,7 +169,7 @@ void Arrow_::SpawnArrowCopy_(bool travellingRight) {
     _arrowCopy_ = copy;
     _arrowCopyRB_ = copy->GetComponent<engine::RigidBody2D>();
     _arrowCopyTransform = &copy->transform();
-    if (copyScript) copyScript->SetSortingOrder_(-1);
+    if (copyScript) copyScript->SetSortingOrder(-1);
     _arrowTravellingRight = travellingRight;
     if (copyScript) {
         copyScript->_arrowTravellingRight = travellingRight;
@@ -178,7 +178,7 @@ void Arrow_::SpawnArrowCopy_(bool travellingRight) {
     }
 }
 
-void Arrow_::MoveArrowCopy_() {
+void Arrow_::MoveArrowCopy() {
     if (!_arrowCopy_ || !_arrowCopyTransform) return;
     const engine::Vec3 p = _arrowTransform->position();
     _arrowCopyTransform->SetRotation(_arrowTransform->rotation());
@@ -186,22 +186,22 @@ void Arrow_::MoveArrowCopy_() {
     _arrowCopyTransform->SetPosition(engine::Vec3(x, p.y, p.z));
 }
 
-void Arrow_::MoveMarkers_() {
+void Arrow_::MoveMarkers() {
     const engine::Vec3 p = _arrowTransform->position();
     if (p.y > kMarkerShowHeight) {
-        if (!markersShown_) SetMarkersActive_(true);
+        if (!markersShown) SetMarkersActive(true);
         if (_arrowMarkerTransform) _arrowMarkerTransform->SetPosition(engine::Vec3(p.x, kMarkerHeight, p.z));
         if (_arrowMarkerCloneTransform) {
             const float x = p.x > 0 ? p.x - S::BackGroundWidth_ : p.x + S::BackGroundWidth_;
             _arrowMarkerCloneTransform->SetPosition(engine::Vec3(x, kMarkerHeight, p.z));
         }
-    } else if (markersShown_) {
-        SetMarkersActive_(false);
+    } else if (markersShown) {
+        SetMarkersActive(false);
     }
 }
 
-void Arrow_::SetMarkersActive_(bool shown) {
-    markersShown_ = shown;
+void Arrow_::SetMarkersActive(bool shown) {
+    markersShown = shown;
     for (engine::SpriteRenderer* r : {_arrowMarkerSpriteRenderer, _arrowMarkerCloneSpriteRenderer}) {
         if (r) r->SetEnabled(shown);
     }
@@ -223,7 +223,7 @@ void Arrow_::AttachArrowToHitObject_(engine::Transform& parentTransform_) {
     ResetArrowRigidbody_();
     if (parentTransform_.object().CompareTag("Player")) {
         _arrowTransform->SetParent(&parentTransform_);
-        SetSortingOrder_(0);
+        SetSortingOrder(0);
         // The despawn timer stops too: the arrow stays in the bird until the round is continued.
         StopAllRoutines();
         if (_arrowCollider_) _arrowCollider_->SetEnabled(false);
@@ -233,7 +233,7 @@ void Arrow_::AttachArrowToHitObject_(engine::Transform& parentTransform_) {
         }
         const engine::Vec3 p = _arrowTransform->position();
         _arrowTransform->SetPosition(engine::Vec3(p.x, p.y, parentTransform_.position().z + 2));
-        if (_clonedArrowOriginalArrow_ && _clonedArrowOriginalArrowScript) _clonedArrowOriginalArrowScript->Hide_();
+        if (_clonedArrowOriginalArrow_ && _clonedArrowOriginalArrowScript) _clonedArrowOriginalArrowScript->Hide();
         if (_arrowCopy_) _arrowCopy_->SetActive(false);
         return;
     }
@@ -245,17 +245,17 @@ void Arrow_::AttachArrowToHitObject_(engine::Transform& parentTransform_) {
     }
 }
 
-void Arrow_::Hide_() { object().SetActive(false); }
+void Arrow_::Hide() { object().SetActive(false); }
 
 engine::Routine Arrow_::DeactivateArrowRoutine_() {
     co_await engine::Seconds(kSecondsBeforeBehind);
-    SetSortingOrder_(-1);
+    SetSortingOrder(-1);
     co_await engine::Seconds(static_cast<float>(_despawnTimer_));
     DeactivateArrow_(true);
 }
 
 void Arrow_::DeactivateArrow_(bool removeCloneArrow_) {
-    Hide_();
+    Hide();
     if (_arrowCopy_ && removeCloneArrow_) {
         if (Arrow_* copy = _arrowCopy_->GetComponent<Arrow_>()) copy->DeactivateArrow_(true);
     }
@@ -265,21 +265,21 @@ void Arrow_::DeactivateArrow_(bool removeCloneArrow_) {
 void Arrow_::ResetArrowForRespawn_() {
     StopAllRoutines();
     ResetArrowRigidbody_();
-    SetMarkersActive_(false);
+    SetMarkersActive(false);
     _deactivateArrowRoutine_ = {};
     _arrowCopy_ = nullptr;
 }
 
 void Arrow_::ResetArrowComponents() {
     ResetArrowRigidbody_();
-    SetMarkersActive_(false);
+    SetMarkersActive(false);
     _arrowTransform->DetachFromParent();
     _deactivateArrowRoutine_ = {};
     _arrowCopy_ = nullptr;
     _arrowCopyRB_ = nullptr;
     _arrowCopyTransform = nullptr;
     _clonedArrowOriginalArrow_ = nullptr;
-    SetSortingOrder_(0);
+    SetSortingOrder(0);
     StopAllRoutines();
 }
 
@@ -291,6 +291,6 @@ void Arrow_::ResetArrowRigidbody_() {
     _arrowRb_->SetKinematic(true);
 }
 
-void Arrow_::SetSortingOrder_(int order) {
+void Arrow_::SetSortingOrder(int order) {
     if (_arrowSpriteRenderer) _arrowSpriteRenderer->SetSortingOrder(order);
 }

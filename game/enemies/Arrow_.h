@@ -37,7 +37,7 @@ public:
     void AttachArrowToHitObject_(engine::Transform& parentTransform_);
     // Hides the arrow and readies it for reuse; with removeCloneArrow_ its copy across the edge goes too.
     void DeactivateArrow_(bool removeCloneArrow_);
-    void SetShootforce_(float shootForce_) { _shootForce_ = shootForce_; }
+    void SetShootforce_(float shootForce) { _shootForce_ = shootForce; }
     void StopArcingArrow();
     void ResetArrowForRespawn_();
 
@@ -80,15 +80,15 @@ private:
     void CheckArrowComponents();
     void ResetArrowComponents();
     void ResetArrowRigidbody_();
-    void SetMarkersActive_(bool shown);
-    void MoveArrowCopy_();
-    void MoveMarkers_();
+    void SetMarkersActive(bool shown);
+    void MoveArrowCopy();
+    void MoveMarkers();
     void SpawnArrowCopy_(bool travellingRight);
-    void SpawnAirPuff_(const engine::Vec3& position, const engine::Vec3& rotation);
-    void Hide_();
-    void SetSortingOrder_(int order);
+    void SpawnAirPuff(const engine::Vec3& position, const engine::Vec3& rotation);
+    void Hide();
+    void SetSortingOrder(int order);
     engine::Routine ArcArrowRoutine_();
     engine::Routine DeactivateArrowRoutine_();
 
-    bool markersShown_ = false;
+    bool markersShown = false;
 };

@@ -95,14 +95,14 @@ engine::Routine EnemyController2_::ActivateBow_() {
         Play(_enemyAudioSource_, S::EnemyActivateSound_, kActiveVolume);
     }
     if (!Running(LookAtPlayerRoutine_)) {
-        const engine::RoutineHandle snap = StartSnapToPlayer_();
+        const engine::RoutineHandle snap = StartSnapToPlayer();
         co_await snap;
     }
     _isBowReady_ = true;
     _activateBowRoutine_ = {};
 }
 
-engine::RoutineHandle EnemyController2_::StartSnapToPlayer_() {
+engine::RoutineHandle EnemyController2_::StartSnapToPlayer() {
     const EnemyMovementScript_* movement = S::EnemyMovementScript_;
     if (!movement || !_bowTransform_ || !_playerTransform) return {};
     // The snap may end at once and call back before its handle is stored; the stored handle then
@@ -143,7 +143,7 @@ void EnemyController2_::MoveBowDependingOnPlayerPosition() {
                        (turnedLeft && e >= 1 && p <= -1 && p - 1 <= e - kHalfStrip) ||
                        (turnedLeft && e <= -1 && p >= 1 && p - 1 <= e + kHalfStrip);
     if (swing) {
-        StartSnapToPlayer_();
+        StartSnapToPlayer();
     } else {
         movement->PointTowardsPlayer_(*_playerTransform, *_bowTransform_);
     }

@@ -77,9 +77,9 @@ public:
 
     bool GetBowStatus_() const { return _isBowReady_; }
     float GetShootForce_() const { return _shootForce_; }
-    void SetShootForce_(float shootForce_) { _shootForce_ = shootForce_; }
-    void SetShootRate_(bool isFastShootRate_) { _isFastShootRate_ = isFastShootRate_; }
-    void SetVeryFastShootRate_(bool isVeryFastShootRate_) { _isVeryFastShootRate_ = isVeryFastShootRate_; }
+    void SetShootForce_(float shootForce) { _shootForce_ = shootForce; }
+    void SetShootRate_(bool isFastShootRate) { _isFastShootRate_ = isFastShootRate; }
+    void SetVeryFastShootRate_(bool isVeryFastShootRate) { _isVeryFastShootRate_ = isVeryFastShootRate; }
     engine::Transform* GetScoreTextSpawn() const { return _scoreTextSpawn_; }
 
     // The round stopped: bow up, cycle and loaded arrow gone, not ready until activated again. The
@@ -100,7 +100,7 @@ private:
     void CheckForBowUpgrades_();
     void ResetGlobalVaraibles_();
     void ShootArrow_(engine::SceneObject* arrow_);
-    engine::RoutineHandle StartSnapToPlayer_();
+    engine::RoutineHandle StartSnapToPlayer();
     engine::Routine ActivateBow_();
     engine::Routine ArrowSpawnerAnimator_();
     engine::Routine EnemyDeathController_();

@@ -31,8 +31,8 @@ int EnemyMovementScript_::Hundredths(float x) {
     return static_cast<int>(oneDecimal);
 }
 
-float EnemyMovementScript_::CalculateAngleToTarget_(const engine::Vec3& target_, const engine::Vec3& objectPosition_) {
-    return std::atan2(target_.y - objectPosition_.y, target_.x - objectPosition_.x) * kRadiansToDegrees - 90.0f;
+float EnemyMovementScript_::CalculateAngleToTarget_(const engine::Vec3& target_, const engine::Vec3& objectPosition) {
+    return std::atan2(target_.y - objectPosition.y, target_.x - objectPosition.x) * kRadiansToDegrees - 90.0f;
 }
 
 engine::Vec3 EnemyMovementScript_::CalculateRotationToTarget_(const engine::Transform& target_,

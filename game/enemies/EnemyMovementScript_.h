@@ -45,6 +45,6 @@ public:
 private:
     static void RotateLeft_(float rotationSpeed_, engine::Transform& objectTransformToRotate_);
     static void RotateRight_(float rotationSpeed_, engine::Transform& objectTransformToRotate_);
-    static float CalculateAngleToTarget_(const engine::Vec3& target_, const engine::Vec3& objectPosition_);
+    static float CalculateAngleToTarget_(const engine::Vec3& target_, const engine::Vec3& objectPosition);
     static void SetRotation_(float wheelRotation_, engine::Transform& objectTransformToRotate_);
 };

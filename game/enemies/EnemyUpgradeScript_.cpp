@@ -56,11 +56,11 @@ EnemyUpgradeScript_::UpgradeFlags EnemyUpgradeScript_::CheckForUpgrades_(float a
     if (AudioController_* audio = StoredComponents_::AudioController_) {
         audio->PlayAudio_(enemyController_._enemyAudioSource_, StageSound(stage), kStageVolume);
     }
-    StartRoutine(UpgradeStage_(stage, enemyController_));
+    StartRoutine(UpgradeStage(stage, enemyController_));
     return {true, stage >= 2, stage >= 3};
 }
 
-engine::Routine EnemyUpgradeScript_::UpgradeStage_(int stage, EnemyController2_& enemyController_) {
+engine::Routine EnemyUpgradeScript_::UpgradeStage(int stage, EnemyController2_& enemyController_) {
     engine::Animator* animator = enemyController_._bowBaseAnim_;
     if (animator) animator->SetTrigger(_explodeId);
     co_await engine::Seconds(kBurstSeconds);
@@ -79,10 +79,10 @@ engine::Routine EnemyUpgradeScript_::UpgradeStage_(int stage, EnemyController2_&
             enemyController_.SetShootForce_(enemyController_.GetShootForce_() + kThirdStageForceBonus);
             break;
     }
-    ShowLevelUpText_(enemyController_);
+    ShowLevelUpText(enemyController_);
 }
 
-void EnemyUpgradeScript_::ShowLevelUpText_(EnemyController2_& enemyController_) {
+void EnemyUpgradeScript_::ShowLevelUpText(EnemyController2_& enemyController_) {
     ObjectPooler_* pooler = StoredComponents_::ObjectPooler_;
     const engine::Transform* spawn = enemyController_.GetScoreTextSpawn();
     if (!pooler || !spawn) return;
@@ -95,8 +95,10 @@ void EnemyUpgradeScript_::ShowLevelUpText_(EnemyController2_& enemyController_) 
 
 engine::Routine EnemyUpgradeScript_::ChangeBowColor_(engine::Vec4 newColor_, engine::SpriteRenderer& objectToUpgrade_) {
     const engine::Vec4 from = objectToUpgrade_.color();
-    for (float elapsed = 0; elapsed < 1.0f; elapsed += engine::Time::deltaTime()) {
+    // The frame time is added before the wait: the frame that set the colour is the one counted.
+    for (float elapsed = 0; elapsed < 1.0f;) {
         objectToUpgrade_.SetColor(from + (newColor_ - from) * elapsed);
+        elapsed += engine::Time::deltaTime();
         co_await engine::EndOfFrame();
     }
 }

@@ -41,8 +41,8 @@ public:
     void OnStart() override;
 
 private:
-    engine::Routine UpgradeStage_(int stage, EnemyController2_& enemyController_);
-    void ShowLevelUpText_(EnemyController2_& enemyController_);
+    engine::Routine UpgradeStage(int stage, EnemyController2_& enemyController_);
+    void ShowLevelUpText(EnemyController2_& enemyController_);
 
     int _explodeId = 0;
     int _firstUpgradeId = 0;

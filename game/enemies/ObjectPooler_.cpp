@@ -29,9 +29,9 @@ void AddExtra(engine::SceneObject& copy, Extra extra) {
 
 }  // namespace
 
-void ObjectPooler_::OnStart() { BuildPools_(); }
+void ObjectPooler_::OnStart() { BuildPools(); }
 
-void ObjectPooler_::BuildPools_() {
+void ObjectPooler_::BuildPools() {
     using S = StoredComponents_;
     struct Row {
         const char* tag;

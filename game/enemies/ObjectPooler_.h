@@ -39,5 +39,5 @@ public:
     void OnStart() override;
 
 private:
-    void BuildPools_();
+    void BuildPools();
 };

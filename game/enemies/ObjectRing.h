@@ -10,16 +10,16 @@ template <class T>
 class ObjectRing {
 public:
     ObjectRing() = default;
-    explicit ObjectRing(std::size_t capacity) : slots_(capacity) {}
+    explicit ObjectRing(std::size_t capacity) : slots(capacity) {}
 
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    std::size_t capacity() const { return slots_.size(); }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    std::size_t capacity() const { return slots.size(); }
 
     // The i-th element from the head.
-    T* operator[](std::size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
-    T* front() const { return slots_[head_]; }
-    T* back() const { return (*this)[count_ - 1]; }
+    T* operator[](std::size_t i) const { return slots[(head + i) % slots.size()]; }
+    T* front() const { return slots[head]; }
+    T* back() const { return (*this)[count - 1]; }
 
     // Walks from the head to the tail.
     class const_iterator {
@@ -30,52 +30,52 @@ public:
         using pointer = T* const*;
         using reference = T*;
         const_iterator() = default;
-        const_iterator(const ObjectRing* ring, std::size_t i) : ring_(ring), i_(i) {}
-        T* operator*() const { return (*ring_)[i_]; }
+        const_iterator(const ObjectRing* owner, std::size_t i) : ring(owner), index(i) {}
+        T* operator*() const { return (*ring)[index]; }
         const_iterator& operator++() {
-            ++i_;
+            ++index;
             return *this;
         }
         const_iterator operator++(int) {
             const_iterator before = *this;
-            ++i_;
+            ++index;
             return before;
         }
-        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+        bool operator==(const const_iterator& o) const { return index == o.index; }
 
     private:
-        const ObjectRing* ring_ = nullptr;
-        std::size_t i_ = 0;
+        const ObjectRing* ring = nullptr;
+        std::size_t index = 0;
     };
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, count_}; }
+    const_iterator end() const { return {this, count}; }
 
     void pop_front() {
-        slots_[head_] = nullptr;
-        head_ = (head_ + 1) % slots_.size();
-        --count_;
+        slots[head] = nullptr;
+        head = (head + 1) % slots.size();
+        --count;
     }
 
     void push_back(T* value) {
-        if (count_ == slots_.size()) Grow();
-        slots_[(head_ + count_) % slots_.size()] = value;
-        ++count_;
+        if (count == slots.size()) Grow();
+        slots[(head + count) % slots.size()] = value;
+        ++count;
     }
 
     void clear() {
-        for (T*& slot : slots_) slot = nullptr;
-        head_ = count_ = 0;
+        for (T*& slot : slots) slot = nullptr;
+        head = count = 0;
     }
 
 private:
     void Grow() {
-        std::vector<T*> bigger(slots_.empty() ? 8 : slots_.size() * 2);
-        for (std::size_t i = 0; i < count_; ++i) bigger[i] = (*this)[i];
-        slots_.swap(bigger);
-        head_ = 0;
+        std::vector<T*> bigger(slots.empty() ? 8 : slots.size() * 2);
+        for (std::size_t i = 0; i < count; ++i) bigger[i] = (*this)[i];
+        slots.swap(bigger);
+        head = 0;
     }
 
-    std::vector<T*> slots_;
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
+    std::vector<T*> slots;
+    std::size_t head = 0;
+    std::size_t count = 0;
 };

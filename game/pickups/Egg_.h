@@ -25,7 +25,7 @@ public:
     engine::Routine SplatAndDeactivateEgg();
     // The clone only follows its primary egg: it gets no physics motion of its own.
     void SetCloneEgg_(engine::SceneObject* cloneEgg_);
-    void SetOriginalEgg_(engine::SceneObject* originalEgg_) { _originalEgg_ = originalEgg_; }
+    void SetOriginalEgg_(engine::SceneObject* originalEgg) { _originalEgg_ = originalEgg; }
     bool GetHasCollided_() const { return _hasEggCollided_; }
 
     void OnCreate() override;

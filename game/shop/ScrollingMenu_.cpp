@@ -18,12 +18,12 @@ ScrollingMenu_::ScrollingMenu_(engine::SceneObject* canvasObject_) {
     _dragEndPosition_ = 1;
     _canvasObject_ = canvasObject_;
     if (!_canvasObject_) return;
-    canvas_ = _canvasObject_->GetComponent<engine::Canvas>();
+    canvas = _canvasObject_->GetComponent<engine::Canvas>();
     const engine::Transform* panel = _canvasObject_->transform().Find("Panel");
     const engine::Transform* row = _canvasObject_->transform().Find("Panel/ScrollPanel");
     if (panel) {
         _mainPanelRectTransform_ = engine::RectTransform::Of(panel->object());
-        scrollView_ = panel->object().GetComponent<engine::ScrollView>();
+        scrollView = panel->object().GetComponent<engine::ScrollView>();
     }
     if (row) _scrollPanelRectTransform_ = engine::RectTransform::Of(row->object());
     if (!_mainPanelRectTransform_ || !_scrollPanelRectTransform_) {
@@ -58,11 +58,11 @@ ScrollingMenu_::ScrollingMenu_(engine::SceneObject* canvasObject_) {
 
 void ScrollingMenu_::ProcessPlayerDragging_() {
     if (!_scrollPanelRectTransform_) return;
-    if (canvas_ && !canvas_->isShown()) {
-        if (!restingHidden_ || _scrollPanelRectTransform_->anchoredPosition().x != 0) RestOnFirstPage();
+    if (canvas && !canvas->isShown()) {
+        if (!restingHidden || _scrollPanelRectTransform_->anchoredPosition().x != 0) RestOnFirstPage();
         return;
     }
-    restingHidden_ = false;
+    restingHidden = false;
 
     _dragging_ = CheckForMouseDrag_();
     if (_panelResetting_) {
@@ -112,7 +112,7 @@ void ScrollingMenu_::SetupPanelForMouseRelease_() {
     _lerpRate_ = 0;
 }
 
-int ScrollingMenu_::SnapPage_(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
+int ScrollingMenu_::SnapPage(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
                               float threshold, int previous) {
     // In doubles, with the threshold rounded: 0.8f is a hair above 0.8, and a release exactly 0.2 of
     // the spacing past a page must stay on that page.
@@ -134,7 +134,7 @@ int ScrollingMenu_::SnapPage_(float rowX, int spacing, std::size_t pageCount, fl
 }
 
 int ScrollingMenu_::CalculateMinDist_() {
-    _currentImageNum_ = SnapPage_(_scrollPanelRectTransform_->anchoredPosition().x, _UIElementDistance_, _UIElements_.size(),
+    _currentImageNum_ = SnapPage(_scrollPanelRectTransform_->anchoredPosition().x, _UIElementDistance_, _UIElements_.size(),
                                   _dragStartPosition_, _dragEndPosition_, _dragThresholdPercent_, _currentImageNum_);
     return _currentImageNum_;
 }
@@ -168,8 +168,8 @@ void ScrollingMenu_::SetStartPositionForPanelLerp_() {
 }
 
 void ScrollingMenu_::RestOnFirstPage() {
-    restingHidden_ = true;
-    if (scrollView_) scrollView_->StopMovement();
+    restingHidden = true;
+    if (scrollView) scrollView->StopMovement();
     const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
     _scrollPanelRectTransform_->SetAnchoredPosition({0, p.y});
     SetStartPositionForPanelLerp_();

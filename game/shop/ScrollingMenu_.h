@@ -32,7 +32,7 @@ public:
     // release that moved the pointer right (dragStart < dragEnd) heads for earlier pages, any other
     // for later ones. A page is left once the row is released more than (1 - threshold) of the
     // spacing past it; with no page qualifying the previous choice stands.
-    static int SnapPage_(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
+    static int SnapPage(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
                          float threshold, int previous);
 
     engine::RectTransform* _scrollPanelRectTransform_ = nullptr;
@@ -64,7 +64,7 @@ private:
     // While the canvas is hidden the row waits on the first page, so a menu always opens there.
     void RestOnFirstPage();
 
-    engine::Canvas* canvas_ = nullptr;
-    engine::ScrollView* scrollView_ = nullptr;
-    bool restingHidden_ = false;
+    engine::Canvas* canvas = nullptr;
+    engine::ScrollView* scrollView = nullptr;
+    bool restingHidden = false;
 };

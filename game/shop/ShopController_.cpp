@@ -67,7 +67,7 @@ void ShopController_::OnStart() {
     _shopScrollingPanel_ = std::make_unique<ScrollingMenu_>(_shopCanvasObject_);
     SetUpShopItemSkins_();
     SetUpShopItemSkinsButtons_();
-    SetUpPremiumSkinButtons_();
+    SetUpPremiumSkinButtons();
     if (S::UIController_) S::UIController_->CloseSkinPurchaseConfirmationScreen_();
 }
 
@@ -79,7 +79,7 @@ void ShopController_::ResetShopPanelPosition_() {
     if (_shopScrollingPanel_) _shopScrollingPanel_->ResetPanelPosition_();
 }
 
-const int* ShopController_::PriceOf_(std::string_view skin) const {
+const int* ShopController_::PriceOf(std::string_view skin) const {
     for (const auto& [name, price] : _skinItemList_) {
         if (name == skin) return &price;
     }
@@ -108,7 +108,7 @@ void ShopController_::SetUpShopItemSkinsButtons_() {
         }
         if (DataController_::IsSkinOwned_(name)) {
             ShowAsPurchased(*button);
-        } else if (!PriceOf_(name)) {
+        } else if (!PriceOf(name)) {
             engine::Log::Error(name + " has a shop button but no price; it is not sold");
             button->SetInteractable(false);
         } else {
@@ -117,7 +117,7 @@ void ShopController_::SetUpShopItemSkinsButtons_() {
     }
 }
 
-void ShopController_::SetUpPremiumSkinButtons_() {
+void ShopController_::SetUpPremiumSkinButtons() {
     if (!_shopCanvasObject_) return;
     for (std::string_view skin : kPremiumSkins) {
         engine::SceneObject* item = FindBelow(_shopCanvasObject_->transform(), skin);
@@ -149,7 +149,7 @@ void ShopController_::SetUpSkinConfirmationButtonListener_(engine::Button* itemB
 
 void ShopController_::PurchaseItem_(engine::Button* itemButton_) {
     const std::string skin = itemButton_->object().name();
-    const int* price = PriceOf_(skin);
+    const int* price = PriceOf(skin);
     if (!price) return;
     if (DataController_::_playerCoins_ < *price) {
         if (engine::Animator* a = S::SkinPurchaseConfirmationImage_ ? S::SkinPurchaseConfirmationImage_->GetComponent<engine::Animator>() : nullptr) {

@@ -29,7 +29,7 @@ public:
     // The shop's pages glide back to the first one.
     void ResetShopPanelPosition_();
     // The price of a skin sold for coins; nullptr for one that is not.
-    const int* PriceOf_(std::string_view skin) const;
+    const int* PriceOf(std::string_view skin) const;
 
     void OnStart() override;
     void OnUpdate() override;
@@ -37,7 +37,7 @@ public:
 private:
     void SetUpShopItemSkins_();
     void SetUpShopItemSkinsButtons_();
-    void SetUpPremiumSkinButtons_();
+    void SetUpPremiumSkinButtons();
     void SetUpSkinConfirmationButtonListener_(engine::Button* itemButton_);
     void PurchaseItem_(engine::Button* itemButton_);
 };

@@ -16,7 +16,7 @@ void SkinController_::OnStart() {
     _playerSpriteRenderer_ = StoredComponents_::Player_ ? StoredComponents_::Player_->GetComponent<engine::SpriteRenderer>() : nullptr;
     std::string defaultPath(kSkinPath);
     defaultPath += kDefaultSkin;
-    defaultSheet_ = engine::Resources::Load<engine::SpriteSheet>(defaultPath);
+    defaultSheet = engine::Resources::Load<engine::SpriteSheet>(defaultPath);
     LoadSpriteSheet_();
 }
 
@@ -29,7 +29,7 @@ void SkinController_::LoadSpriteSheet_() {
     }
     _spriteSheet_ = std::move(sheet);
     _loadedSpriteSheetName_ = _spriteSheetName_;
-    reportedFrames_.clear();
+    reportedFrames.clear();
 }
 
 void SkinController_::OnLateUpdate() {
@@ -45,15 +45,15 @@ void SkinController_::OnLateUpdate() {
         return;
     }
     // Whatever sheet the frame came from, the default skin's frame of that name is what stays.
-    if (defaultSheet_) {
-        if (const engine::Sprite* fallback = defaultSheet_->Find(shown->name())) _playerSpriteRenderer_->SetSprite(fallback);
+    if (defaultSheet) {
+        if (const engine::Sprite* fallback = defaultSheet->Find(shown->name())) _playerSpriteRenderer_->SetSprite(fallback);
     }
     ReportMissingFrame(shown->name());
 }
 
 void SkinController_::ReportMissingFrame(std::string_view frameName) {
-    if (std::find(reportedFrames_.begin(), reportedFrames_.end(), frameName) != reportedFrames_.end()) return;
-    reportedFrames_.emplace_back(frameName);
+    if (std::find(reportedFrames.begin(), reportedFrames.end(), frameName) != reportedFrames.end()) return;
+    reportedFrames.emplace_back(frameName);
     if (frameName.empty()) {
         engine::Log::Info(_loadedSpriteSheetName_ + ": the bird shows no frame to dress");
     } else {

@@ -38,6 +38,6 @@ private:
     // not one a frame: the default frame simply stays.
     void ReportMissingFrame(std::string_view frameName);
 
-    const engine::SpriteSheet* defaultSheet_ = nullptr;
-    std::vector<std::string> reportedFrames_;
+    const engine::SpriteSheet* defaultSheet = nullptr;
+    std::vector<std::string> reportedFrames;
 };

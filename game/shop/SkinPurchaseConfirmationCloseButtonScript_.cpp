@@ -10,9 +10,9 @@ void SkinPurchaseConfirmationCloseButtonScript_::OnStart() {
     if (_button_) _button_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void SkinPurchaseConfirmationCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void SkinPurchaseConfirmationCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine SkinPurchaseConfirmationCloseButtonScript_::ClickRoutine_() {
+engine::Routine SkinPurchaseConfirmationCloseButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::NextFrame();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->CloseSkinPurchaseConfirmationScreen_();

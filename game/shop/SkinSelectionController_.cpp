@@ -20,8 +20,8 @@ void SkinSelectionController_::OnStart() {
     for (engine::SceneObject* skinButton : SkinSelectionButtons_) {
         engine::Transform* slot = skinButton->transform().parent();
         engine::Image* card = slot ? slot->object().GetComponent<engine::Image>() : nullptr;
-        cards_.push_back(card);
-        cardSprites_.push_back(card ? card->sprite() : nullptr);
+        cards.push_back(card);
+        cardSprites.push_back(card ? card->sprite() : nullptr);
 
         engine::Button* button = skinButton->GetComponent<engine::Button>();
         if (!button) continue;
@@ -32,13 +32,13 @@ void SkinSelectionController_::OnStart() {
         button->onClick().AddListener([] { menu_button::PlayClickSound(); });
         if (!DataController_::IsSkinOwned_(name)) button->SetInteractable(false);
     }
-    if (const auto* shop = engine::Resources::Load<engine::SpriteSheet>("Art/UI/Shop")) wornCard_ = shop->Find("SkinWornCard");
+    if (const auto* shop = engine::Resources::Load<engine::SpriteSheet>("Art/UI/Shop")) wornCard = shop->Find("SkinWornCard");
     ShowWornSkin();
 }
 
 void SkinSelectionController_::OnUpdate() {
     if (_skinSelectionScrollingPanel_) _skinSelectionScrollingPanel_->ProcessPlayerDragging_();
-    if (shownWorn_ != DataController_::_selectedSkin_) ShowWornSkin();
+    if (shownWorn != DataController_::_selectedSkin_) ShowWornSkin();
 }
 
 void SkinSelectionController_::ActivatePurchasedSkinButton_(const std::string& Skin_) {
@@ -50,10 +50,10 @@ void SkinSelectionController_::ActivatePurchasedSkinButton_(const std::string& S
 }
 
 void SkinSelectionController_::ShowWornSkin() {
-    shownWorn_ = DataController_::_selectedSkin_;
+    shownWorn = DataController_::_selectedSkin_;
     for (std::size_t i = 0; i < SkinSelectionButtons_.size(); ++i) {
-        if (!cards_[i]) continue;
-        const bool worn = SkinSelectionButtons_[i]->name() == shownWorn_;
-        cards_[i]->SetSprite(worn && wornCard_ ? wornCard_ : cardSprites_[i]);
+        if (!cards[i]) continue;
+        const bool worn = SkinSelectionButtons_[i]->name() == shownWorn;
+        cards[i]->SetSprite(worn && wornCard ? wornCard : cardSprites[i]);
     }
 }

@@ -32,8 +32,8 @@ private:
     void ShowWornSkin();
 
     // The card behind each button (its parent's image) and the card's own sprite.
-    std::vector<engine::Image*> cards_;
-    std::vector<const engine::Sprite*> cardSprites_;
-    const engine::Sprite* wornCard_ = nullptr;
-    std::string shownWorn_;
+    std::vector<engine::Image*> cards;
+    std::vector<const engine::Sprite*> cardSprites;
+    const engine::Sprite* wornCard = nullptr;
+    std::string shownWorn;
 };

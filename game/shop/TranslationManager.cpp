@@ -21,10 +21,10 @@ void TranslationManager::OnStart() {
         for (const auto& sprite : sheet->sprites()) _spriteSheet_.emplace(sprite->name(), sprite.get());
     }
     _loadedSpriteSheetName_ = _spriteSheetName_;
-    if (!ApplyTranslations_()) engine::Log::Info("Fix translation");
+    if (!ApplyTranslations()) engine::Log::Info("Fix translation");
 }
 
-bool TranslationManager::ApplyTranslations_() {
+bool TranslationManager::ApplyTranslations() {
     using S = StoredComponents_;
     auto apply = [this](engine::SceneObject* target, std::string_view spriteName) {
         auto it = _spriteSheet_.find(spriteName);

@@ -20,5 +20,5 @@ public:
     void OnStart() override;
 
 private:
-    bool ApplyTranslations_();
+    bool ApplyTranslations();
 };

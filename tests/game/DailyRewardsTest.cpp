@@ -256,6 +256,21 @@ TEST_F(DailyRewards, ARewardIsDueAfterTwentyFourHoursOfServerTimeAndNotBefore) {
     }
 }
 
+TEST_F(DailyRewards, ADamagedClaimCountOffersNothingAndStartsOnTheMenu) {
+    for (int claims : {-1, -1000}) {
+        SCOPED_TRACE(claims);
+        DataController_::ResetToLaunchValues_();
+        SavedProgress(claims, DataController_::InitialDailyRewardClaim_());
+        LaunchSettled();
+        EXPECT_FALSE(S::DailyRewardManagerScript->CheckIfRewardedCanvasSholdBeDisplayed());
+        EXPECT_FALSE(Shown(S::DailyRewardsCanvas));
+        EXPECT_TRUE(Shown(S::MainMenu_));
+        // Asked anyway, the panels stay as they are.
+        S::DailyRewardManagerScript->SetUpRewards();
+        for (int day = 1; day <= 5; ++day) EXPECT_FALSE(ImageOn(day, "HighLightedImage")) << day;
+    }
+}
+
 TEST_F(DailyRewards, AfterThreeClaimsTheFirstPanelsAreGreyAndTheFourthPaysAHundred) {
     SavedProgress(3, At(2026, 12, 16, 8, 0, 0), 40);
     LaunchSettled();

@@ -13,6 +13,8 @@
 #include "engine/routine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/pickups/EggCountController_.h"
@@ -204,6 +206,32 @@ TEST_F(KeysAndPause, SpaceAndTheSouthButtonPressTheEggButtonWhileARoundRuns) {
     const int paused = eggs.GetEggCount_();
     PressKey(Key::Space);
     EXPECT_EQ(eggs.GetEggCount_(), paused);
+}
+
+TEST_F(KeysAndPause, TheKeysWalkTheMenuIntoARoundWithNoPointer) {
+    ToMenu();
+    engine::EventSystem& events = *engine::EventSystem::current();
+    auto focused = [&] {
+        engine::Selectable* f = events.focused();
+        return f ? f->object().name() : std::string("none");
+    };
+    PressKey(Key::Down);
+    EXPECT_EQ(focused(), "PlayButton");
+    EXPECT_TRUE(events.focusVisible());
+    PressKey(Key::Down);
+    const std::string below = focused();
+    EXPECT_NE(below, "PlayButton");
+    PressKey(Key::Up);
+    EXPECT_EQ(focused(), "PlayButton");
+    PressKey(Key::Return);
+    Seconds(0.8f);
+    ASSERT_TRUE(bird()._isPlayerAlive_);
+    EXPECT_FALSE(game()._gameStarted_);
+    // In the round the arrows fly the bird: nothing there takes the focus.
+    PressButton(GamepadButton::RightShoulder);
+    EXPECT_TRUE(game()._gameStarted_);
+    EXPECT_EQ(focused(), "none");
+    EXPECT_GT(bird()._playerRB_->velocity().x, 0);
 }
 
 }  // namespace

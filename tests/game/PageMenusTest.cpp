@@ -49,7 +49,7 @@ TEST(SnapRule, PicksThePageTheReleaseHeadsFor) {
         {"before the first page after a rightward drag", 300, 100, 900, 2, 0},
     };
     for (const SnapCase& c : cases) {
-        EXPECT_EQ(ScrollingMenu_::SnapPage_(c.rowX, 1000, 4, c.dragStart, c.dragEnd, 0.8f, c.previous), c.page) << c.what;
+        EXPECT_EQ(ScrollingMenu_::SnapPage(c.rowX, 1000, 4, c.dragStart, c.dragEnd, 0.8f, c.previous), c.page) << c.what;
     }
 }
 

@@ -218,7 +218,7 @@ TEST_F(ShopAndSkins, PremiumSkinsAreOwnedAndNeverSoldForCoins) {
         ASSERT_NE(item, nullptr);
         EXPECT_FALSE(ButtonOf(item)->interactable());
         EXPECT_EQ(ShownSprite(item), S::SkinPurchasedSprite);
-        EXPECT_EQ(S::ShopControllerScript_->PriceOf_(skin), nullptr);
+        EXPECT_EQ(S::ShopControllerScript_->PriceOf(skin), nullptr);
         // No price under the tick on the button itself; the card still tells what it costs.
         EXPECT_EQ(item->GetComponentInChildren<engine::TextField>(true)->text(), "");
         engine::SceneObject* price = FindBelow(&item->transform().parent()->object(), "PremiumPrice");

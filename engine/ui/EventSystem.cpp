@@ -10,7 +10,9 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusRingStyle.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Selectable.h"
 
@@ -255,11 +257,22 @@ void EventSystem::Navigate(const InputState& in) {
     if (best) focused_ = best;
 }
 
-void EventSystem::AppendFocusRing(const Canvas& canvas, UiDrawList& list, const ScreenView& view, int sortingLayer,
-                                  int sortingOrder, float depth) {
+void EventSystem::AppendFocusRing(const Canvas& canvas, const UiDrawContext& ctx) {
     if (!focusVisible_ || !focused_ || RootCanvasOf(focused_->object()) != &canvas) return;
     const RectTransform* rect = RectTransform::Of(focused_->object());
     if (!rect) return;
+    if (ringStyle_ && ringStyle_->sprite()) {
+        // Drawn in the selectable's own space, so the ring turns and scales with it.
+        const Rect r = rect->rect();
+        const Vec2 grow(ringStyle_->gap() + ringStyle_->inset());
+        AppendSlicedSprite(ctx, focused_->transform(), {r.min - grow, r.max + grow}, *ringStyle_->sprite(), {1, 1, 1, 1});
+        return;
+    }
+    UiDrawList& list = *ctx.list;
+    const ScreenView& view = *ctx.view;
+    const int sortingLayer = ctx.sortingLayer;
+    const int sortingOrder = ctx.sortingOrder;
+    const float depth = ctx.depth;
     const Rect local = BoundsIn(*rect, canvas.transform());
     const Vec2 a = canvas.CanvasToScreen(local.min, view);
     const Vec2 b = canvas.CanvasToScreen(local.max, view);
@@ -385,7 +398,7 @@ void EventSystem::BuildDrawList(UiDrawList& list, const ScreenView& view) {
             g.AppendDrawItems(c);
         };
         Walk(root, root, false, Rect{}, visit);
-        AppendFocusRing(*canvas, list, view, ctx.sortingLayer, ctx.sortingOrder, ctx.depth);
+        AppendFocusRing(*canvas, ctx);
     }
 }
 

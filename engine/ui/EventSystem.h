@@ -27,6 +27,7 @@ namespace engine {
 
 class Canvas;
 class Component;
+class FocusRingStyle;
 class InputState;
 class Selectable;
 class ScrollView;
@@ -84,7 +85,12 @@ public:
     bool focusVisible() const { return focusVisible_; }
     // Every selectable that can take the focus now, in draw order. `out` is cleared first.
     void FocusCandidates(std::vector<Selectable*>& out);
-    // Screen pixels around the focused selectable that its ring keeps clear.
+    // The look of the ring (the last style enabled); without one a plain frame is drawn.
+    void SetFocusRingStyle(const FocusRingStyle* style) { ringStyle_ = style; }
+    void ForgetFocusRingStyle(const FocusRingStyle* style) {
+        if (ringStyle_ == style) ringStyle_ = nullptr;
+    }
+    // Screen pixels around the focused selectable that the plain ring keeps clear.
     static constexpr float kFocusRingGap = 8;
     static constexpr float kFocusRingWidth = 7;
 
@@ -103,8 +109,7 @@ private:
     void Navigate(const InputState& in);
     bool ScreenBounds(const Selectable& s, Rect& out);
     bool Reachable(Selectable& s);
-    void AppendFocusRing(const Canvas& canvas, UiDrawList& list, const ScreenView& view, int sortingLayer, int sortingOrder,
-                         float depth);
+    void AppendFocusRing(const Canvas& canvas, const UiDrawContext& ctx);
 
     ScreenView view_;
     ViewSource viewSource_;
@@ -120,6 +125,7 @@ private:
     Component* dragCandidate_ = nullptr;
     Selectable* focused_ = nullptr;
     bool focusVisible_ = false;
+    const FocusRingStyle* ringStyle_ = nullptr;
     std::vector<Selectable*> candidates_;
     EventSystem* previous_ = nullptr;
 };

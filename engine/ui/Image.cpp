@@ -27,7 +27,7 @@ void Image::AppendDrawItems(const UiDrawContext& ctx) const {
     const Sprite* s = activeSprite();
     if (type_ == Type::Sliced && s && s->hasBorder()) {
         const Vec4 color = drawnColor();
-        if (color.a > 0) AppendSliced(ctx, r, *s, color);
+        if (color.a > 0) AppendSlicedSprite(ctx, transform(), r, *s, color);
         return;
     }
     if (preserveAspect_ && s) {
@@ -72,7 +72,7 @@ void Image::AppendDrawItems(const UiDrawContext& ctx) const {
     item.color = color;
 }
 
-void Image::AppendSliced(const UiDrawContext& ctx, const Rect& r, const Sprite& s, const Vec4& color) const {
+void AppendSlicedSprite(const UiDrawContext& ctx, const Transform& t, const Rect& r, const Sprite& s, const Vec4& color) {
     if (!(r.width() > 0 && r.height() > 0)) return;
     const Vec2 px = SpritePixelSize(&s);
     if (!(px.x > 0 && px.y > 0)) return;
@@ -92,7 +92,6 @@ void Image::AppendSliced(const UiDrawContext& ctx, const Rect& r, const Sprite& 
     const float vs[4] = {0, bottom / px.y, 1 - top / px.y, 1};
     // Neighbouring slices take their shared corners from the same grid point, so no seam opens
     // between them however the element is turned or scaled.
-    const Transform& t = transform();
     Vec2 grid[4][4];
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) grid[j][i] = ctx.ToScreen(t.TransformPoint({xs[i], ys[j], 0}));

@@ -18,6 +18,14 @@
 
 namespace engine {
 
+class Transform;
+struct UiDrawContext;
+
+// Nine slices of a bordered sprite over `r`, a rectangle in the space of `t`: the corners keep
+// their size, the edges and the centre stretch.
+void AppendSlicedSprite(const UiDrawContext& context, const Transform& t, const Rect& r, const Sprite& sprite,
+                        const Vec4& color);
+
 class Sprite;
 
 class Image : public Graphic {
@@ -58,7 +66,6 @@ public:
     static void RegisterAnimatedProperties();
 
 private:
-    void AppendSliced(const UiDrawContext& context, const Rect& r, const Sprite& sprite, const Vec4& color) const;
 
     const Sprite* sprite_ = nullptr;
     const Sprite* override_ = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusRingStyle.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
@@ -31,6 +32,7 @@ void RegisterInterfaceAndAnimationKinds() {
     ComponentRegistry::Register<Toggle>();
     ComponentRegistry::Register<Slider>();
     ComponentRegistry::Register<ScrollView>();
+    ComponentRegistry::Register<FocusRingStyle>();
     ComponentRegistry::Register<Animator>();
     ComponentRegistry::Register<ParticleSystem>();
     Image::RegisterAnimatedProperties();

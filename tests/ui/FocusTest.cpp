@@ -2,12 +2,18 @@
 // Enter and the pad's south button press the focused one, and its ring shows while keys are used.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "UiFixture.h"
 #include "engine/input/Input.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/FocusRingStyle.h"
 #include "engine/ui/Toggle.h"
 
 using namespace engine;
@@ -132,6 +138,45 @@ TEST_F(Focus, OnlyWhatATapCouldReachTakesTheFocus) {
     EXPECT_EQ(FocusedName(), "none");
     Key(engine::Key::Down);
     EXPECT_EQ(FocusedName(), "none");
+}
+
+TEST_F(Focus, AStyledRingIsTheStylesSpriteInNineSlicesAroundTheButtonWithItsGap) {
+    // A 30 x 30 ring sprite with 10-pixel borders.
+    const std::vector<std::uint32_t> pixels(30 * 30, 0xffffd23f);
+    auto sheet = SpriteSheet::Create(Texture::FromPixels(30, 30, pixels), {{"Ring", {0, 0, 30, 30}, {0.5f, 0.5f}, std::array<int, 4>{10, 10, 10, 10}}});
+    Canvas* c = MakeCanvas("Menu");
+    MakeButton(c->object(), "Only", {0, 0}, {200, 100});
+    SceneObject* styleObject = world().CreateObject("Ring");
+    auto* style = styleObject->AddComponent<FocusRingStyle>();
+    style->Load(nlohmann::json{{"gap", 6}, {"inset", 4}});
+    style->SetSprite(sheet->Find("Ring"));
+    run().Step();
+    Key(engine::Key::Down);
+    ASSERT_EQ(FocusedName(), "Only");
+    run().app().RequestRender();
+    run().Step();
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    int slices = 0;
+    for (const UiDrawItem& item : events().drawList()) {
+        if (item.sprite != sheet->Find("Ring")) continue;
+        ++slices;
+        for (const Vec2& p : item.corners) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    EXPECT_EQ(slices, 9);
+    // The button spans 200 x 100 canvas units around the middle; the ring reaches 10 further each
+    // way, and the screen shows 1080 canvas units over its height.
+    const float k = static_cast<float>(run().app().frontEnd().height()) / 1080.0f;
+    const Vec2 mid = Screen({0, 0});
+    EXPECT_NEAR(lo.x, mid.x - 110 * k, 0.01f);
+    EXPECT_NEAR(hi.x, mid.x + 110 * k, 0.01f);
+    EXPECT_NEAR(lo.y, mid.y - 60 * k, 0.01f);
+    EXPECT_NEAR(hi.y, mid.y + 60 * k, 0.01f);
+    // Without the style the plain frame comes back.
+    styleObject->SetActive(false);
+    EXPECT_EQ(RingQuads(), 4);
 }
 
 }  // namespace

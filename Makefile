@@ -1,7 +1,7 @@
 # The two ways in: `make play` builds and starts the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play serve test setup release debug bench clean
+.PHONY: play serve test setup release debug bench soak clean
 
 # The game with its own web server on a free port of this machine, stopped when the game exits.
 play: setup release
@@ -27,6 +27,10 @@ debug:
 
 bench: setup release
 	@for b in build/release/bench/*/*bench*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
+
+# 1000 bot rounds in the sanitised build: no sanitizer report, no crash, the save intact, no memory growth.
+soak: setup debug
+	bash scripts/soak build/debug 1000
 
 clean:
 	rm -rf build

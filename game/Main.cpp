@@ -5,6 +5,7 @@
 #include <iostream>
 #include <algorithm>
 #include <string>
+#include <random>
 #include <vector>
 #include <unistd.h>
 
@@ -14,14 +15,18 @@
 #include "engine/app/InputScript.h"
 #include "engine/app/Log.h"
 #include "engine/app/Os.h"
+#include "engine/app/Replay.h"
 #include "engine/app/SceneDump.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
+#include "game/runs/Bot.h"
+#include "game/runs/RunReplay.h"
 #include "game/services/HouseVideoOverlay.h"
 #include "game/services/ReviewPromptDialog.h"
 #include "platform/BuildSettings.h"
+#include "platform/DataFiles.h"
 #include "platform/LocalServices.h"
 
 namespace {
@@ -79,6 +84,40 @@ int main(int argc, char** argv) {
     engine::InputScript script;
     if (!opt.inputFile.empty() && !script.LoadFile(opt.inputFile, error)) return UsageError("--input: " + error);
 
+    // A replay brings the whole run with it and plays on a scratch copy of its data files.
+    engine::ReplayFile replay;
+    std::unique_ptr<runs::ScratchDirectory> scratchData;
+    if (!opt.replayFile.empty()) {
+        if (!runs::LoadPlayable(opt.replayFile, replay, error)) {
+            std::fprintf(stderr, "flapstrike: --replay %s refused: %s\n", opt.replayFile.string().c_str(), error.c_str());
+            return kFailed;
+        }
+        opt.seed = replay.seed;
+        opt.seeded = true;
+        opt.width = replay.width;
+        opt.height = replay.height;
+        opt.frames = replay.frames;
+    }
+    // A recording needs a seed it can write down.
+    if (!opt.recordFile.empty() && !opt.seeded) {
+        opt.seed = std::random_device{}();
+        opt.seeded = true;
+    }
+    if (!opt.replayFile.empty() || (opt.bot && opt.dataDir.empty())) {
+        scratchData = std::make_unique<runs::ScratchDirectory>("flapstrike-scratch");
+        if (!scratchData->ok()) {
+            std::fprintf(stderr, "flapstrike: no scratch data directory could be made in the temporary folder\n");
+            return kFailed;
+        }
+        // The demo plays with the player's bird and progress, on a copy that is thrown away.
+        if (opt.replayFile.empty()) runs::CopyStartFiles(engine::Os::DataDirectory(), scratchData->path());
+        if (!opt.replayFile.empty() && !runs::RestoreFiles(replay, scratchData->path(), error)) {
+            std::fprintf(stderr, "flapstrike: --replay: %s\n", error.c_str());
+            return kFailed;
+        }
+        opt.dataDir = scratchData->path();
+    }
+
     engine::AppConfig config;
     config.headless = opt.headless;
     config.width = opt.width;
@@ -105,6 +144,15 @@ int main(int argc, char** argv) {
                               " (--help lists the keys)");
         }
     }
+    if (!opt.replayFile.empty() && !runs::ApplySettings(replay, settings, error)) {
+        std::fprintf(stderr, "flapstrike: --replay %s refused: %s\n", opt.replayFile.string().c_str(), error.c_str());
+        return kFailed;
+    }
+    engine::ReplayFile record;
+    if (!opt.recordFile.empty()) {
+        runs::CaptureStart(record, engine::Os::DataDirectory(), settings);
+        record.seed = opt.seed;
+    }
     platform::LocalServices services(settings, engine::Os::DataDirectory());
     services.Install();
     // The review prompt and the rewarded videos of this build are drawn by the game itself.
@@ -128,6 +176,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "flapstrike: no window could be opened (use --headless to run without one)\n");
         return kFailed;
     }
+    constexpr float kFixedFrame = 1.0f / 60.0f;
+    if (!opt.replayFile.empty()) {
+        frontEnd = std::make_unique<engine::ReplayFrontEnd>(std::move(frontEnd), replay, kFixedFrame);
+    } else if (!opt.recordFile.empty()) {
+        record.width = frontEnd->width();
+        record.height = frontEnd->height();
+        frontEnd = std::make_unique<engine::RecordingFrontEnd>(std::move(frontEnd), record, kFixedFrame);
+    }
+    if (!opt.replayFile.empty() && (frontEnd->width() != replay.width || frontEnd->height() != replay.height)) {
+        engine::Log::Warning("The window is " + std::to_string(frontEnd->width()) + "x" + std::to_string(frontEnd->height()) +
+                             ", not the recorded " + std::to_string(replay.width) + "x" + std::to_string(replay.height) +
+                             ": the replay may end elsewhere");
+    }
     engine::Application app(config, std::move(frontEnd));
     engine::InstallStandardSystems(app);
     engine::Log::Info(std::string("Flapstrike ") + FLAPSTRIKE_VERSION + " starting (" +
@@ -136,6 +197,16 @@ int main(int argc, char** argv) {
     engine::Log::Info("Assets: " + config.assets.string());
     engine::Log::Info("Data directory: " + engine::Os::DataDirectory().string());
 
+    std::unique_ptr<runs::Bot> bot = opt.bot ? std::make_unique<runs::Bot>() : nullptr;
+    bool reportFailed = false;
+    auto reportRound = [&](const runs::RoundResult& r) {
+        if (opt.botReport.empty()) return;
+        std::string why;
+        if (!platform::AppendLine(opt.botReport, runs::ReportLine(r), why)) {
+            engine::Log::Error("--bot-report: " + why);
+            reportFailed = true;
+        }
+    };
     long long frame = 0;
     app.beforeFrame = [&](engine::Application& a) {
         // A headless run's virtual clock must not outrun the network, or a reply would land on a
@@ -144,6 +215,15 @@ int main(int argc, char** argv) {
         // Answers of web requests, sign-in and the like land here, on the main thread, before the frame.
         platform::Services::Poll();
         script.ForFrame(frame, [&](const engine::InputEvent& e) { a.frontEnd().Inject(e); });
+        if (bot) {
+            bot->Act(a);
+            if (bot->roundEnded()) reportRound(bot->lastRound());
+            // The last round is over once its tally is paid and saved and the end screen waits.
+            if (opt.botRounds > 0 && bot->roundsPlayed() >= opt.botRounds) {
+                bot->SetPlayOn(false);
+                if (bot->waitingAfterRound()) a.Quit();
+            }
+        }
         if (!opt.screenshot.empty() && frame == opt.screenshotFrame) engine::RequestScreenshot(a, opt.screenshot);
     };
     app.afterFrame = [&](engine::Application&) { ++frame; };
@@ -151,8 +231,16 @@ int main(int argc, char** argv) {
     if (const std::string why = StartFirstScene(app, config.assets); !why.empty()) app.Fail(why);
     if (!app.failed()) app.Run(opt.frames);
     engine::Log::Info("Stopped after " + std::to_string(frame) + " frames");
+    if (runs::RoundResult cut; bot && bot->CutShort(cut)) reportRound(cut);
 
-    int status = 0;
+    int status = reportFailed ? kFailed : 0;
+    if (!opt.recordFile.empty()) {
+        record.frames = frame;
+        if (!record.Save(opt.recordFile, error)) {
+            std::fprintf(stderr, "flapstrike: --record: %s\n", error.c_str());
+            status = kFailed;
+        }
+    }
     if (app.failed()) {
         std::fprintf(stderr, "flapstrike: %s\n", app.failure().c_str());
         ShowFailureNotice(app.frontEnd(), app.failure(), opt.frames < 0 ? -1 : std::max(0LL, opt.frames - frame));

@@ -8,6 +8,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/pickups/EggButtonScript_.h"
 #include "game/pickups/EggCountController_.h"
+#include "game/runs/Bot.h"
 #include "game/ui/UIController_.h"
 
 static void BM_RunningRoundFrame(benchmark::State& state) {
@@ -64,6 +65,38 @@ static void BM_RoundWithEggsFrame(benchmark::State& state) {
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_RoundWithEggsFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// A round the computer player plays, with the default tuning: its look at the scene, its weighing of
+// flight plans and its taps on top of the round's own frame. bot_allocs_per_frame is the bot's share.
+static void BM_BotPlaysFrame(benchmark::State& state) {
+    bench::RoundRun round;
+    if (!round.loaded()) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    engine::HeadlessRun& run = round.run();
+    runs::Bot bot;
+    long long botAllocs = 0;
+    auto step = [&] {
+        const long long before = bench::AllocationCount();
+        bot.Act(run.app());
+        botAllocs += bench::AllocationCount() - before;
+        run.Step();
+    };
+    for (int i = 0; i < 600; ++i) step();
+    botAllocs = 0;
+
+    const long long before = bench::AllocationCount();
+    const double cpuBefore = bench::ThreadCpuMicroseconds();
+    for (auto _ : state) step();
+    const double frames = static_cast<double>(state.iterations());
+    const GameController_* gc = StoredComponents_::GameController_;
+    state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["bot_allocs_per_frame"] = benchmark::Counter(static_cast<double>(botAllocs) / frames);
+    state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
+}
+BENCHMARK(BM_BotPlaysFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 // One frame of the main menu with the shop open while the player swipes its pages back and forth:
 // the page menus' drag, snap and glide, and the bird's skin swap, every frame.

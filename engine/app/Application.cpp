@@ -132,6 +132,7 @@ void Application::Run(long long maxFrames) {
         const double now = frontEnd_->Now();
         float dt = static_cast<float>(now - last);
         if (frontEnd_->headless()) dt = 1.0f / static_cast<float>(targetFrameRate_ > 0 ? targetFrameRate_ : 60);
+        dt = frontEnd_->FrameTime(dt);
         last = now;
         Frame(dt);
         // 10. Pacing.

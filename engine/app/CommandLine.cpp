@@ -91,12 +91,41 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
             const auto eq = v.find('=');
             if (eq == std::string_view::npos || eq == 0) return error = "--set needs KEY=VALUE", false;
             o.settings.emplace_back(std::string(v.substr(0, eq)), std::string(v.substr(eq + 1)));
+        } else if (a == "--record") {
+            if (!value(v)) return false;
+            o.recordFile = std::string(v);
+        } else if (a == "--replay") {
+            if (!value(v)) return false;
+            o.replayFile = std::string(v);
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--bot-rounds") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, o.botRounds) || o.botRounds < 1) return error = "--bot-rounds needs a whole number >= 1", false;
+        } else if (a == "--bot-report") {
+            if (!value(v)) return false;
+            o.botReport = std::string(v);
         } else {
             error = "unknown option " + std::string(a);
             return false;
         }
     }
     if (o.help) return true;
+    if (!o.replayFile.empty()) {
+        // Everything a run depends on comes from the replay; anything else would make it another run.
+        const char* clash = !o.recordFile.empty() ? "--record"
+                          : !o.inputFile.empty()  ? "--input"
+                          : o.bot                 ? "--bot"
+                          : o.seeded              ? "--seed"
+                          : o.sizeGiven           ? "--size"
+                          : !o.settings.empty()   ? "--set"
+                          : !o.dataDir.empty()    ? "--data-dir"
+                          : o.frames >= 0         ? "--frames"
+                                                  : nullptr;
+        if (clash) return error = std::string(clash) + " cannot be used with --replay: the replay holds the whole run", false;
+    }
+    if ((o.botRounds > 0 || !o.botReport.empty()) && !o.bot) return error = "--bot-rounds and --bot-report go with --bot", false;
+    if (o.bot && !o.inputFile.empty()) return error = "--bot plays by itself: leave out --input", false;
     if (atFrameGiven && o.screenshot.empty()) return error = "--at-frame is the frame of --screenshot FILE; give both", false;
     if (!o.screenshot.empty()) {
         std::string ext = o.screenshot.extension().string();
@@ -138,7 +167,8 @@ bool CheckWritable(std::string_view option, const std::filesystem::path& file, s
 }  // namespace
 
 bool CheckOutputFiles(const LaunchOptions& o, std::string& error) {
-    return CheckWritable("--screenshot", o.screenshot, error) && CheckWritable("--dump-scene", o.dumpScene, error);
+    return CheckWritable("--screenshot", o.screenshot, error) && CheckWritable("--dump-scene", o.dumpScene, error) &&
+           CheckWritable("--record", o.recordFile, error) && CheckWritable("--bot-report", o.botReport, error);
 }
 
 std::string UsageText(const std::string& program, const std::vector<UsageKey>& setKeys) {
@@ -158,6 +188,12 @@ std::string UsageText(const std::string& program, const std::vector<UsageKey>& s
            "  --dump-scene FILE    write the live scene as JSON when the run ends\n"
            "  --screenshot FILE    write a PNG of a frame (also headless); FILE ends in .png\n"
            "  --at-frame N         the frame for --screenshot, counted from 0 (default 0); below --frames\n"
+           "  --record FILE        write the run as a replay (seed, size, settings, save, every input event)\n"
+           "  --replay FILE        play a recorded run back, headless or in a window; the player's save is\n"
+           "                       not touched\n"
+           "  --bot                the computer plays (in a window: a demo on a copy of the save)\n"
+           "  --bot-rounds N       with --bot: stop after N rounds\n"
+           "  --bot-report FILE    with --bot: one JSON line per round (time, score, kills, coins, death)\n"
            "  --set KEY=VALUE      override a build setting; the keys:\n" +
            SetKeysText(setKeys) +
            "\nExit status: 0 after a normal run, 1 when the game could not start or finish its work (content\n"

@@ -26,6 +26,11 @@ struct LaunchOptions {
     std::filesystem::path screenshot;
     long long screenshotFrame = -1;
     std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
+    std::filesystem::path recordFile;  // --record: the run as a replay
+    std::filesystem::path replayFile;  // --replay: a recorded run played back
+    bool bot = false;                  // the computer plays
+    int botRounds = -1;                // headless bot: stop after this many rounds (-1: until --frames)
+    std::filesystem::path botReport;   // one JSON line per round the bot played
 };
 
 inline constexpr int kMinSide = 16;

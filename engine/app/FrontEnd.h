@@ -29,6 +29,8 @@ public:
     // Draws a full-window notice in place of the game (content that failed); Present shows it.
     // Headless: nothing.
     virtual void ShowNotice(std::string_view /*heading*/, std::string_view /*text*/) {}
+    // The time the coming frame steps by, given the one measured (replays put back the recorded one).
+    virtual float FrameTime(float measured) { return measured; }
 };
 
 // No window: scripted events, a virtual clock that never sleeps.

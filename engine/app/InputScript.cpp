@@ -1,6 +1,8 @@
 #include "engine/app/InputScript.h"
 
+#include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "engine/input/SdlInput.h"
@@ -85,7 +87,8 @@ std::string InputScript::FormatLine(const ScriptedEvent& e) {
     const std::string frame = std::to_string(e.frame) + " ";
     auto at = [&](const char* kind) {
         std::ostringstream out;
-        out << frame << kind << ' ' << e.event.position.x << ' ' << e.event.position.y;
+        // Nine significant digits read back as the same float.
+        out << std::setprecision(9) << frame << kind << ' ' << e.event.position.x << ' ' << e.event.position.y;
         return out.str();
     };
     switch (e.event.type) {

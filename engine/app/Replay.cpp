@@ -1,0 +1,343 @@
+#include "engine/app/Replay.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const auto n = (static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16) |
+                       (static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8) |
+                       static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 2]));
+        out += kBase64[(n >> 18) & 63];
+        out += kBase64[(n >> 12) & 63];
+        out += kBase64[(n >> 6) & 63];
+        out += kBase64[n & 63];
+    }
+    if (i < bytes.size()) {
+        auto n = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        out += kBase64[(n >> 18) & 63];
+        out += kBase64[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+bool FromBase64(std::string_view text, std::string& out) {
+    if (text.size() % 4 != 0) return false;
+    out.clear();
+    out.reserve(text.size() / 4 * 3);
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+        unsigned n = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            int v = 0;
+            if (c == '=') {
+                if (k < 4 - static_cast<std::size_t>(pad)) return false;
+            } else if ((v = value(c)) < 0) {
+                return false;
+            }
+            n = (n << 6) | static_cast<unsigned>(v);
+        }
+        out += static_cast<char>((n >> 16) & 0xff);
+        if (pad < 2) out += static_cast<char>((n >> 8) & 0xff);
+        if (pad < 1) out += static_cast<char>(n & 0xff);
+    }
+    return true;
+}
+
+// A setting's value stays on its line.
+std::string Escape(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+bool Unescape(std::string_view s, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i == s.size()) return false;
+        if (s[i] == '\\') out += '\\';
+        else if (s[i] == 'n') out += '\n';
+        else if (s[i] == 'r') out += '\r';
+        else return false;
+    }
+    return true;
+}
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string CheckLine(std::string_view body) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "check %016" PRIx64 "\n", Fnv1a(body));
+    return buf;
+}
+
+bool ParseWhole(std::string_view s, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const std::string copy(s);
+    out = std::strtoll(copy.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+bool ParseWhole(std::string_view s, unsigned long long& out) {
+    if (s.empty() || s[0] == '-') return false;
+    char* end = nullptr;
+    const std::string copy(s);
+    out = std::strtoull(copy.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+}  // namespace
+
+std::string ReplayFile::Serialize() const {
+    std::ostringstream o;
+    o << kMagic << ' ' << kFormat << '\n';
+    o << "version " << version << '\n';
+    o << "build " << Escape(build) << '\n';
+    o << "seed " << seed << '\n';
+    o << "size " << width << 'x' << height << '\n';
+    o << "frames " << frames << '\n';
+    for (const auto& [key, value] : settings) o << "setting " << key << '=' << Escape(value) << '\n';
+    for (const auto& [name, bytes] : files) o << "file " << name << ' ' << ToBase64(bytes) << '\n';
+    for (const FrameDelta& d : deltas) {
+        char buf[64];
+        // Hexadecimal floats come back bit for bit.
+        std::snprintf(buf, sizeof buf, "delta %lld %a\n", d.frame, static_cast<double>(d.seconds));
+        o << buf;
+    }
+    for (const ScriptedEvent& e : events) {
+        const std::string line = InputScript::FormatLine(e);
+        if (!line.empty()) o << "event " << line << '\n';
+    }
+    return Sealed(o.str());
+}
+
+std::string ReplayFile::Sealed(std::string body) {
+    if (!body.empty() && body.back() != '\n') body += '\n';
+    return body + CheckLine(body);
+}
+
+bool ReplayFile::Parse(std::string_view text, ReplayFile& out, std::string& error) {
+    const std::size_t checkAt = text.rfind("check ");
+    if (text.substr(0, kMagic.size()) != kMagic) {
+        error = "not a replay file (it does not start with \"" + std::string(kMagic) + "\")";
+        return false;
+    }
+    if (checkAt == std::string_view::npos || (checkAt > 0 && text[checkAt - 1] != '\n')) {
+        error = "the replay is cut short (its closing check line is missing)";
+        return false;
+    }
+    const std::string_view body = text.substr(0, checkAt);
+    if (text.substr(checkAt) != CheckLine(body)) {
+        error = "the replay is damaged (its content does not match its check line)";
+        return false;
+    }
+
+    ReplayFile r;
+    std::string eventLines;
+    std::istringstream in{std::string(body)};
+    std::string line;
+    int lineNo = 0;
+    bool sawVersion = false, sawSeed = false, sawSize = false, sawFrames = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string_view rest = space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1);
+        auto bad = [&](const std::string& why) {
+            error = "the replay is damaged at line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (lineNo == 1) {
+            if (key != kMagic || rest != std::to_string(kFormat)) {
+                error = "this replay is of format " + std::string(rest) + "; this program reads format " +
+                        std::to_string(kFormat);
+                return false;
+            }
+        } else if (key == "version") {
+            r.version = std::string(rest);
+            sawVersion = !r.version.empty();
+        } else if (key == "build") {
+            if (!Unescape(rest, r.build)) return bad("a bad escape in the build");
+        } else if (key == "seed") {
+            if (!ParseWhole(rest, r.seed)) return bad("the seed is not a whole number");
+            sawSeed = true;
+        } else if (key == "size") {
+            const std::size_t x = rest.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string_view::npos || !ParseWhole(rest.substr(0, x), w) || !ParseWhole(rest.substr(x + 1), h) ||
+                w < 1 || h < 1 || w > 1 << 16 || h > 1 << 16) {
+                return bad("the size is not WIDTHxHEIGHT");
+            }
+            r.width = static_cast<int>(w);
+            r.height = static_cast<int>(h);
+            sawSize = true;
+        } else if (key == "frames") {
+            if (!ParseWhole(rest, r.frames) || r.frames < 0) return bad("the frame count is not a whole number");
+            sawFrames = true;
+        } else if (key == "setting") {
+            const std::size_t eq = rest.find('=');
+            std::string value;
+            if (eq == std::string_view::npos || eq == 0 || !Unescape(rest.substr(eq + 1), value)) {
+                return bad("a setting is not KEY=VALUE");
+            }
+            r.settings.emplace_back(std::string(rest.substr(0, eq)), std::move(value));
+        } else if (key == "file") {
+            const std::size_t sp = rest.find(' ');
+            std::string bytes;
+            const std::string_view name = rest.substr(0, sp);
+            // Files are put back into a scratch directory: a name must stay inside it.
+            if (sp == std::string_view::npos || name.empty() || name.find('/') != std::string_view::npos ||
+                name == "." || name == ".." || !FromBase64(rest.substr(sp + 1), bytes)) {
+                return bad("a data file is not NAME BASE64");
+            }
+            r.files.emplace_back(std::string(name), std::move(bytes));
+        } else if (key == "delta") {
+            const std::size_t sp = rest.find(' ');
+            long long frame = 0;
+            const std::string seconds(sp == std::string_view::npos ? std::string_view() : rest.substr(sp + 1));
+            char* end = nullptr;
+            const float s = std::strtof(seconds.c_str(), &end);
+            if (sp == std::string_view::npos || !ParseWhole(rest.substr(0, sp), frame) || frame < 0 || seconds.empty() ||
+                *end != '\0' || !(s >= 0)) {
+                return bad("a frame time is not FRAME SECONDS");
+            }
+            if (!r.deltas.empty() && r.deltas.back().frame >= frame) return bad("frame times out of order");
+            r.deltas.push_back({frame, s});
+        } else if (key == "event") {
+            eventLines.append(rest);
+            eventLines += '\n';
+        } else {
+            return bad("unknown entry \"" + key + "\"");
+        }
+    }
+    if (!sawVersion || !sawSeed || !sawSize || !sawFrames) {
+        error = "the replay lacks its version, seed, size or frame count";
+        return false;
+    }
+    InputScript script;
+    std::string why;
+    if (!script.Parse(eventLines, why)) {
+        error = "the replay's input events are damaged (" + why + ")";
+        return false;
+    }
+    r.events = script.events();
+    for (std::size_t i = 1; i < r.events.size(); ++i) {
+        if (r.events[i].frame < r.events[i - 1].frame) {
+            error = "the replay's input events are out of order";
+            return false;
+        }
+    }
+    out = std::move(r);
+    return true;
+}
+
+bool ReplayFile::Save(const std::filesystem::path& file, std::string& error) const {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    const std::string text = Serialize();
+    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush()) {
+        error = "could not write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+bool ReplayFile::Load(const std::filesystem::path& file, ReplayFile& out, std::string& error) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) {
+        error = "cannot read " + file.string();
+        return false;
+    }
+    std::stringstream s;
+    s << f.rdbuf();
+    return Parse(s.str(), out, error);
+}
+
+RecordingFrontEnd::RecordingFrontEnd(std::unique_ptr<FrontEnd> inner, ReplayFile& record, float fixedDelta)
+    : inner_(std::move(inner)), record_(record), fixedDelta_(fixedDelta) {}
+
+void RecordingFrontEnd::PollEvents(std::vector<InputEvent>& out) {
+    ++frame_;
+    const std::size_t first = out.size();
+    inner_->PollEvents(out);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        const ScriptedEvent e{frame_, out[i]};
+        if (!InputScript::FormatLine(e).empty()) record_.events.push_back(e);
+    }
+}
+
+float RecordingFrontEnd::FrameTime(float measured) {
+    const float seconds = inner_->FrameTime(measured);
+    if (seconds != fixedDelta_) record_.deltas.push_back({frame_ + 1, seconds});
+    return seconds;
+}
+
+ReplayFrontEnd::ReplayFrontEnd(std::unique_ptr<FrontEnd> inner, const ReplayFile& replay, float fixedDelta)
+    : inner_(std::move(inner)), replay_(replay), fixedDelta_(fixedDelta) {
+    platform_.reserve(64);
+}
+
+void ReplayFrontEnd::PollEvents(std::vector<InputEvent>& out) {
+    ++frame_;
+    platform_.clear();
+    inner_->PollEvents(platform_);
+    for (const InputEvent& e : platform_) {
+        if (e.type == InputEvent::Type::Quit || e.type == InputEvent::Type::ToggleFullscreen) out.push_back(e);
+    }
+    const auto& events = replay_.events;
+    while (nextEvent_ < events.size() && events[nextEvent_].frame <= frame_) {
+        if (events[nextEvent_].frame == frame_) out.push_back(events[nextEvent_].event);
+        ++nextEvent_;
+    }
+}
+
+float ReplayFrontEnd::FrameTime(float measured) {
+    inner_->FrameTime(measured);
+    const long long coming = frame_ + 1;
+    const auto& deltas = replay_.deltas;
+    while (nextDelta_ < deltas.size() && deltas[nextDelta_].frame < coming) ++nextDelta_;
+    if (nextDelta_ < deltas.size() && deltas[nextDelta_].frame == coming) return deltas[nextDelta_].seconds;
+    return fixedDelta_;
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// Exact replays: everything a run depends on (program version, seed, screen size, the build's
+// settings, the data files it started from, every input event and every frame time that was not the
+// fixed one), written as text with a checksum so a damaged file is refused instead of replayed wrong.
+//
+// A recording wraps the front end and notes what its PollEvents hands out; a replay wraps it the
+// other way round: the platform's own events are dropped (except quitting and fullscreen) and the
+// recorded ones are handed out on their frames, with the recorded frame times.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/app/FrontEnd.h"
+#include "engine/app/InputScript.h"
+
+namespace engine {
+
+struct FrameDelta {
+    long long frame = 0;
+    float seconds = 0;
+};
+
+struct ReplayFile {
+    static constexpr std::string_view kMagic = "flapstrike-replay";
+    static constexpr int kFormat = 1;
+
+    std::string version;  // the program's version; a replay only plays on the same one
+    std::string build;    // how the program was built (informational)
+    unsigned long long seed = 0;
+    int width = 0;
+    int height = 0;
+    long long frames = 0;  // frames the run lasted
+    std::vector<std::pair<std::string, std::string>> settings;  // key, value
+    std::vector<std::pair<std::string, std::string>> files;     // data-directory file name, bytes
+    std::vector<ScriptedEvent> events;                          // in frame order
+    std::vector<FrameDelta> deltas;                             // frames whose time was not the fixed one
+
+    std::string Serialize() const;
+    // `body` with the check line that makes it a whole replay file.
+    static std::string Sealed(std::string body);
+    // False with `error` saying what is wrong (damaged, truncated, not a replay).
+    static bool Parse(std::string_view text, ReplayFile& out, std::string& error);
+    bool Save(const std::filesystem::path& file, std::string& error) const;
+    static bool Load(const std::filesystem::path& file, ReplayFile& out, std::string& error);
+};
+
+// Notes every event and frame time of the wrapped front end into a ReplayFile.
+class RecordingFrontEnd final : public FrontEnd {
+public:
+    RecordingFrontEnd(std::unique_ptr<FrontEnd> inner, ReplayFile& record, float fixedDelta);
+    void PollEvents(std::vector<InputEvent>& out) override;
+    int width() const override { return inner_->width(); }
+    int height() const override { return inner_->height(); }
+    bool headless() const override { return inner_->headless(); }
+    double Now() override { return inner_->Now(); }
+    void WaitUntil(double t) override { inner_->WaitUntil(t); }
+    void Present() override { inner_->Present(); }
+    void Inject(const InputEvent& e) override { inner_->Inject(e); }
+    void ShowNotice(std::string_view heading, std::string_view text) override { inner_->ShowNotice(heading, text); }
+    float FrameTime(float measured) override;
+    FrontEnd& inner() { return *inner_; }
+
+private:
+    std::unique_ptr<FrontEnd> inner_;
+    ReplayFile& record_;
+    float fixedDelta_;
+    long long frame_ = -1;
+};
+
+// Hands out a ReplayFile's events and frame times in place of the platform's.
+class ReplayFrontEnd final : public FrontEnd {
+public:
+    ReplayFrontEnd(std::unique_ptr<FrontEnd> inner, const ReplayFile& replay, float fixedDelta);
+    void PollEvents(std::vector<InputEvent>& out) override;
+    int width() const override { return inner_->width(); }
+    int height() const override { return inner_->height(); }
+    bool headless() const override { return inner_->headless(); }
+    double Now() override { return inner_->Now(); }
+    void WaitUntil(double t) override { inner_->WaitUntil(t); }
+    void Present() override { inner_->Present(); }
+    // Nothing may add to a replay: it would no longer be the recorded run.
+    void Inject(const InputEvent&) override {}
+    void ShowNotice(std::string_view heading, std::string_view text) override { inner_->ShowNotice(heading, text); }
+    float FrameTime(float measured) override;
+
+private:
+    std::unique_ptr<FrontEnd> inner_;
+    const ReplayFile& replay_;
+    float fixedDelta_;
+    long long frame_ = -1;
+    std::size_t nextEvent_ = 0;
+    std::size_t nextDelta_ = 0;
+    std::vector<InputEvent> platform_;
+};
+
+}  // namespace engine

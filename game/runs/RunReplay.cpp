@@ -1,0 +1,112 @@
+#include "game/runs/RunReplay.h"
+
+#include <stdlib.h>
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+
+#include "game/data/PlayerSaveFile.h"
+#include "platform/BuildSettings.h"
+#include "platform/DataFiles.h"
+#include "platform/LocalRemoteConfig.h"
+
+#ifndef FLAPSTRIKE_VERSION
+#define FLAPSTRIKE_VERSION "unknown"
+#endif
+#ifndef FLAPSTRIKE_BUILD
+#define FLAPSTRIKE_BUILD "unknown"
+#endif
+
+namespace runs {
+namespace {
+
+// The data files a run reads when it starts; everything else there it only writes.
+std::array<std::string_view, 2> StartFiles() {
+    return {PlayerSaveFile::kFileName, std::string_view(platform::LocalRemoteConfig::kCacheFileName)};
+}
+
+std::string SettingValue(const platform::BuildSettings& s, std::string_view key) {
+    if (key == platform::BuildSettings::kWebServer) return s.WebServer();
+    if (key == platform::BuildSettings::kAdAppKey) return s.AdAppKey();
+    if (key == platform::BuildSettings::kLeaderboardId) return s.LeaderboardId();
+    if (key == platform::BuildSettings::kLocalPlayerName) return s.LocalPlayerName();
+    if (key == platform::BuildSettings::kAdsTestMode) return s.AdsTestMode() ? "true" : "false";
+    if (key == platform::BuildSettings::kHouseVideoSeconds) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(s.HouseVideoSeconds()));
+        return buf;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ProgramVersion() { return FLAPSTRIKE_VERSION; }
+std::string ProgramBuild() { return FLAPSTRIKE_BUILD; }
+
+void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataDir, const platform::BuildSettings& settings) {
+    record.version = ProgramVersion();
+    record.build = ProgramBuild();
+    record.settings.clear();
+    for (const auto& [key, about] : platform::BuildSettings::Keys()) {
+        record.settings.emplace_back(std::string(key), SettingValue(settings, key));
+    }
+    record.files.clear();
+    for (std::string_view name : StartFiles()) {
+        std::string bytes, error;
+        if (platform::ReadTextFile(dataDir / name, bytes, error) == platform::ReadStatus::Ok) {
+            record.files.emplace_back(std::string(name), std::move(bytes));
+        }
+    }
+}
+
+bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, std::string& error) {
+    if (!engine::ReplayFile::Load(file, out, error)) return false;
+    if (out.version != ProgramVersion()) {
+        error = "it was recorded by Flapstrike " + out.version + " and this is Flapstrike " + ProgramVersion() +
+                "; a replay only plays on the version that recorded it";
+        return false;
+    }
+    return true;
+}
+
+bool ApplySettings(const engine::ReplayFile& replay, platform::BuildSettings& settings, std::string& error) {
+    for (const auto& [key, value] : replay.settings) {
+        if (!settings.Set(key, value)) {
+            error = "its setting " + key + "=" + value + " is not one this build takes";
+            return false;
+        }
+    }
+    return true;
+}
+
+ScratchDirectory::ScratchDirectory(const std::string& prefix) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / (prefix + "-XXXXXX")).string();
+    if (ec) return;
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+bool RestoreFiles(const engine::ReplayFile& replay, const std::filesystem::path& dir, std::string& error) {
+    for (const auto& [name, bytes] : replay.files) {
+        if (!platform::WriteFileAtomically(dir / name, std::string_view(bytes), error)) return false;
+    }
+    return true;
+}
+
+void CopyStartFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+    for (std::string_view name : StartFiles()) {
+        std::error_code ec;
+        std::filesystem::copy_file(from / name, to / name, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+}
+
+}  // namespace runs

@@ -1,0 +1,47 @@
+#pragma once
+// What the program needs to record a run as a replay and to play one back: the files of the data
+// directory a run starts from, the build's settings, and a scratch data directory for a replay so
+// the player's own save is never read or written by one.
+#include <filesystem>
+#include <string>
+
+#include "engine/app/Replay.h"
+
+namespace platform {
+class BuildSettings;
+}
+
+namespace runs {
+
+// The program's version and build, as a replay stores them.
+std::string ProgramVersion();
+std::string ProgramBuild();
+
+// Notes the data files a run starts from (the save, the cached tuning values) and the settings.
+void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataDir, const platform::BuildSettings& settings);
+
+// Loads a replay that this program can play, or says why not.
+bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, std::string& error);
+// The replay's settings over `settings`; false with `error` naming one the build refuses.
+bool ApplySettings(const engine::ReplayFile& replay, platform::BuildSettings& settings, std::string& error);
+
+// A fresh directory under the system's temporary folder, removed again when this goes.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const std::string& prefix);
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes the replay's data files into `dir`.
+bool RestoreFiles(const engine::ReplayFile& replay, const std::filesystem::path& dir, std::string& error);
+// Copies the files a run starts from (as CaptureStart lists them) from one data directory to another.
+void CopyStartFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace runs

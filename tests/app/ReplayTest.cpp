@@ -1,0 +1,261 @@
+// Replays: the file keeps everything a run depends on and refuses to be played when it is damaged
+// or from another version; the front ends record what the platform hands out and hand back only the
+// recorded run; and the program, given a recorded round, ends in the very scene it ended in.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/app/Replay.h"
+
+namespace fs = std::filesystem;
+using engine::InputEvent;
+using engine::ReplayFile;
+
+namespace {
+
+InputEvent Event(InputEvent::Type type, float x = 0, float y = 0, bool flag = false) {
+    InputEvent e;
+    e.type = type;
+    e.position = {x, y};
+    e.flag = flag;
+    return e;
+}
+
+ReplayFile Sample() {
+    ReplayFile r;
+    r.version = "9.8.7";
+    r.build = "Debug+sanitizers";
+    r.seed = 18446744073709551615ull;
+    r.width = 1920;
+    r.height = 1080;
+    r.frames = 4321;
+    r.settings = {{"webServer", ""}, {"localPlayerName", "Two\nlines \\ and a slash"}};
+    r.files = {{"playerInfo.dat", std::string("\0\1\2\n\xff save", 11)}, {"remote-config.json", "{\"PlayerInvulnerable\": true}"}};
+    r.deltas = {{0, 0.0f}, {5, 0.0171234567f}, {6, 1.0f / 3.0f}};
+    r.events = {{3, Event(InputEvent::Type::PointerDown, 1033.33325f, 0.1f)},
+                {4, Event(InputEvent::Type::PointerMove, -2.5f, 7e-5f)},
+                {4, Event(InputEvent::Type::PointerUp, 1033.33325f, 0.1f)},
+                {9, Event(InputEvent::Type::Back)},
+                {12, Event(InputEvent::Type::Focus, 0, 0, false)},
+                {13, Event(InputEvent::Type::Focus, 0, 0, true)}};
+    return r;
+}
+
+TEST(ReplayFile, EverythingWrittenIsReadBackBitForBit) {
+    const ReplayFile in = Sample();
+    ReplayFile out;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(in.Serialize(), out, error)) << error;
+    EXPECT_EQ(out.version, in.version);
+    EXPECT_EQ(out.build, in.build);
+    EXPECT_EQ(out.seed, in.seed);
+    EXPECT_EQ(out.width, in.width);
+    EXPECT_EQ(out.height, in.height);
+    EXPECT_EQ(out.frames, in.frames);
+    EXPECT_EQ(out.settings, in.settings);
+    EXPECT_EQ(out.files, in.files);
+    ASSERT_EQ(out.deltas.size(), in.deltas.size());
+    for (std::size_t i = 0; i < in.deltas.size(); ++i) {
+        EXPECT_EQ(out.deltas[i].frame, in.deltas[i].frame);
+        EXPECT_EQ(out.deltas[i].seconds, in.deltas[i].seconds);  // exact, not near
+    }
+    ASSERT_EQ(out.events.size(), in.events.size());
+    for (std::size_t i = 0; i < in.events.size(); ++i) {
+        EXPECT_EQ(out.events[i].frame, in.events[i].frame);
+        EXPECT_EQ(out.events[i].event.type, in.events[i].event.type);
+        EXPECT_EQ(out.events[i].event.position.x, in.events[i].event.position.x);
+        EXPECT_EQ(out.events[i].event.position.y, in.events[i].event.position.y);
+        EXPECT_EQ(out.events[i].event.flag, in.events[i].event.flag);
+    }
+}
+
+TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
+    const std::string good = Sample().Serialize();
+    const std::string body = good.substr(0, good.rfind("check "));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = body;
+        s.replace(s.find(from), from.size(), to);
+        return ReplayFile::Sealed(s);
+    };
+    std::string flipped = good;
+    flipped[flipped.find("seed ") + 6] ^= 1;
+    const struct {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"one byte changed", flipped, "damaged"},
+        {"cut short", good.substr(0, good.size() / 2), "cut short"},
+        {"check line lost", body, "cut short"},
+        {"empty", "", "not a replay"},
+        {"another kind of file", "{\"PlayerInvulnerable\": true}\n", "not a replay"},
+        {"a later format", replaced("flapstrike-replay 1", "flapstrike-replay 2"), "format 2"},
+        {"no seed", replaced("seed 18446744073709551615\n", ""), "lacks"},
+        {"a file outside its folder", replaced("file playerInfo.dat", "file ../playerInfo.dat"), "data file"},
+        {"a file name with a slash", replaced("file playerInfo.dat", "file a/playerInfo.dat"), "data file"},
+        {"bad base64", replaced("file remote-config.json ", "file remote-config.json *"), "data file"},
+        {"an unknown entry", replaced("frames 4321", "frames 4321\ncheat on"), "unknown entry"},
+        {"a bad event", replaced("event 9 back", "event 9 jump"), "input events"},
+        {"events out of order", replaced("event 3 down", "event 30 down"), "out of order"},
+        {"a bad frame time", replaced("delta 5 ", "delta x "), "frame time"},
+        {"a bad size", replaced("size 1920x1080", "size 1920"), "size"},
+    };
+    for (const auto& c : cases) {
+        ReplayFile out;
+        std::string error;
+        EXPECT_FALSE(ReplayFile::Parse(c.text, out, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// A platform whose events and frame times the test sets.
+class ScriptedPlatform : public engine::HeadlessFrontEnd {
+public:
+    ScriptedPlatform() : HeadlessFrontEnd(640, 480) {}
+    float measured = 1.0f / 60.0f;
+    float FrameTime(float) override { return measured; }
+};
+
+TEST(ReplayFrontEnds, WhatIsRecordedIsHandedBackOnItsFramesAndThePlatformsOwnInputIsDropped) {
+    constexpr float kFixed = 1.0f / 60.0f;
+    ReplayFile record;
+    {
+        auto platform = std::make_unique<ScriptedPlatform>();
+        ScriptedPlatform* p = platform.get();
+        engine::RecordingFrontEnd recording(std::move(platform), record, kFixed);
+        std::vector<InputEvent> out;
+        for (int frame = 0; frame < 4; ++frame) {
+            p->measured = frame == 2 ? 0.05f : kFixed;
+            EXPECT_EQ(recording.FrameTime(1.0f), p->measured);
+            if (frame == 1) recording.Inject(Event(InputEvent::Type::PointerDown, 10, 20));
+            if (frame == 2) p->Queue(Event(InputEvent::Type::Quit));  // not part of a replay
+            if (frame == 3) p->Queue(Event(InputEvent::Type::Back));
+            out.clear();
+            recording.PollEvents(out);
+        }
+    }
+    ASSERT_EQ(record.events.size(), 2u);
+    EXPECT_EQ(record.events[0].frame, 1);
+    EXPECT_EQ(record.events[0].event.type, InputEvent::Type::PointerDown);
+    EXPECT_EQ(record.events[1].frame, 3);
+    ASSERT_EQ(record.deltas.size(), 1u);
+    EXPECT_EQ(record.deltas[0].frame, 2);
+
+    auto platform = std::make_unique<ScriptedPlatform>();
+    ScriptedPlatform* p = platform.get();
+    engine::ReplayFrontEnd replay(std::move(platform), record, kFixed);
+    std::vector<std::vector<InputEvent>> seen;
+    for (int frame = 0; frame < 4; ++frame) {
+        p->measured = 0.2f;  // a slow machine: the recorded times still hold
+        EXPECT_EQ(replay.FrameTime(1.0f), frame == 2 ? 0.05f : kFixed) << frame;
+        p->Queue(Event(InputEvent::Type::PointerDown, 1, 1));  // a player clicking into the replay
+        if (frame == 3) p->Queue(Event(InputEvent::Type::Quit));
+        replay.Inject(Event(InputEvent::Type::Back));
+        seen.emplace_back();
+        replay.PollEvents(seen.back());
+    }
+    EXPECT_TRUE(seen[0].empty());
+    ASSERT_EQ(seen[1].size(), 1u);
+    EXPECT_EQ(seen[1][0].position.x, 10.0f);
+    EXPECT_TRUE(seen[2].empty());
+    ASSERT_EQ(seen[3].size(), 2u);
+    EXPECT_EQ(seen[3][0].type, InputEvent::Type::Quit);  // the window can still be closed
+    EXPECT_EQ(seen[3][1].type, InputEvent::Type::Back);
+}
+
+// The program from the outside.
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+class ReplayProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("flapstrike-replay-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Outcome Run(const std::string& args) const {
+        const fs::path err = dir_ / "stderr.txt";
+        const std::string command = std::string("'") + FLAPSTRIKE_PROGRAM + "' --log-level off --headless " + args + " 2>'" +
+                                    err.string() + "' >/dev/null";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(err)};
+    }
+    std::string Path(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
+    fs::path dir_;
+};
+
+// Rounds made short by quick archers and very fast arrows, so a whole one is recorded.
+constexpr const char* kShortRounds =
+    R"({"SlowEnemySpawnRate": 0.5, "FastEnemySpawnRate": 0.3, "IncreaseEnemySpawnRateTime": 2, "EnemyShootForce": 2500})";
+
+TEST_F(ReplayProgram, ARecordedRoundReplayedEndsInTheSameSceneForEverySeed) {
+    std::ofstream(dir_ / "data" / "remote-config.json") << kShortRounds;
+    for (const char* seed : {"1", "29", "4096"}) {
+        SCOPED_TRACE(seed);
+        fs::remove(dir_ / "data" / "playerInfo.dat");
+        const Outcome recorded = Run(std::string("--data-dir ") + Path("data") + " --seed " + seed +
+                                     " --bot --bot-rounds 1 --frames 20000 --record " + Path("round.replay") +
+                                     " --bot-report " + Path("report.jsonl") + " --dump-scene " + Path("recorded.json"));
+        ASSERT_EQ(recorded.status, 0) << recorded.err;
+        ASSERT_NE(Read(dir_ / "report.jsonl").find("\"death\""), std::string::npos) << "no round was played to its end";
+        const std::string save = Read(dir_ / "data" / "playerInfo.dat");
+        const Outcome replayed = Run("--replay " + Path("round.replay") + " --dump-scene " + Path("replayed.json"));
+        ASSERT_EQ(replayed.status, 0) << replayed.err;
+        const std::string a = Read(dir_ / "recorded.json");
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == Read(dir_ / "replayed.json")) << "the replay ended in another scene";
+        EXPECT_EQ(Read(dir_ / "data" / "playerInfo.dat"), save) << "a replay must leave the player's save alone";
+        fs::remove(dir_ / "report.jsonl");
+    }
+}
+
+TEST_F(ReplayProgram, ADamagedReplayOrOneOfAnotherVersionIsRefused) {
+    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 3 --frames 120 --record " + Path("run.replay"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const std::string good = Read(dir_ / "run.replay");
+    ASSERT_EQ(Run("--replay " + Path("run.replay")).status, 0);
+
+    std::string damaged = good;
+    damaged[damaged.size() / 2] ^= 0x20;
+    std::ofstream(dir_ / "damaged.replay") << damaged;
+    Outcome o = Run("--replay " + Path("damaged.replay"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("damaged"), std::string::npos) << o.err;
+
+    std::string body = good.substr(0, good.rfind("check "));
+    const std::size_t v = body.find("version ");
+    body.replace(v, body.find('\n', v) - v, "version 0.0.1");
+    std::ofstream(dir_ / "old.replay") << ReplayFile::Sealed(body);
+    o = Run("--replay " + Path("old.replay"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("recorded by Flapstrike 0.0.1"), std::string::npos) << o.err;
+
+    o = Run("--replay " + Path("missing.replay"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot read"), std::string::npos) << o.err;
+
+    // The replay holds the whole run: nothing on the command line may change it.
+    o = Run("--replay " + Path("run.replay") + " --seed 4");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--seed cannot be used with --replay"), std::string::npos) << o.err;
+}
+
+}  // namespace

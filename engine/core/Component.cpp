@@ -20,6 +20,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_ && created_) object_->world().Relist(*this);
     if (!object_ || !object_->activeInHierarchy() || !created_ || destroyRequested_) return;
     if (enabled && !enableNotified_) {
         enableNotified_ = true;

@@ -181,6 +181,7 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
         return;
     }
     activeInHierarchy_ = false;
+    world_->RelistAll(*this);
     world_->RunDeactivationHooks(*this);
     // A hook may have changed this object's state again; children follow what it is now.
     for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
@@ -192,6 +193,7 @@ void SceneObject::MarkActivated(bool parentActive, ActivationBatch& batch) {
     const bool now = parentActive && activeSelf_ && !destroyed_ && !pendingAdoption_;
     if (!now || activeInHierarchy_) return;
     activeInHierarchy_ = true;
+    world_->RelistAll(*this);
     batch.Add(*this);
     for (Transform* child : transform_.children_) child->owner_->MarkActivated(true, batch);
 }
@@ -203,6 +205,7 @@ Component* SceneObject::AddComponentOwned(std::unique_ptr<Component> component) 
     world_->Register(c);
     if (activeInHierarchy_) {
         c->created_ = true;
+        world_->Relist(*c);
         c->OnCreate();
         if (c->enabled_ && activeInHierarchy_ && !c->destroyRequested_ && !c->enableNotified_) {
             c->enableNotified_ = true;

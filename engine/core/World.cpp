@@ -14,6 +14,7 @@ World::World(Scheduler& scheduler) : scheduler_(scheduler) {
     pendingObjects_.reserve(64);
     pendingComponents_.reserve(64);
     activating_.reserve(256);
+    for (HookList& l : lists_) l.items.reserve(1024);
 }
 
 World::~World() {
@@ -76,7 +77,82 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
     return o;
 }
 
-void World::Register(Component* c) { components_.push_back(c); }
+void World::Register(Component* c) {
+    c->order_ = nextOrder_++;
+    c->hooks_ = c->Hooks();
+    components_.push_back(c);
+}
+
+void World::Insert(HookList& list, Component& c) {
+    auto at = std::lower_bound(list.items.begin(), list.items.end(), c.order_,
+                               [](const Component* a, unsigned long long order) { return a->order_ < order; });
+    list.items.insert(at, &c);
+    ++list.changes;
+}
+
+void World::Erase(HookList& list, Component& c) {
+    auto at = std::lower_bound(list.items.begin(), list.items.end(), c.order_,
+                               [](const Component* a, unsigned long long order) { return a->order_ < order; });
+    if (at != list.items.end() && *at == &c) list.items.erase(at);
+    ++list.changes;
+}
+
+void World::Relist(Component& c) {
+    const bool live = c.created_ && c.enabled_ && !c.destroyRequested_ && !c.removed_ && c.object_ &&
+                      c.object_->activeInHierarchy_;
+    unsigned want = 0;
+    if (live) {
+        if (!c.started_) want |= 1u << kListStart;
+        if (c.started_ && (c.hooks_ & kHookUpdate)) want |= 1u << kListUpdate;
+        if (c.started_ && (c.hooks_ & kHookPhysicsStep)) want |= 1u << kListPhysicsStep;
+        if (c.started_ && (c.hooks_ & kHookLateUpdate)) want |= 1u << kListLateUpdate;
+        if (c.hooks_ & kHookFocus) want |= 1u << kListFocus;
+    }
+    const unsigned have = c.listed_;
+    if (want == have) return;
+    for (int i = 0; i < kListCount; ++i) {
+        const unsigned bit = 1u << i;
+        if ((want & bit) && !(have & bit)) Insert(lists_[i], c);
+        if (!(want & bit) && (have & bit)) Erase(lists_[i], c);
+    }
+    c.listed_ = static_cast<std::uint8_t>(want);
+}
+
+std::size_t World::liveCount(HookBits hook) const {
+    switch (hook) {
+        case kHookUpdate: return lists_[kListUpdate].items.size();
+        case kHookPhysicsStep: return lists_[kListPhysicsStep].items.size();
+        case kHookLateUpdate: return lists_[kListLateUpdate].items.size();
+        case kHookFocus: return lists_[kListFocus].items.size();
+        default: return 0;
+    }
+}
+
+void World::RelistAll(SceneObject& o) {
+    for (const auto& c : o.components_) Relist(*c);
+}
+
+template <class F>
+void World::Dispatch(HookList& list, unsigned long long limit, F&& call) {
+    ++dispatchDepth_;
+    std::size_t i = 0;
+    while (i < list.items.size()) {
+        Component* c = list.items[i];
+        const unsigned long long order = c->order_;
+        if (order >= limit) break;
+        const unsigned long long changes = list.changes;
+        call(*c);
+        if (list.changes == changes) {
+            ++i;
+            continue;
+        }
+        i = static_cast<std::size_t>(
+            std::upper_bound(list.items.begin(), list.items.end(), order,
+                             [](unsigned long long o, const Component* a) { return o < a->order_; }) -
+            list.items.begin());
+    }
+    --dispatchDepth_;
+}
 
 void World::RunActivationHooks(SceneObject& o) {
     // Index loop: a hook may add components to this object.
@@ -86,6 +162,7 @@ void World::RunActivationHooks(SceneObject& o) {
         if (c->destroyRequested_) continue;
         if (!c->created_) {
             c->created_ = true;
+            Relist(*c);
             c->OnCreate();
         }
         if (c->enabled_ && o.activeInHierarchy_ && !c->enableNotified_ && !c->destroyRequested_) {
@@ -115,12 +192,14 @@ void World::Destroy(SceneObject* object) {
 void World::Destroy(Component* component) {
     if (!component || component->destroyRequested_) return;
     component->destroyRequested_ = true;
+    Relist(*component);
     pendingComponents_.push_back(component);
 }
 
 void World::DestroyComponentNow(Component* c) {
     SceneObject& o = *c->object_;
     c->destroyRequested_ = true;
+    Relist(*c);
     scheduler_.StopAllOf(c);
     if (c->enableNotified_) {
         c->enableNotified_ = false;
@@ -129,6 +208,7 @@ void World::DestroyComponentNow(Component* c) {
     if (c->created_) c->OnDestroy();
     scheduler_.StopAllOf(c);  // OnDestroy may have started one
     c->removed_ = true;
+    Relist(*c);
     auto own = std::find_if(o.components_.begin(), o.components_.end(), [c](const auto& p) { return p.get() == c; });
     if (own != o.components_.end()) {
         // Kept alive until the dispatch list has dropped its pointer.
@@ -153,6 +233,7 @@ void World::DestroyNow(SceneObject* object) {
     while (!object->transform_.children_.empty()) DestroyNow(&object->transform_.children_.back()->object());
     object->destroyed_ = true;
     object->activeInHierarchy_ = false;
+    RelistAll(*object);
     while (!object->components_.empty()) DestroyComponentNow(object->components_.back().get());
     if (Transform* p = object->transform_.parent_) {
         auto& siblings = p->children_;
@@ -235,62 +316,29 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
     return out;
 }
 
-namespace {
-inline bool Live(const Component* c) {
-    return c->enabled() && !c->isDestroyRequested() && c->object().activeInHierarchy();
-}
-}  // namespace
-
 void World::CallStart() {
-    ++dispatchDepth_;
     // Components added by a first-frame hook get theirs in the same pass.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!Live(c) || c->started_ || !c->created_) continue;
-        c->started_ = true;
-        c->OnStart();
-    }
-    --dispatchDepth_;
+    Dispatch(lists_[kListStart], ~0ull, [this](Component& c) {
+        c.started_ = true;
+        Relist(c);
+        c.OnStart();
+    });
 }
 
 void World::CallUpdate() {
-    ++dispatchDepth_;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (Live(c) && c->started_) c->OnUpdate();
-    }
-    --dispatchDepth_;
+    Dispatch(lists_[kListUpdate], nextOrder_, [](Component& c) { c.OnUpdate(); });
 }
 
 void World::CallPhysicsStep() {
-    ++dispatchDepth_;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (Live(c) && c->started_) c->OnPhysicsStep();
-    }
-    --dispatchDepth_;
+    Dispatch(lists_[kListPhysicsStep], nextOrder_, [](Component& c) { c.OnPhysicsStep(); });
 }
 
 void World::CallLateUpdate() {
-    ++dispatchDepth_;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (Live(c) && c->started_) c->OnLateUpdate();
-    }
-    --dispatchDepth_;
+    Dispatch(lists_[kListLateUpdate], nextOrder_, [](Component& c) { c.OnLateUpdate(); });
 }
 
 void World::CallFocus(bool hasFocus) {
-    ++dispatchDepth_;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (Live(c) && c->created_) c->OnFocus(hasFocus);
-    }
-    --dispatchDepth_;
+    Dispatch(lists_[kListFocus], nextOrder_, [hasFocus](Component& c) { c.OnFocus(hasFocus); });
 }
 
 }  // namespace engine

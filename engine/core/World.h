@@ -72,6 +72,10 @@ public:
     const std::vector<Transform*>& roots() const { return roots_; }
     std::size_t objectCount() const { return owned_.size(); }
 
+    // How many components the next pass of that hook calls (one of kHookUpdate, kHookPhysicsStep,
+    // kHookLateUpdate, kHookFocus): the live ones that override it, never the inactive pools.
+    std::size_t liveCount(HookBits hook) const;
+
     // Frame steps.
     void CallStart();
     void CallUpdate();
@@ -86,6 +90,10 @@ private:
     friend class ActivationBatch;
 
     void Register(Component* c);
+    // Puts the component on, or takes it off, each hook list to match its state now. Called
+    // wherever enabled, created, started, destroy-requested or the object's activity change.
+    void Relist(Component& c);
+    void RelistAll(SceneObject& o);
     void RunActivationHooks(SceneObject& o);
     void RunDeactivationHooks(SceneObject& o);
     void DestroyNow(SceneObject* object);
@@ -97,7 +105,23 @@ private:
     template <class F>
     static bool Visit(const Transform& t, F& f);
 
+    // Live components with one hook, in creation order. `changes` tells a running pass that the
+    // list moved under it.
+    struct HookList {
+        std::vector<Component*> items;
+        unsigned long long changes = 0;
+    };
+    enum ListIndex { kListUpdate, kListPhysicsStep, kListLateUpdate, kListFocus, kListStart, kListCount };
+    void Insert(HookList& list, Component& c);
+    void Erase(HookList& list, Component& c);
+    // Calls `call` on each component of the list created before `limit`, in order; a hook that
+    // adds or removes list members neither skips nor repeats anyone.
+    template <class F>
+    void Dispatch(HookList& list, unsigned long long limit, F&& call);
+
     Scheduler& scheduler_;
+    HookList lists_[kListCount];
+    unsigned long long nextOrder_ = 1;
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<Transform*> roots_;
     std::vector<Component*> components_;  // creation order

@@ -8,6 +8,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/render/QuadClip.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SoftRaster.h"
 #include "engine/render/Text.h"
 
 namespace engine::render_detail {
@@ -54,8 +55,11 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
 
 RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
     AddTextureForgetter(&RenderDevice::Forget, this);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     vertices_.reserve(4096);
     indices_.reserve(6144);
+    if (target_) commands_.reserve(2048);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -72,6 +76,59 @@ void RenderDevice::Forget(std::uint64_t id, void* self) {
         if (it->second) SDL_DestroyTexture(it->second);
         d->textures_.erase(it);
     }
+    std::erase_if(d->regions_, [id](const auto& e) { return e.first.texture == id; });
+}
+
+std::size_t RenderDevice::RegionHash::operator()(const RegionKey& k) const {
+    std::size_t h = std::hash<std::uint64_t>()(k.texture);
+    for (int v : {k.x0, k.y0, k.x1, k.y1}) h = h * 1000003u ^ std::hash<int>()(v);
+    return h;
+}
+
+const RenderDevice::RegionInfo& RenderDevice::InfoOf(const Texture& t, const PixelRect& r) {
+    const RegionKey key{t.id(), static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                        static_cast<int>(std::ceil(r.x + r.w)), static_cast<int>(std::ceil(r.y + r.h))};
+    if (auto it = regions_.find(key); it != regions_.end()) return it->second;
+    RegionInfo info;
+    const SDL_Surface* s = t.surface();
+    if (s) {
+        const int x0 = std::max(0, key.x0), y0 = std::max(0, key.y0), x1 = std::min(s->w, key.x1), y1 = std::min(s->h, key.y1);
+        info.opaque = x0 < x1 && y0 < y1;
+        info.x0 = x1, info.y0 = y1, info.x1 = x0, info.y1 = y0;
+        for (int y = y0; y < y1; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t a = row[x] >> 24;
+                if (a != 255) info.opaque = false;
+                if (a == 0) continue;
+                info.x0 = std::min(info.x0, x), info.x1 = std::max(info.x1, x + 1);
+                info.y0 = std::min(info.y0, y), info.y1 = std::max(info.y1, y + 1);
+            }
+        }
+        info.empty = info.x0 >= info.x1 || info.y0 >= info.y1;
+    }
+    return regions_.emplace(key, info).first->second;
+}
+
+bool RenderDevice::TrimToContent(QuadDraw& q, const RegionInfo& info) {
+    if (info.empty) return false;
+    const PixelRect r = q.region;
+    if (r.w <= 0 || r.h <= 0) return false;
+    const float x0 = std::max(static_cast<float>(info.x0), r.x), x1 = std::min(static_cast<float>(info.x1), r.x + r.w);
+    const float y0 = std::max(static_cast<float>(info.y0), r.y), y1 = std::min(static_cast<float>(info.y1), r.y + r.h);
+    if (!(x0 < x1 && y0 < y1)) return false;
+    if (x0 == r.x && x1 == r.x + r.w && y0 == r.y && y1 == r.y + r.h) return true;
+    // The quad as a function of the region's fractions: s across, t up (v grows downwards).
+    const Vec2 o = q.corners[0], across = q.corners[3] - q.corners[0], up = q.corners[1] - q.corners[0];
+    const float s0 = (x0 - r.x) / r.w, s1 = (x1 - r.x) / r.w;
+    const float t0 = 1 - (y1 - r.y) / r.h, t1 = 1 - (y0 - r.y) / r.h;
+    auto at = [&](float sv, float tv) { return o + across * sv + up * tv; };
+    q.corners[0] = at(s0, t0);
+    q.corners[1] = at(s0, t1);
+    q.corners[2] = at(s1, t1);
+    q.corners[3] = at(s1, t0);
+    q.region = {x0, y0, x1 - x0, y1 - y0};
+    return true;
 }
 
 int RenderDevice::width() const {
@@ -93,7 +150,9 @@ SDL_Texture* RenderDevice::TextureFor(const Texture& t) {
         Log::Error(std::string("A texture could not be uploaded: ") + SDL_GetError());
     } else {
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        // The software renderer samples the nearest texel in triangles anyway; its rectangle copies
+        // then match them, and only the nearest scaling is a direct blit.
+        SDL_SetTextureScaleMode(tex, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     textures_[t.id()] = tex;  // a failure is remembered too, not retried every frame
     return tex;
@@ -101,18 +160,84 @@ SDL_Texture* RenderDevice::TextureFor(const Texture& t) {
 
 void RenderDevice::Clear(const Vec4& color) {
     const SDL_Color c = ToColor(color);
+    if (target_) {
+        // Cleared band by band as the frame is drawn, while each band is in the cache.
+        pendingClear_ = SDL_MapRGBA(target_->format, c.r, c.g, c.b, c.a);
+        return;
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
 }
 
-void RenderDevice::Flush(SDL_Texture* texture, DrawStats& stats) {
+void RenderDevice::Flush(SDL_Texture* texture, bool opaque, DrawStats& stats) {
     if (indices_.empty()) return;
+    if (opaque && texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+    if (opaque && texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     ++stats.batches;
     vertices_.clear();
     indices_.clear();
+}
+
+void RenderDevice::ApplyClip(const ClipRect& clip, const SDL_Rect& onTarget) {
+    if (clipKnown_ && SameClip(clip, appliedClip_)) return;
+    SDL_RenderSetClipRect(renderer_, clip.enabled ? &onTarget : nullptr);
+    appliedClip_ = clip;
+    clipKnown_ = true;
+}
+
+bool RenderDevice::IsUprightRect(const ClipPolygon& quad) {
+    // Corners bottom-left, top-left, top-right, bottom-right, in target pixels with y down; a
+    // mirrored or turned quad is left to triangles.
+    const ClipVertex* c = quad.v;
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    return same(c[0].x, c[1].x) && same(c[2].x, c[3].x) && same(c[1].y, c[2].y) && same(c[0].y, c[3].y) && c[0].x < c[3].x &&
+           c[1].y < c[0].y;
+}
+
+void RenderDevice::Copy(const QuadDraw& q, SDL_Texture* tex, const ClipPolygon& quad, const TargetRect& visible, bool opaque,
+                        DrawStats& stats) {
+    const float x0 = quad.v[0].x, x1 = quad.v[3].x, y0 = quad.v[1].y, y1 = quad.v[0].y;
+    // The pixels whose centres the rectangle covers, within what the target shows.
+    auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+    const int dx0 = std::max(first(x0), static_cast<int>(visible.x0)), dx1 = std::min(first(x1), static_cast<int>(visible.x1));
+    const int dy0 = std::max(first(y0), static_cast<int>(visible.y0)), dy1 = std::min(first(y1), static_cast<int>(visible.y1));
+    if (dx0 >= dx1 || dy0 >= dy1) return;
+    const SDL_Color col = ToColor(q.color);
+    if (!tex) {
+        SDL_SetRenderDrawBlendMode(renderer_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        const SDL_Rect d{dx0, dy0, dx1 - dx0, dy1 - dy0};
+        SDL_RenderFillRect(renderer_, &d);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        ++stats.batches;
+        return;
+    }
+    // The texels under those pixels, rounded to whole texels at the cut edges.
+    const PixelRect& r = q.region;
+    const float kx = r.w / (x1 - x0), ky = r.h / (y1 - y0);
+    const int sx0 = static_cast<int>(std::lround(r.x + (static_cast<float>(dx0) - x0) * kx));
+    const int sx1 = static_cast<int>(std::lround(r.x + (static_cast<float>(dx1) - x0) * kx));
+    const int sy0 = static_cast<int>(std::lround(r.y + (static_cast<float>(dy0) - y0) * ky));
+    const int sy1 = static_cast<int>(std::lround(r.y + (static_cast<float>(dy1) - y0) * ky));
+    if (sx0 >= sx1 || sy0 >= sy1) return;
+    const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    const SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
+    const bool tinted = col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255;
+    if (tinted) {
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+    }
+    if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, tex, &src, &dst);
+    if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (tinted) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    ++stats.batches;
 }
 
 void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) {
@@ -127,7 +252,10 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
     };
     SDL_Texture* batchTexture = nullptr;
     ClipRect batchClip;
+    bool batchOpaque = false;
     bool started = false;
+    clipKnown_ = false;
+    const Texture* lastTexture = nullptr;
     const auto& order = queue.Sorted();
     stats.items = order.size();
     for (std::uint32_t index : order) {
@@ -147,6 +275,12 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
             q.corners[3] = tl + Vec2(tw, -th);
             q.texture = img.texture;
             q.region = {0, 0, static_cast<float>(img.width), static_cast<float>(img.height)};
+        }
+        bool opaque = q.color.a >= 1.0f && !q.texture;
+        if (q.texture && !item.isText) {
+            const RegionInfo& info = InfoOf(*q.texture, q.region);
+            if (!TrimToContent(q, info)) continue;
+            opaque = q.color.a >= 1.0f && info.opaque;
         }
         ClipPolygon quad;
         quad.n = 4;
@@ -170,16 +304,29 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
         }
         // Touching the edge is not showing: a neighbour exactly one screen away is skipped.
         if (!finite || visible.empty() || maxX <= visible.x0 || maxY <= visible.y0 || minX >= visible.x1 || minY >= visible.y1) continue;
+        if (target_) {
+            Raster(q, quad, visible, opaque, lastTexture, stats);
+            continue;
+        }
         SDL_Texture* tex = nullptr;
         if (q.texture) {
             tex = TextureFor(*q.texture);
             if (!tex) continue;
         }
-        if (!started || tex != batchTexture || !SameClip(q.clip, batchClip)) {
-            Flush(batchTexture, stats);
-            if (!started || !SameClip(q.clip, batchClip)) SDL_RenderSetClipRect(renderer_, q.clip.enabled ? &clipRect : nullptr);
+        if (software_ && IsUprightRect(quad)) {
+            if (started) Flush(batchTexture, batchOpaque, stats);
+            started = false;
+            ApplyClip(q.clip, clipRect);
+            Copy(q, tex, quad, visible, opaque, stats);
+            ++stats.drawn;
+            continue;
+        }
+        if (!started || tex != batchTexture || opaque != batchOpaque || !SameClip(q.clip, batchClip)) {
+            Flush(batchTexture, batchOpaque, stats);
+            ApplyClip(q.clip, clipRect);
             batchTexture = tex;
             batchClip = q.clip;
+            batchOpaque = opaque;
             started = true;
         }
         const SDL_Color c = ToColor(q.color);
@@ -208,8 +355,59 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
         });
         ++stats.drawn;
     }
-    Flush(batchTexture, stats);
+    if (target_) {
+        FlushRaster();
+        return;
+    }
+    Flush(batchTexture, batchOpaque, stats);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void RenderDevice::Raster(const QuadDraw& q, ClipPolygon& quad, const TargetRect& visible, bool opaque,
+                          const Texture*& lastTexture, DrawStats& stats) {
+    RasterTexture tex;
+    if (q.texture) {
+        const SDL_Surface* s = q.texture->surface();
+        if (!s) return;
+        tex = {static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+        const PixelRect& r = q.region;
+        const float us[4] = {r.x, r.x, r.x + r.w, r.x + r.w}, vs[4] = {r.y + r.h, r.y, r.y, r.y + r.h};
+        for (int i = 0; i < 4; ++i) quad.v[i].u = us[i], quad.v[i].v = vs[i];
+    }
+    // Whole pixels: a pixel is drawn when its centre is inside, and none outside the clip is.
+    const TargetRect edges{std::floor(visible.x0), std::floor(visible.y0), std::ceil(visible.x1), std::ceil(visible.y1)};
+    ClipPolygon shown;
+    ClipToRect(quad, edges, shown);
+    if (shown.n < 3) return;
+    const SDL_Color c = ToColor(q.color);
+    if (commands_.size() == commands_.capacity()) FlushRaster();
+    commands_.emplace_back();
+    if (!PrepareQuad(quad, shown, q.texture ? &tex : nullptr, q.region, {c.r, c.g, c.b, c.a}, opaque, target_->h, commands_.back())) {
+        commands_.pop_back();
+        return;
+    }
+    // What a renderer that batches by texture would have sent as one call.
+    if (stats.drawn == 0 || q.texture != lastTexture) ++stats.batches;
+    lastTexture = q.texture;
+    ++stats.drawn;
+}
+
+void RenderDevice::FlushRaster() {
+    if (commands_.empty() && !pendingClear_) return;
+    const RasterImage image{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    // Bands of about 256 KB of target each.
+    const int band = std::max(8, (1 << 16) / std::max(1, target_->w));
+    for (int y = 0; y < image.height; y += band) {
+        if (pendingClear_) {
+            for (int r = y; r < std::min(image.height, y + band); ++r) {
+                std::uint32_t* row = image.pixels + static_cast<std::ptrdiff_t>(r) * image.pitch;
+                std::fill(row, row + image.width, *pendingClear_);
+            }
+        }
+        for (const RasterCommand& c : commands_) RasterRows(image, c, y, y + band);
+    }
+    pendingClear_.reset();
+    commands_.clear();
 }
 
 bool RenderDevice::ReadPixels(FrameImage& out) {
@@ -217,6 +415,14 @@ bool RenderDevice::ReadPixels(FrameImage& out) {
     out.width = w;
     out.height = h;
     out.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    if (target_) {
+        FlushRaster();
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(target_->pixels) + y * target_->pitch);
+            std::copy_n(row, w, out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
+        }
+        return true;
+    }
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), w * 4) != 0) {
         Log::Error(std::string("The frame could not be read back: ") + SDL_GetError());
         out = {};

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/QuadClip.h"
 #include "engine/render/RenderQueue.h"
+#include "engine/render/SoftRaster.h"
 
 namespace engine {
 class Font;
@@ -53,13 +56,49 @@ public:
     bool ReadPixels(FrameImage& out);
 
 private:
+    // A part of a texture; the key of what is known about its pixels.
+    struct RegionKey {
+        std::uint64_t texture;
+        int x0, y0, x1, y1;  // whole texels, end exclusive
+        bool operator==(const RegionKey&) const = default;
+    };
+    struct RegionHash {
+        std::size_t operator()(const RegionKey& k) const;
+    };
+
     static void Forget(std::uint64_t id, void* self);
     SDL_Texture* TextureFor(const Texture& t);
-    void Flush(SDL_Texture* texture, DrawStats& stats);
+    void Flush(SDL_Texture* texture, bool opaque, DrawStats& stats);
+    void ApplyClip(const ClipRect& clip, const SDL_Rect& onTarget);
+    // What a region's pixels are, worked out once per region: fully opaque ones are drawn without
+    // blending, and only the box around the visible pixels is drawn at all.
+    struct RegionInfo {
+        bool opaque = false;
+        bool empty = true;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // texels with any alpha, end exclusive
+    };
+    const RegionInfo& InfoOf(const Texture& t, const PixelRect& r);
+    // Shrinks a quad and its region to the region's visible pixels; false when there are none.
+    static bool TrimToContent(QuadDraw& q, const RegionInfo& info);
+    // A quad that stands upright and unmirrored on the target is drawn as a rectangle copy: the
+    // software renderer blits those many times faster than it fills triangles.
+    static bool IsUprightRect(const ClipPolygon& quad);
+    // The offscreen target is drawn on the CPU straight from the textures' own pixels.
+    void Raster(const QuadDraw& q, ClipPolygon& quad, const TargetRect& visible, bool opaque, const Texture*& lastTexture,
+                DrawStats& stats);
+    void FlushRaster();
+    void Copy(const QuadDraw& q, SDL_Texture* tex, const ClipPolygon& quad, const TargetRect& visible, bool opaque,
+              DrawStats& stats);
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
+    bool software_ = false;
+    ClipRect appliedClip_;
+    bool clipKnown_ = false;
     std::unordered_map<std::uint64_t, SDL_Texture*> textures_;
+    std::unordered_map<RegionKey, RegionInfo, RegionHash> regions_;
+    std::optional<std::uint32_t> pendingClear_;
+    std::vector<RasterCommand> commands_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

@@ -40,6 +40,8 @@ int DataController_::_dailyRewardClaims = 0;
 std::string DataController_::_saveFilePath_;
 PurchasedSkinList DataController_::_purchasedSkins_ = StartingPurchasedSkinList();
 std::string DataController_::_selectedSkin_ = "DefaultBirdSpriteSheet";
+int DataController_::saveHolds = 0;
+bool DataController_::saveDue = false;
 
 namespace {
 void LogEvent(std::string_view name, const platform::AnalyticsParameters& parameters = {}) {
@@ -84,6 +86,7 @@ nrbf::DateTime DataController_::InitialDailyRewardClaim_() {
 
 void DataController_::ResetToLaunchValues_() {
     _dataController_ = nullptr;
+    saveDue = false;
     _highScore_ = 0;
     _deathCounter_ = 0;
     _playerCoins_ = 0;
@@ -163,6 +166,7 @@ void DataController_::Save_() {
     d._gamesSinceDoubleCoins = _gamesSinceDoubleCoins;
     d._lastDailyRewardClaim = _lastDailyRewardClaim;
     d._dailyRewardClaims = _dailyRewardClaims;
+    saveDue = false;
     const PlayerSaveFile::SaveResult r = PlayerSaveFile(SaveFilePath_()).Save(d);
     // The previous file stays whole and the values stay in memory; the next save tries again.
     if (!r.ok) engine::Log::Warning("The game could not be saved: " + r.reason);
@@ -195,7 +199,22 @@ void DataController_::AddCoins_(int amount_) {
     if (StoredComponents_::GameUI_) {
         if (auto* a = StoredComponents_::GameUI_->object().GetComponent<engine::Animator>()) a->SetTrigger("PopCoinText");
     }
-    if (!RoundRunning()) Save_();
+    if (RoundRunning()) return;
+    if (saveHolds > 0) {
+        saveDue = true;
+    } else {
+        Save_();
+    }
+}
+
+DataController_::SaveHold::SaveHold() { ++saveHolds; }
+
+DataController_::SaveHold::~SaveHold() {
+    if (--saveHolds == 0) SaveIfDue();
+}
+
+void DataController_::SaveIfDue() {
+    if (saveDue) Save_();
 }
 
 void DataController_::PurchaseLifeWithCoins_() {
@@ -330,6 +349,14 @@ void DataController_::OnStart() {
     if (_dataController_ == this) SignInGoogle_(_roundsPlayed > 0);
 }
 
+void DataController_::OnFocus(bool hasFocus) {
+    // A player who leaves in mid-tally keeps every coin already counted, even if the game is
+    // never resumed.
+    if (!hasFocus && _dataController_ == this) SaveIfDue();
+}
+
 void DataController_::OnDestroy() {
-    if (_dataController_ == this) _dataController_ = nullptr;
+    if (_dataController_ != this) return;
+    SaveIfDue();
+    _dataController_ = nullptr;
 }

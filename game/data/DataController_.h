@@ -44,6 +44,16 @@ public:
 
     static int GetPlayerCoins_() { return _playerCoins_; }
     static void AddCoins_(int amount_);
+    // While one is held, coins credited outside a round mark a save as due instead of writing the
+    // file for every coin; releasing the last one, losing focus or leaving the game writes it.
+    class SaveHold {
+    public:
+        SaveHold();
+        ~SaveHold();
+        SaveHold(const SaveHold&) = delete;
+        SaveHold& operator=(const SaveHold&) = delete;
+    };
+    static void SaveIfDue();
     static void PurchaseLifeWithCoins_();
     static void PurchaseItemWithCoins_(int amount_);
     static int GetCostForExtraLife() { return _costForExtraLife; }
@@ -94,8 +104,11 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    void OnFocus(bool hasFocus) override;
     void OnDestroy() override;
 
 private:
+    static int saveHolds;
+    static bool saveDue;
     static const std::string& SaveFilePath_();
 };

@@ -163,6 +163,8 @@ void ScoreController_::EnableNewHighScoreText_() {
 engine::Routine ScoreController_::CreateCoinsBasedOnScore_(int score_) {
     const int coinsEarned_ = score_ / POINTS_PER_COIN;
     if (score_ < 50) co_return;
+    // One save when the payment and its last flight are over, not one file write per coin.
+    const DataController_::SaveHold hold;
     for (int i = 0; i < coinsEarned_; ++i) {
         StartRoutine(MoveGameOverCoinRoutine_(i));
         co_await engine::Seconds(0.2f);
@@ -170,6 +172,8 @@ engine::Routine ScoreController_::CreateCoinsBasedOnScore_(int score_) {
 }
 
 engine::Routine ScoreController_::MoveGameOverCoinRoutine_(int zPos) {
+    // The payment's save waits for its last coin to land.
+    const DataController_::SaveHold hold;
     engine::Vec3 start{0, 0, static_cast<float>(zPos)};
     if (StoredComponents_::GameOverScoreText_) {
         const engine::Vec3 p = StoredComponents_::GameOverScoreText_->transform().position();

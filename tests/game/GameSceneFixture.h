@@ -65,6 +65,8 @@ protected:
     // Sounds of that clip (resource path) started so far.
     int Plays(std::string_view clip) const;
     void Frames(int n) { run_->Step(n); }
+    // The program ends as a quit ends it: the scene, its routines and the survivors torn down.
+    void Quit() { run_.reset(); }
 
     std::filesystem::path root_;
     std::filesystem::path data_;

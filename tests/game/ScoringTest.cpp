@@ -3,6 +3,7 @@
 
 #include "GameSceneFixture.h"
 #include "engine/anim/ParticleSystem.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
@@ -71,6 +72,41 @@ TEST_F(Tally, CountsSecondsThenEveryStreakLevelAndPaysOneCoinPer50Points) {
     ASSERT_FALSE(games.ScorePosts().empty());
     EXPECT_EQ(games.ScorePosts().back().score, 105);  // the stored high score, after the tally
 }
+
+// A payment of many coins counts them one by one on screen but writes the save once it is over;
+// however the player leaves in the middle, every coin already counted is on disk.
+enum class Leave { LoseFocus, Quit, ReloadScene, StayToTheEnd };
+
+class TallyLeft : public Tally, public ::testing::WithParamInterface<Leave> {};
+
+TEST_P(TallyLeft, KeepsEveryCoinAlreadyCounted) {
+    LaunchIntoARound(4);
+    S::GameController_->PauseGame_(true);
+    S::GameController_->_gameStarted_ = true;
+    SetScore(0, {{5, 20}});  // 1000 points: 20 coins
+    S::GameController_->GameOver_();
+    const auto counter = [] { return S::CoinCountText_ ? S::CoinCountText_->text() : std::string(); };
+    int frames = 0;
+    while (DataController_::_playerCoins_ < 4 + 8 && ++frames < 60 * 30) Frames(1);
+    ASSERT_EQ(DataController_::_playerCoins_, 12);
+    EXPECT_EQ(counter(), "12");               // shown coin by coin
+    EXPECT_EQ(OnDisk()._playerCoins_, 4);     // not written per coin
+    switch (GetParam()) {
+        case Leave::LoseFocus: run().Focus(false); Frames(1); break;
+        case Leave::Quit: Quit(); break;
+        case Leave::ReloadScene: run().app().scenes().Load("Game"); Frames(2); break;
+        case Leave::StayToTheEnd: Seconds(6); break;
+    }
+    const int counted = DataController_::_playerCoins_;
+    EXPECT_GE(counted, 12);
+    EXPECT_EQ(OnDisk()._playerCoins_, counted);
+    if (GetParam() == Leave::StayToTheEnd) {
+        EXPECT_EQ(counted, 24);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TallyLeft,
+                         ::testing::Values(Leave::LoseFocus, Leave::Quit, Leave::ReloadScene, Leave::StayToTheEnd));
 
 TEST_F(Tally, AScoreBelowTheStoredHighScoreIsNoNewOne) {
     PlayerData d;

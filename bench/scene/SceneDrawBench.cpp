@@ -1,0 +1,124 @@
+// One drawn frame of the real game scene into the offscreen target, with the software renderer, at
+// 1280x720 and 1920x1080: the main menu, a running round, and a heavy round (every arrow of the pool
+// and every tally coin on screen with the other pools' copies). Only the drawing is timed: the scene
+// stands still while the same frame is drawn again and again.
+#include <benchmark/benchmark.h>
+
+#include "AllocationCounter.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Log.h"
+#include "engine/app/Os.h"
+#include "engine/app/Random.h"
+#include "engine/app/StandardSystems.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/RenderSystem.h"
+#include "game/GameComponents.h"
+#include "game/core/GameController_.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/DataController_.h"
+#include "game/enemies/ObjectPooler_.h"
+
+namespace {
+
+using S = StoredComponents_;
+
+enum class Shot { Menu, Round, Heavy };
+
+struct Scene {
+    std::filesystem::path data;
+    std::unique_ptr<engine::HeadlessRun> run;
+    ~Scene() {
+        run.reset();
+        std::filesystem::remove_all(data);
+    }
+};
+
+std::unique_ptr<Scene> Launch(int width, int height, Shot shot) {
+    auto scene = std::make_unique<Scene>();
+    scene->data = std::filesystem::temp_directory_path() / ("flapstrike-draw-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scene->data);
+    engine::Os::SetDataDirectory(scene->data);
+    engine::Log::SetStderrLevel(engine::LogLevel::Error);
+    DataController_::ResetToLaunchValues_();
+    DataController_::_hasSeenConsentForm_ = true;
+    DataController_::_hasTutPlayed_ = true;
+    DataController_::_dailyRewardClaims = 5;
+    DataController_::Save_();
+    DataController_::_restartHome = shot == Shot::Menu;
+
+    engine::RegisterEngineComponents();
+    game::RegisterGameComponents();
+    engine::AppConfig config;
+    config.width = width;
+    config.height = height;
+    config.assets = FLAPSTRIKE_BUILT_ASSETS;
+    config.seeded = true;
+    config.seed = 7;
+    scene->run = std::make_unique<engine::HeadlessRun>(config);
+    engine::InstallStandardSystems(scene->run->app());
+    if (!scene->run->app().scenes().LoadNow("Game")) return nullptr;
+    engine::HeadlessRun& run = *scene->run;
+    run.Step(90);  // the fade-in
+    if (shot == Shot::Menu) return scene;
+    run.Tap(static_cast<float>(width) * 0.75f, static_cast<float>(height) * 0.5f);
+    run.Step(30);
+    if (shot == Shot::Round) return scene;
+    // Every copy of every pool out, over the whole screen; the round is frozen so nothing moves off.
+    // Arrows point along their flight, everything else stands as its template does.
+    S::GameController_->PauseGame_(true);
+    for (auto& [tag, ring] : S::ObjectPooler_->poolDictionary_) {
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const engine::Vec3 at(engine::Random::Range(-9.4f, 9.4f), engine::Random::Range(-3.5f, 4.8f), 0);
+            const float turn = tag == "Arrow" && !getenv("NOTURN") ? engine::Random::Range(-60.0f, 60.0f) : 0.0f;
+            S::ObjectPooler_->SpawnFromPool(tag, at, {0, 0, turn});
+        }
+    }
+    run.Step(2);
+    return scene;
+}
+
+void DrawFrames(benchmark::State& state, Shot shot) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = width * 9 / 16;
+    const std::unique_ptr<Scene> scene = Launch(width, height, shot);
+    engine::RenderSystem* render = scene ? engine::RenderSystem::Current() : nullptr;
+    if (!render) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    engine::Application& app = scene->run->app();
+    for (int i = 0; i < 5; ++i) render->OnRender(app);  // textures uploaded, caches filled
+
+    double seconds = 0;
+    long long frames = 0;
+    const long long before = bench::AllocationCount();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        render->OnRender(app);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++frames;
+    }
+    state.counters["draw_ms"] = seconds * 1000.0 / static_cast<double>(frames);
+    state.counters["draw_calls"] = static_cast<double>(render->stats().batches);
+    state.counters["sprites"] = static_cast<double>(render->stats().drawn);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+}
+
+}  // namespace
+
+static void BM_DrawMenu(benchmark::State& state) { DrawFrames(state, Shot::Menu); }
+static void BM_DrawRunningRound(benchmark::State& state) { DrawFrames(state, Shot::Round); }
+static void BM_DrawHeavyRound(benchmark::State& state) { DrawFrames(state, Shot::Heavy); }
+BENCHMARK(BM_DrawMenu)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_DrawRunningRound)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_DrawHeavyRound)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK_MAIN();

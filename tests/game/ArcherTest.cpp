@@ -366,6 +366,38 @@ TEST_F(Archers, ThreeStagesAtThirteenTwentyFiveAndThirtySevenSecondsThenAFreshSt
     EXPECT_FALSE(archer._firstUpgradeSet_ || archer._secondUpgradeSet_ || archer._thirdUpgradeSet_);
 }
 
+// Remote stage times out of order: the second and third below the first.
+class ArchersWithStageTimesOutOfOrder : public Archers {
+protected:
+    void SetUp() override {
+        remoteConfig.SetInt("FirstEnemyUpgradeTime", 3);
+        remoteConfig.SetInt("SecondEnemyUpgradeTime", 1);
+        remoteConfig.SetInt("ThirdEnemyUpgradeTime", 2);
+        Archers::SetUp();
+    }
+};
+
+TEST_F(ArchersWithStageTimesOutOfOrder, StagesStillComeOneTwoThreeAFrameApart) {
+    EnemyController2_& archer = FirstReadyArcher();
+    ASSERT_TRUE(StepUntil([&] { return archer._firstUpgradeSet_; }, 5));
+    // Not a second after the first stage time this once: the second stage's time, long passed,
+    // lets the check through, and the first stage not yet reached is the one that starts.
+    EXPECT_EQ(archer._aliveTimerSeconds, 3);
+    EXPECT_FALSE(archer._secondUpgradeSet_);
+    Frames(1);
+    EXPECT_TRUE(archer._secondUpgradeSet_);
+    EXPECT_FALSE(archer._thirdUpgradeSet_);
+    Frames(1);
+    EXPECT_TRUE(archer._thirdUpgradeSet_);
+    for (const char* sound : {"Audio/EnemyUpgrade1Sound", "Audio/EnemyUpgrade2Sound", "Audio/EnemyUpgrade3Sound"}) {
+        EXPECT_EQ(Plays(sound), 1) << sound;
+    }
+    Seconds(0.3f);
+    EXPECT_FLOAT_EQ(archer.GetShootForce_(), 863);
+    EXPECT_TRUE(archer._isFastShootRate_ && archer._isVeryFastShootRate_);
+    EXPECT_TRUE(InState(archer, 1, "Level3"));
+}
+
 TEST_F(Archers, AKillBetweenTheBurstAndTheStageStillGetsTheStagesEffect) {
     EnemyController2_& archer = FirstReadyArcher();
     ASSERT_TRUE(StepUntil([&] { return archer._firstUpgradeSet_; }, 14));

@@ -10,6 +10,9 @@
 #include "engine/ui/TextField.h"
 #include "game/data/DataController_.h"
 #include "game/data/PlayerSaveFile.h"
+#include "game/enemies/Arrow_.h"
+#include "game/pickups/EggButtonScript_.h"
+#include "game/pickups/LightningFunctions_.h"
 #include "game/pickups/EggCountController_.h"
 #include "game/pickups/KillCountController_.h"
 #include "game/scoring/ScoreController_.h"
@@ -140,6 +143,60 @@ TEST_F(RoundScenario, TokensCoinsAndKillsOfARoundAreTalliedPaidAndSaved) {
     EXPECT_EQ(DataController_::_playerCoins_, earned);
     EXPECT_EQ(OnDisk()._playerCoins_, earned);
     EXPECT_EQ(OnDisk()._highScore_, total);
+}
+
+// Everything short-lived in motion at once when the scene is reloaded: loaded and flying arrows, a
+// twin across the edge, markers off their arrow above the screen, eggs in the air, an archer dying,
+// a lightning strike and a level-up under way. The next scene must start as a fresh one does.
+TEST_F(RoundScenario, ARestartInTheThickOfARoundStartsTheNextSceneClean) {
+    remoteConfig.SetBool("PlayerInvulnerable", true);
+    remoteConfig.SetInt("FirstEnemyUpgradeTime", 0);
+    LaunchGame();
+    const std::size_t freshObjects = run().world().objectCount();
+    StartRound();
+    ArchersOnlyByHand();
+    std::vector<engine::SceneObject*> archers;
+    for (int i = 0; i < 4; ++i) archers.push_back(RiseArcher());
+    Seconds(2.6f);  // arrows on the bows, the first ones fired, the archers levelling up
+    engine::SceneObject* high = S::ObjectPooler_->SpawnFromPool("Arrow", {0, 6.5f, 0}, {0, 0, 0});
+    engine::SceneObject* edge = S::ObjectPooler_->SpawnFromPool("Arrow", {9.3f, 1, 0}, {0, 0, -90});
+    ASSERT_NE(high, nullptr);
+    ASSERT_NE(edge, nullptr);
+    edge->GetComponent<engine::RigidBody2D>()->SetKinematic(false);
+    edge->GetComponent<engine::RigidBody2D>()->SetVelocity({0.5f, 0});
+    S::EggCountController_->SetEggCount_(2);
+    S::EggButtonScript_->DropEgg_();
+    ASSERT_TRUE(ControllerOf(archers[0]).KillEnemy_());
+    S::LightningFunctionsScript_->TriggerLightning_(2);
+    Frames(3);
+    ASSERT_EQ(high->GetComponent<Arrow_>()->_arrowMarkerTransform->parent(), nullptr) << "the marker shows off its arrow";
+    ASSERT_NE(edge->GetComponent<Arrow_>()->_arrowCopy_, nullptr);
+
+    DataController_::_restartHome = false;  // as the restart button leaves it
+    S::GameController_->RestartGame_();
+    Seconds(1.1f);  // the fade out, then the reload
+    Frames(3);
+    EXPECT_EQ(run().world().objectCount(), freshObjects);
+    ASSERT_NE(S::ObjectPooler_, nullptr);
+    for (const char* pool : {"Arrow", "Egg", "EggToken", "LightningEggToken", "Coin", "EnemyLevelUpText", "KillStreak1Text"}) {
+        EXPECT_EQ(ActiveCopies(pool).size(), 0u) << pool;
+    }
+    EXPECT_EQ(S::ObjectPooler_->poolDictionary_.at("Arrow").size(), 300u);
+    EXPECT_EQ(S::EnemySpawnerScript_->_deactivatedEnemyList_.size(), 7u);
+    EXPECT_TRUE(S::EnemySpawnerScript_->_activatedEnemyList_.empty());
+    EXPECT_EQ(S::EggCountController_->GetEggCount_(), 0);
+    EXPECT_EQ(S::KillCountController_->GetKillCount_(), 0);
+
+    // And it plays: the restarted round waits for its first tap, then the middle archer rises.
+    ASSERT_FALSE(S::GameController_->_gameStarted_);
+    Seconds(1.5f);  // the fade panel takes taps while the scene fades in
+    TapSide(true);
+    ASSERT_TRUE(S::GameController_->_gameStarted_);
+    bird().SetPlayerGravity_(0);
+    HoldBird({0, 2, 0}, true);
+    Seconds(3.5f);
+    ASSERT_EQ(S::EnemySpawnerScript_->_activatedEnemyList_.size(), 1u);
+    EXPECT_TRUE(ControllerOf(S::EnemySpawnerScript_->_activatedEnemyList_[0]).GetBowStatus_());
 }
 
 }  // namespace

@@ -257,6 +257,29 @@ TEST_F(ShopAndSkins, TheCarouselTellsOwnedLockedAndWornApart) {
     EXPECT_EQ(card(pirate), "ShopCard");
 }
 
+TEST_F(ShopAndSkins, WearingTheWornSkinSavesItAgainAndASkinNotOwnedChangesNothing) {
+    LaunchToMenu(0, {"GradBirdSpriteSheet"}, "GradBirdSpriteSheet");
+    const std::filesystem::path save = data_ / PlayerSaveFile::kFileName;
+    const struct {
+        const char* skin;
+        bool saved;
+    } cases[] = {{"GradBirdSpriteSheet", true}, {"WizardBirdSpriteSheet", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skin);
+        std::filesystem::remove(save);
+        S::SkinControllerScript_->SetSpriteSheetName_(c.skin);
+        Frames(1);
+        EXPECT_EQ(std::filesystem::exists(save), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(OnDisk()._selectedSkin_, c.skin);
+        }
+        EXPECT_EQ(S::SkinControllerScript_->_spriteSheetName_, "GradBirdSpriteSheet");
+        EXPECT_EQ(S::SkinControllerScript_->_loadedSpriteSheetName_, "GradBirdSpriteSheet");
+        EXPECT_EQ(D::_selectedSkin_, "GradBirdSpriteSheet");
+        EXPECT_EQ(BirdSheet(), "Art/Skins/GradBirdSpriteSheet");
+    }
+}
+
 TEST_F(ShopAndSkins, TheWornSkinComesBackAfterARelaunch) {
     LaunchToMenu(0, {"GradBirdSpriteSheet"}, "GradBirdSpriteSheet");
     EXPECT_EQ(S::SkinControllerScript_->_spriteSheetName_, "GradBirdSpriteSheet");

@@ -159,17 +159,10 @@ TEST(SimProgram, AHarderTuningGivesShorterSurvivalAndNoRoundLeavesItsDataBehind)
     std::ofstream(dir / "default.json") << "{}";
     std::ofstream(dir / "harder.json")
         << R"({"SlowEnemySpawnRate": 1.0, "FastEnemySpawnRate": 0.8, "IncreaseEnemySpawnRateTime": 3, "EnemyShootForce": 900})";
-    auto scratch = [] {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) {
-            // The simulator's own: the prefix and six characters made unique by the system.
-            const std::string name = e.path().filename().string();
-            n += name.rfind("flapstrike-sim-", 0) == 0 && name.size() == 21 ? 1 : 0;
-        }
-        return n;
-    };
-    const int before = scratch();
-    const std::string command = std::string("'") + FLAPSTRIKE_SIM + "' --rounds 4 --jobs 3 --max-seconds 40 --csv '" +
+    // The rounds' scratch directories go to a temporary folder of the test's own.
+    fs::create_directories(dir / "tmp");
+    const std::string command = "TMPDIR='" + (dir / "tmp").string() + "' '" + FLAPSTRIKE_SIM +
+                                "' --rounds 4 --jobs 3 --max-seconds 40 --csv '" +
                                 (dir / "out.csv").string() + "' --histogram '" + (dir / "survival.png").string() + "' '" +
                                 (dir / "default.json").string() + "' '" + (dir / "harder.json").string() + "' >'" +
                                 (dir / "table.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
@@ -188,7 +181,7 @@ TEST(SimProgram, AHarderTuningGivesShorterSurvivalAndNoRoundLeavesItsDataBehind)
     std::string error;
     ASSERT_TRUE(artpack::LoadPng((dir / "survival.png").string(), png, error)) << error;
     EXPECT_EQ(png.height, 320);
-    EXPECT_EQ(scratch(), before) << "every round's data directory is removed";
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "every round's data directory is removed";
     fs::remove_all(dir);
 }
 

@@ -28,6 +28,10 @@ public:
     virtual void OnRender(Runtime&) {}
     // Before a scene is replaced (its objects are still alive).
     virtual void OnSceneUnloading(Runtime&) {}
+    // A scene has begun loading in the background: work it will need can start off the main thread.
+    virtual void OnBackgroundLoadBegin(Runtime&) {}
+    // A scene has just been built.
+    virtual void OnSceneLoaded(Runtime&) {}
 };
 
 class Runtime {

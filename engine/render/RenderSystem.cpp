@@ -15,6 +15,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Text.h"
+#include "engine/render/TexturePrefetch.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -71,6 +72,7 @@ RenderSystem::RenderSystem() {
 }
 
 RenderSystem::~RenderSystem() {
+    TexturePrefetch::DropUnclaimed();
     if (g_system == this) g_system = previous_;
 }
 
@@ -89,6 +91,12 @@ void RenderSystem::RemoveSource(int id) {
 void RenderSystem::RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
 
 void RenderSystem::OnInput(Runtime&) { queue_.Clear(); }
+
+void RenderSystem::OnBackgroundLoadBegin(Runtime&) {
+    TexturePrefetch::Begin(TexturePrefetch::ImagesNotLoadedUnder(Resources::root()));
+}
+
+void RenderSystem::OnSceneLoaded(Runtime&) { TexturePrefetch::DropUnclaimed(); }
 
 render_detail::RenderDevice* RenderSystem::DeviceFor(Runtime& app) {
     if (auto* window = dynamic_cast<WindowFrontEnd*>(&app.frontEnd())) return &window->device();
@@ -110,6 +118,11 @@ void RenderSystem::OnRender(Runtime& app) {
     if (!device) {
         queue_.Clear();
         return;
+    }
+    // A few a frame, so that no frame of the scene still playing stalls on uploads.
+    if (device->needsUpload()) {
+        constexpr std::size_t kUploadsPerFrame = 3;
+        for (const Texture* t : TexturePrefetch::Ready(kUploadsPerFrame)) device->Upload(*t);
     }
     const Camera* camera = Camera::main();
     device->Clear(camera ? camera->backgroundColor() : Vec4(0, 0, 0, 1));

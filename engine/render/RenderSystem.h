@@ -72,6 +72,10 @@ public:
 
     void OnInput(Runtime& app) override;
     void OnRender(Runtime& app) override;
+    // The images of the asset folder not loaded yet are decoded on worker threads while the
+    // current scene plays; a window's renderer uploads a few of them each frame.
+    void OnBackgroundLoadBegin(Runtime& app) override;
+    void OnSceneLoaded(Runtime& app) override;
 
 private:
     render_detail::RenderDevice* DeviceFor(Runtime& app);

@@ -10,7 +10,7 @@
 
 #include "engine/app/Headless.h"
 #include "engine/assets/Resources.h"
-#include "engine/core/SceneManager.h"
+#include "engine/app/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"

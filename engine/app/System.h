@@ -18,6 +18,10 @@ public:
     virtual void OnRender(Application&) {}
     // Before a scene is replaced (its objects are still alive).
     virtual void OnSceneUnloading(Application&) {}
+    // A scene has begun loading in the background: work it will need can start off the main thread.
+    virtual void OnBackgroundLoadBegin(Application&) {}
+    // A scene has just been built.
+    virtual void OnSceneLoaded(Application&) {}
 };
 
 }  // namespace engine

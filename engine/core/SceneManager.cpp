@@ -47,6 +47,7 @@ void SceneManager::Load(int buildIndex) {
 AsyncLoad* SceneManager::LoadAsync(std::string_view name) {
     async_ = std::make_unique<AsyncLoad>();
     async_->name_ = std::string(name);
+    for (const auto& s : app_.systems()) s->OnBackgroundLoadBegin(app_);
     return async_.get();
 }
 
@@ -81,7 +82,9 @@ bool SceneManager::Replace(std::string_view name) {
     app_.world().DestroyAllExceptSurvivors();
     active_ = std::string(name);
     ++loadCount_;
-    return scene_file::BuildScene(app_.world(), doc);
+    const bool built = scene_file::BuildScene(app_.world(), doc);
+    for (const auto& s : app_.systems()) s->OnSceneLoaded(app_);
+    return built;
 }
 
 void SceneManager::EndOfFrame() {

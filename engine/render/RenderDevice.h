@@ -51,6 +51,9 @@ public:
     int width() const;
     int height() const;
 
+    // The offscreen target draws from the textures' own pixels; a renderer's textures are uploaded.
+    bool needsUpload() const { return target_ == nullptr; }
+    void Upload(const Texture& t) { TextureFor(t); }
     void Clear(const Vec4& color);
     void Draw(RenderQueue& queue, const View& view, DrawStats& stats);
     bool ReadPixels(FrameImage& out);

@@ -14,6 +14,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Text.h"
+#include "engine/render/TexturePrefetch.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -70,6 +71,7 @@ RenderSystem::RenderSystem() {
 }
 
 RenderSystem::~RenderSystem() {
+    TexturePrefetch::DropUnclaimed();
     if (g_system == this) g_system = previous_;
 }
 
@@ -88,6 +90,12 @@ void RenderSystem::RemoveSource(int id) {
 void RenderSystem::RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
 
 void RenderSystem::OnInput(Application&) { queue_.Clear(); }
+
+void RenderSystem::OnBackgroundLoadBegin(Application&) {
+    TexturePrefetch::Begin(TexturePrefetch::ImagesNotLoadedUnder(Resources::root()));
+}
+
+void RenderSystem::OnSceneLoaded(Application&) { TexturePrefetch::DropUnclaimed(); }
 
 render_detail::RenderDevice* RenderSystem::DeviceFor(Application& app) {
     if (auto* window = dynamic_cast<WindowFrontEnd*>(&app.frontEnd())) return &window->device();
@@ -109,6 +117,11 @@ void RenderSystem::OnRender(Application& app) {
     if (!device) {
         queue_.Clear();
         return;
+    }
+    // A few a frame, so that no frame of the scene still playing stalls on uploads.
+    if (device->needsUpload()) {
+        constexpr std::size_t kUploadsPerFrame = 3;
+        for (const Texture* t : TexturePrefetch::Ready(kUploadsPerFrame)) device->Upload(*t);
     }
     const Camera* camera = Camera::main();
     device->Clear(camera ? camera->backgroundColor() : Vec4(0, 0, 0, 1));

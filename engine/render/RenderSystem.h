@@ -72,6 +72,10 @@ public:
 
     void OnInput(Application& app) override;
     void OnRender(Application& app) override;
+    // The images of the asset folder not loaded yet are decoded on worker threads while the
+    // current scene plays; a window's renderer uploads a few of them each frame.
+    void OnBackgroundLoadBegin(Application& app) override;
+    void OnSceneLoaded(Application& app) override;
 
 private:
     render_detail::RenderDevice* DeviceFor(Application& app);

@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include "engine/render/TexturePrefetch.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -45,7 +47,10 @@ std::unique_ptr<Texture> Texture::Adopt(SDL_Surface* surface) {
 }
 
 std::unique_ptr<Texture> Texture::Load(const std::filesystem::path& file) {
-    return Adopt(IMG_Load(file.string().c_str()));
+    std::unique_ptr<Texture> t = TexturePrefetch::Take(file);
+    if (!t) t = Adopt(IMG_Load(file.string().c_str()));
+    if (t) TexturePrefetch::NoteLoaded(*t, file);
+    return t;
 }
 
 std::unique_ptr<Texture> Texture::FromPixels(int width, int height, const std::vector<std::uint32_t>& argb) {

@@ -1,0 +1,224 @@
+#include "engine/render/TexturePrefetch.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+
+std::string KeyOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path c = std::filesystem::weakly_canonical(file, ec);
+    return (ec ? file.lexically_normal() : c).string();
+}
+
+struct Job {
+    std::string key;
+    std::filesystem::path file;
+    bool claimed = false;   // a worker is decoding it
+    bool finished = false;  // decoded (or failed: surface null)
+    SDL_Surface* surface = nullptr;
+    std::unique_ptr<Texture> texture;  // made on the main thread
+    bool handedOut = false;            // listed by Ready()
+};
+
+// Workers decode, the main thread makes textures; one lock guards the job list.
+struct State {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::vector<std::thread> workers;
+    std::map<std::uint64_t, std::string> loaded;  // texture id -> file; main thread only
+    bool stopping = false;
+    std::size_t active = 0;  // workers still running
+    std::size_t asked = 0, done = 0;
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        for (std::thread& w : workers) w.join();
+        workers.clear();
+        std::lock_guard lock(mutex);
+        for (auto& j : jobs) {
+            if (j->surface) SDL_FreeSurface(j->surface);
+        }
+        jobs.clear();
+        stopping = false;
+        asked = done = 0;
+    }
+
+    static SDL_Surface* Decode(const std::filesystem::path& file) {
+        SDL_Surface* s = IMG_Load(file.string().c_str());
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = converted;
+        }
+        return s;
+    }
+
+    void Work() {
+        for (;;) {
+            Job* job = nullptr;
+            std::filesystem::path file;
+            {
+                std::lock_guard lock(mutex);
+                for (auto& j : jobs) {
+                    if (stopping) break;
+                    if (!j->claimed) {
+                        job = j.get();
+                        job->claimed = true;
+                        file = job->file;
+                        break;
+                    }
+                }
+                if (!job) {
+                    --active;
+                    return;
+                }
+            }
+            SDL_Surface* s = Decode(file);
+            {
+                std::lock_guard lock(mutex);
+                job->surface = s;
+                job->finished = true;
+                ++done;
+            }
+            finished.notify_all();
+        }
+    }
+
+    // Under the lock: the job's texture, made from its surface if not yet.
+    void MakeTexture(Job& j) {
+        if (!j.texture && j.surface) {
+            j.texture = Texture::Adopt(j.surface);
+            j.surface = nullptr;
+        }
+    }
+};
+
+bool IsLoaded(const State& s, const std::string& key) {
+    return std::any_of(s.loaded.begin(), s.loaded.end(), [&](const auto& e) { return e.second == key; });
+}
+
+void ForgetTexture(std::uint64_t id, void* state) { static_cast<State*>(state)->loaded.erase(id); }
+
+// Never destroyed, like the texture forgetters it joins: textures may go away at exit after it.
+State& S() {
+    static State* s = [] {
+        auto* made = new State;
+        render_detail::AddTextureForgetter(&ForgetTexture, made);
+        return made;
+    }();
+    return *s;
+}
+
+}  // namespace
+
+void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files) {
+    State& s = S();
+    std::size_t added = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        for (const auto& f : files) {
+            std::string key = KeyOf(f);
+            if (IsLoaded(s, key)) continue;
+            if (std::any_of(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; })) continue;
+            auto job = std::make_unique<Job>();
+            job->key = std::move(key);
+            job->file = f;
+            s.jobs.push_back(std::move(job));
+            ++added;
+            ++s.asked;
+        }
+        if (added == 0) return;
+    }
+    // One worker on a two-core machine leaves a core to the game; two where there are more.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::min<std::size_t>(added, cores > 2 ? 2 : 1);
+    std::lock_guard lock(s.mutex);
+    while (s.active < wanted) {
+        ++s.active;
+        s.workers.emplace_back([&s] { s.Work(); });
+    }
+}
+
+std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+        if (!IsLoaded(S(), KeyOf(it->path()))) out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::unique_ptr<Texture> TexturePrefetch::Take(const std::filesystem::path& file) {
+    State& s = S();
+    const std::string key = KeyOf(file);
+    std::unique_lock lock(s.mutex);
+    auto it = std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; });
+    if (it == s.jobs.end()) return nullptr;
+    Job& job = **it;
+    if (!job.claimed) {
+        // Needed now and not started yet: decoding it here is quicker than waiting for a worker.
+        job.claimed = true;
+        const std::filesystem::path f = job.file;
+        lock.unlock();
+        SDL_Surface* decodedHere = State::Decode(f);
+        lock.lock();
+        job.surface = decodedHere;
+        job.finished = true;
+        ++s.done;
+    }
+    s.finished.wait(lock, [&] { return job.finished; });
+    s.MakeTexture(job);
+    std::unique_ptr<Texture> t = std::move(job.texture);
+    s.jobs.erase(it);
+    return t;
+}
+
+std::vector<const Texture*> TexturePrefetch::Ready(std::size_t most) {
+    State& s = S();
+    std::vector<const Texture*> out;
+    std::lock_guard lock(s.mutex);
+    for (auto& j : s.jobs) {
+        if (out.size() >= most) break;
+        if (!j->finished || j->handedOut) continue;
+        s.MakeTexture(*j);
+        j->handedOut = true;
+        if (j->texture) out.push_back(j->texture.get());
+    }
+    return out;
+}
+
+std::size_t TexturePrefetch::requested() {
+    std::lock_guard lock(S().mutex);
+    return S().asked;
+}
+
+std::size_t TexturePrefetch::decoded() {
+    std::lock_guard lock(S().mutex);
+    return S().done;
+}
+
+void TexturePrefetch::DropUnclaimed() { S().Stop(); }
+
+void TexturePrefetch::NoteLoaded(const Texture& texture, const std::filesystem::path& file) {
+    S().loaded[texture.id()] = KeyOf(file);
+}
+
+}  // namespace engine

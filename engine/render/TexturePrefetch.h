@@ -1,0 +1,41 @@
+#pragma once
+// Images read and decoded on worker threads ahead of their use: while the title plays, the images
+// of the scene loading in the background are decoded, so the frame that builds that scene only
+// picks them up. Textures are made and uploaded on the main thread.
+//
+//   TexturePrefetch::Begin(files);            // when the background load starts
+//   ... frames: TexturePrefetch::Ready(3) hands out up to three finished textures to upload ...
+//   auto t = TexturePrefetch::Take(file);     // Texture::Load does this; waits if still decoding
+//   TexturePrefetch::DropUnclaimed();         // once the scene is built
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Texture;
+
+class TexturePrefetch {
+public:
+    // Starts decoding these files (those already asked for are not asked again).
+    static void Begin(const std::vector<std::filesystem::path>& files);
+    // Every image file under `root` that no texture was loaded from yet.
+    static std::vector<std::filesystem::path> ImagesNotLoadedUnder(const std::filesystem::path& root);
+    // The texture decoded from `file`, waiting for its decoding if it is under way; nullptr when it
+    // was never asked for (or could not be decoded: the caller then loads it and reports why).
+    static std::unique_ptr<Texture> Take(const std::filesystem::path& file);
+    // Up to `most` textures decoded since the last call, made on this (the main) thread and still
+    // owned by the prefetch until taken: a renderer uploads them a few a frame.
+    static std::vector<const Texture*> Ready(std::size_t most);
+    // Files asked for, and of those decoded so far.
+    static std::size_t requested();
+    static std::size_t decoded();
+    // Stops the decoding still to do and frees what nobody took.
+    static void DropUnclaimed();
+    // Remembers that `texture` was loaded from `file`, so that a prefetch skips the file while
+    // the texture lives.
+    static void NoteLoaded(const Texture& texture, const std::filesystem::path& file);
+};
+
+}  // namespace engine

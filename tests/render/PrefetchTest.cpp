@@ -1,0 +1,97 @@
+// Images decoded ahead of a background scene load: the texture picked up is the one a direct load
+// gives, a file nobody asked for is loaded as before, and what the scene did not take is freed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/app/Headless.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TexturePrefetch.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A little image whose pixels say which one it is.
+void WriteImage(const fs::path& file, std::uint32_t seed) {
+    FrameImage img;
+    img.width = 37;
+    img.height = 21;
+    for (int i = 0; i < img.width * img.height; ++i) img.pixels.push_back(0xff000000u | (seed * 2654435761u + static_cast<std::uint32_t>(i) * 40503u));
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(img.SavePng(file));
+}
+
+std::vector<std::uint32_t> PixelsOf(const Texture& t) {
+    std::vector<std::uint32_t> out;
+    const SDL_Surface* s = t.surface();
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+class Prefetch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("flapstrike-prefetch-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (int i = 0; i < 6; ++i) WriteImage(root / "Art" / ("Sheet" + std::to_string(i) + ".png"), static_cast<std::uint32_t>(i));
+    }
+    void TearDown() override {
+        TexturePrefetch::DropUnclaimed();
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(Prefetch, ATakenTextureIsTheOneADirectLoadGives) {
+    const fs::path one = root / "Art" / "Sheet1.png";
+    std::unique_ptr<Texture> direct = Texture::Load(one);
+    ASSERT_NE(direct, nullptr);
+    const std::vector<std::uint32_t> directPixels = PixelsOf(*direct);
+    direct.reset();  // no longer loaded: a prefetch asks for it again
+    TexturePrefetch::Begin({one, root / "Art" / "Sheet2.png", root / "Art" / "Missing.png"});
+    const std::unique_ptr<Texture> taken = TexturePrefetch::Take(root / "Art" / "." / "Sheet1.png");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(PixelsOf(*taken), directPixels);
+    EXPECT_EQ(TexturePrefetch::Take(one), nullptr) << "taken once only";
+    EXPECT_EQ(TexturePrefetch::Take(root / "Art" / "Sheet3.png"), nullptr) << "never asked for";
+    // A file that does not decode is not handed out; the caller's own load reports it.
+    EXPECT_EQ(TexturePrefetch::Take(root / "Art" / "Missing.png"), nullptr);
+    EXPECT_EQ(Texture::Load(root / "Art" / "Missing.png"), nullptr);
+}
+
+TEST_F(Prefetch, ABackgroundLoadDecodesWhatIsNotLoadedYetAndFreesWhatTheSceneLeft) {
+    HeadlessRun run;
+    run.app().AddSystem(std::make_unique<RenderSystem>());
+    const fs::path previousRoot = Resources::root();
+    Resources::SetRoot(root);
+    fs::create_directories(root / "Scenes");
+    std::ofstream(root / "Scenes" / "Next.json") << R"({"objects": []})";
+    const std::unique_ptr<Texture> already = Texture::Load(root / "Art" / "Sheet0.png");
+    ASSERT_NE(already, nullptr);
+
+    AsyncLoad* load = run.app().scenes().LoadAsync("Next");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(TexturePrefetch::requested(), 5u) << "every image but the one already loaded";
+    const std::unique_ptr<Texture> picked = Texture::Load(root / "Art" / "Sheet4.png");  // as the scene would
+    ASSERT_NE(picked, nullptr);
+    for (int i = 0; i < 10 && !load->isDone(); ++i) run.Step();
+    ASSERT_TRUE(load->isDone());
+    EXPECT_EQ(TexturePrefetch::requested(), 0u) << "the rest was freed once the scene was built";
+    EXPECT_EQ(TexturePrefetch::Take(root / "Art" / "Sheet5.png"), nullptr);
+    Resources::SetRoot(previousRoot);
+}

@@ -22,6 +22,8 @@ namespace {
 
 class NullBackend final : public Backend {
 public:
+    NullBackend() { sounds_.reserve(64); }
+
     bool isDevice() const override { return false; }
 
     int Play(const AudioClip& clip, float, bool loop) override {
@@ -97,6 +99,8 @@ AudioSystem::AudioSystem(bool openDevice) {
     }
     if (!backend_) backend_ = audio_detail::MakeNullBackend();
     voices_.reserve(64);
+    // The record is bounded (it drops its older half when full): all of it is made at once.
+    if (!backend_->isDevice()) plays_.reserve(kMostPlaysKept);
     previous_ = g_system;
     g_system = this;
 }
@@ -116,6 +120,12 @@ AudioSystem::Voice* AudioSystem::Find(int voice) {
     return nullptr;
 }
 
+std::string_view AudioSystem::Keep(std::string_view name) {
+    auto it = names_.find(name);
+    if (it == names_.end()) it = names_.emplace(name).first;
+    return *it;
+}
+
 void AudioSystem::Prune() {
     std::erase_if(voices_, [this](const Voice& v) { return !backend_->IsAlive(v.handle); });
 }
@@ -132,7 +142,8 @@ int AudioSystem::Start(AudioSource& source, const AudioClip& clip, float volumeS
     const float volume = source.EffectiveVolume(volumeScale);
     if (!backend_->isDevice()) {
         if (plays_.size() >= kMostPlaysKept) plays_.erase(plays_.begin(), plays_.begin() + kMostPlaysKept / 2);
-        plays_.push_back({&source, source.object().name(), clip.path(), volumeScale, volume, oneShot, loop, Time::unscaledTime()});
+        plays_.push_back({&source, Keep(source.object().name()), Keep(clip.path()), volumeScale, volume, oneShot, loop,
+                          Time::unscaledTime()});
     }
     const int handle = backend_->Play(clip, volume, loop);
     if (handle < 0) return 0;

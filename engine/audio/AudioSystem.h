@@ -6,7 +6,9 @@
 // after its clip's length of (unscaled) game time.
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app/System.h"
@@ -19,8 +21,8 @@ class AudioSource;
 // One sound started, as the null backend saw it.
 struct AudioPlay {
     const AudioSource* source = nullptr;
-    std::string object;     // the source's object name
-    std::string clip;       // the clip's resource path
+    std::string_view object;  // the source's object name (kept by the audio system)
+    std::string_view clip;    // the clip's resource path (kept by the audio system)
     float volumeScale = 1;  // the one-shot's scale (1 for Play)
     float volume = 1;       // what it was heard at: listener x source x scale (0 when muted)
     bool oneShot = false;
@@ -72,10 +74,14 @@ private:
     };
     Voice* Find(int voice);
     void Prune();
+    // One copy of each name a recorded sound mentions: a game plays the same few sounds over and
+    // over, and recording them must not build a string per sound.
+    std::string_view Keep(std::string_view name);
 
     std::unique_ptr<audio_detail::Backend> backend_;
     std::vector<Voice> voices_;
     std::vector<AudioPlay> plays_;
+    std::set<std::string, std::less<>> names_;
     int nextVoice_ = 1;
     AudioSystem* previous_ = nullptr;
 };

@@ -50,7 +50,7 @@ public:                                                                         
                                                                                                     \
 private:
 
-class Component {
+class Component : public RoutineOwner {
 public:
     Component() = default;
     virtual ~Component();

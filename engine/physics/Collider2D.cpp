@@ -1,9 +1,11 @@
 #include "engine/physics/Collider2D.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody2D.h"
 
 namespace engine {
 namespace {
@@ -77,6 +79,19 @@ void Collider2D::Load(const nlohmann::json& p) {
     if (auto it = p.find("density"); it != p.end() && it->is_number()) density_ = it->get<float>();
 }
 
+void Collider2D::ReserveBuild() {
+    const ShapeSize most = MostBuilt();
+    fixtures_.reserve(most.fixtures);
+    overlapProxies_.reserve(most.fixtures);
+    builtGeometry_.reserve(most.floats);
+}
+
+void Collider2D::OnCreate() {
+    ReserveBuild();
+    // The body this collider will belong to keeps a list of its colliders; make room for this one.
+    if (RigidBody2D* rb = object().GetComponentInParent<RigidBody2D>(true)) rb->ReserveCollider();
+}
+
 void Collider2D::OnEnable() {
     if (auto* w = physics_detail::PhysicsWorld::Current()) w->AddCollider(*this);
 }
@@ -93,6 +108,19 @@ void CircleCollider2D::SetRadius(float radius) {
     if (radius_ == radius) return;
     radius_ = radius;
     ShapeChanged();
+}
+
+// The geometry records are those of PhysicsWorld::ComputeGeometry: a circle {kind, cx, cy, r}, a
+// convex polygon {kind, n, points...}, triangles {kind, count, 3 points each...}.
+Collider2D::ShapeSize CircleCollider2D::MostBuilt() const { return {4, 1}; }
+
+Collider2D::ShapeSize BoxCollider2D::MostBuilt() const { return {2 + 2 * 4, 1}; }
+
+Collider2D::ShapeSize PolygonCollider2D::MostBuilt() const {
+    // An outline of n points is one convex polygon or at most n - 2 triangles.
+    const std::size_t n = points_.size();
+    const std::size_t triangles = n > 3 ? n - 2 : 1;
+    return {2 + std::max(2 * n, 6 * triangles), triangles};
 }
 
 void CircleCollider2D::Load(const nlohmann::json& p) {
@@ -115,6 +143,7 @@ PolygonCollider2D::PolygonCollider2D() : points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, 
 
 void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
     points_ = std::move(points);
+    ReserveBuild();
     ShapeChanged();
 }
 

@@ -62,6 +62,7 @@ public:
     std::uint32_t serial() const { return serial_; }
 
     void Load(const nlohmann::json& p) override;
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -69,6 +70,15 @@ public:
 protected:
     // Geometry changed: rebuild the shape before the next step.
     void ShapeChanged();
+    // What a build of this shape holds at most: floats of its geometry record, Box2D fixtures.
+    struct ShapeSize {
+        std::size_t floats = 0;
+        std::size_t fixtures = 0;
+    };
+    virtual ShapeSize MostBuilt() const = 0;
+    // Room for a build, made when the collider is created: a pooled object builds its shape the
+    // first time it is taken out during play, and must not reach the heap then.
+    void ReserveBuild();
 
 private:
     friend class physics_detail::PhysicsWorld;
@@ -86,6 +96,12 @@ private:
     RigidBody2D* attached_ = nullptr;
     b2Body* staticBody_ = nullptr;  // own static body when no rigid body is found
     std::vector<b2Fixture*> fixtures_;
+    // Per fixture: its entry in the world's own tree of non-dynamic fixtures for its layer.
+    struct OverlapProxy {
+        int id = -1;  // none
+        int layer = 0;
+    };
+    std::vector<OverlapProxy> overlapProxies_;
     std::vector<float> builtGeometry_;  // what the fixtures were built from, to skip needless rebuilds
     unsigned long long syncedVersion_ = 0;
     int builtLayer_ = 0;  // the object's layer when its contacts were last filtered
@@ -106,6 +122,9 @@ public:
     void SetRadius(float radius);
     void Load(const nlohmann::json& p) override;
 
+protected:
+    ShapeSize MostBuilt() const override;
+
 private:
     float radius_ = 0.5f;
 };
@@ -116,6 +135,9 @@ public:
     Vec2 size() const { return size_; }
     void SetSize(Vec2 size);
     void Load(const nlohmann::json& p) override;
+
+protected:
+    ShapeSize MostBuilt() const override;
 
 private:
     Vec2 size_{1, 1};
@@ -129,6 +151,9 @@ public:
     const std::vector<Vec2>& points() const { return points_; }
     void SetPoints(std::vector<Vec2> points);
     void Load(const nlohmann::json& p) override;
+
+protected:
+    ShapeSize MostBuilt() const override;
 
 private:
     std::vector<Vec2> points_;

@@ -57,9 +57,9 @@ Vec2 ToFrame(const Pose& f, Vec2 world) {
     return {c * d.x + s * d.y, -s * d.x + c * d.y};
 }
 
-float SignedArea(const std::vector<Vec2>& p) {
+float SignedArea(const Vec2* p, std::size_t n) {
     float a = 0;
-    for (std::size_t i = 0, n = p.size(); i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const Vec2& u = p[i];
         const Vec2& v = p[(i + 1) % n];
         a += u.x * v.y - v.x * u.y;
@@ -104,24 +104,31 @@ void Triangulate(std::vector<Vec2> p, std::vector<float>& out) {
     if (p.size() == 3) out.insert(out.end(), {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y});
 }
 
-// Welds near points and drops the outline when it encloses (almost) nothing.
-bool CleanOutline(std::vector<Vec2>& p) {
-    // In place: the first `kept` points are the ones kept so far.
+// Welds near points and drops the outline when it encloses (almost) nothing. In place: `n` becomes
+// the count of points kept.
+bool CleanOutline(Vec2* p, std::size_t& n) {
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const Vec2 v = p[i];
         bool near = false;
         for (std::size_t k = 0; k < kept; ++k) near = near || glm::dot(v - p[k], v - p[k]) < kWeld * kWeld;
         if (!near) p[kept++] = v;
     }
-    p.resize(kept);
-    if (p.size() < 3) return false;
-    float area = SignedArea(p);
+    n = kept;
+    if (n < 3) return false;
+    float area = SignedArea(p, n);
     if (area < 0) {
-        std::reverse(p.begin(), p.end());
+        std::reverse(p, p + n);
         area = -area;
     }
     return area > kMinArea;
+}
+
+bool CleanOutline(std::vector<Vec2>& p) {
+    std::size_t n = p.size();
+    const bool kept = CleanOutline(p.data(), n);
+    p.resize(n);
+    return kept;
 }
 
 bool Differs(const std::vector<float>& a, const std::vector<float>& b) {
@@ -197,7 +204,7 @@ PhysicsWorld::~PhysicsWorld() {
         if (rb) rb->world_ = nullptr, rb->body_ = nullptr;
     }
     for (Collider2D* c : colliders_) {
-        if (c) c->world_ = nullptr, c->fixtures_.clear(), c->staticBody_ = nullptr, c->attached_ = nullptr;
+        if (c) c->world_ = nullptr, c->fixtures_.clear(), c->overlapProxies_.clear(), c->staticBody_ = nullptr, c->attached_ = nullptr;
     }
     world_.SetContactListener(nullptr);
     if (g_current == this) g_current = nullptr;
@@ -235,6 +242,7 @@ void PhysicsWorld::DestroyBody(RigidBody2D& rb) {
     for (Collider2D* c : rb.colliders_) {
         for (b2Fixture* f : c->fixtures_) ForgetFixture(f);
         c->fixtures_.clear();
+        c->overlapProxies_.clear();
         c->builtGeometry_.clear();
         c->attached_ = nullptr;
         MarkDirty(*c);
@@ -292,8 +300,13 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb) {
     const unsigned long long v = rb.transform().version();
     if (v == rb.syncedVersion_) return;
     const Pose pose = PoseOf(rb.transform(), rb.body_->GetAngle());
-    rb.body_->SetTransform(B(pose.position), pose.angle);
-    if (rb.body_->IsEnabled()) rb.body_->SetAwake(true);
+    // A transform written again where the body already is (an arrow's twin kept on its frozen
+    // primary) neither moves nor wakes it: a resting body stays out of the solver.
+    const bool moved = pose.position != V(rb.body_->GetPosition()) || pose.angle != rb.body_->GetAngle();
+    if (moved) {
+        rb.body_->SetTransform(B(pose.position), pose.angle);
+        if (rb.body_->IsEnabled()) rb.body_->SetAwake(true);
+    }
     rb.writtenPosition_ = pose.position;
     rb.writtenAngle_ = pose.angle;
     rb.syncedVersion_ = v;
@@ -412,6 +425,7 @@ void PhysicsWorld::MarkSubtreeDirty(SceneObject& o) {
 }
 
 void PhysicsWorld::ForgetFixture(b2Fixture* f) {
+    DropProxy(f);
     // Pairs the engine found itself end with the fixture (Box2D ends its own through EndContact).
     for (std::size_t i = 0; i < kinematicPairs_.size();) {
         const FixturePair& p = kinematicPairs_[i];
@@ -431,6 +445,7 @@ void PhysicsWorld::DestroyFixtures(Collider2D& c) {
         if (body) body->DestroyFixture(f);
     }
     c.fixtures_.clear();
+    c.overlapProxies_.clear();
     c.builtGeometry_.clear();
 }
 
@@ -509,15 +524,17 @@ void PhysicsWorld::BuildFixtures(Collider2D& c, b2Body& body, const Pose& frame)
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
     c.builtLayer_ = c.object().layer();
     auto addPolygon = [&](const float* pts, int n) {
+        Vec2 check[b2_maxPolygonVertices];
+        std::size_t kept = static_cast<std::size_t>(std::min(n, static_cast<int>(b2_maxPolygonVertices)));
+        for (std::size_t i = 0; i < kept; ++i) check[i] = Vec2(pts[2 * i], pts[2 * i + 1]);
+        if (!CleanOutline(check, kept)) return;  // a sliver of a triangulation
         b2Vec2 v[b2_maxPolygonVertices];
-        std::vector<Vec2> check;
-        for (int i = 0; i < n; ++i) check.emplace_back(pts[2 * i], pts[2 * i + 1]);
-        if (!CleanOutline(check)) return;  // a sliver of a triangulation
-        for (std::size_t i = 0; i < check.size(); ++i) v[i] = B(check[i]);
+        for (std::size_t i = 0; i < kept; ++i) v[i] = B(check[i]);
         b2PolygonShape shape;
-        shape.Set(v, static_cast<int32>(check.size()));
+        shape.Set(v, static_cast<int32>(kept));
         def.shape = &shape;
         c.fixtures_.push_back(body.CreateFixture(&def));
+        c.overlapProxies_.emplace_back();
     };
     switch (static_cast<int>(g[0])) {
         case kCircle: {
@@ -526,6 +543,7 @@ void PhysicsWorld::BuildFixtures(Collider2D& c, b2Body& body, const Pose& frame)
             shape.m_radius = g[3];
             def.shape = &shape;
             c.fixtures_.push_back(body.CreateFixture(&def));
+            c.overlapProxies_.emplace_back();
             break;
         }
         case kPolygon:
@@ -747,6 +765,53 @@ void PhysicsWorld::CollectMovedFixtures() {
     staleStatics_.clear();
 }
 
+Collider2D::OverlapProxy* PhysicsWorld::ProxyOf(Collider2D& c, const b2Fixture* f) {
+    for (std::size_t i = 0; i < c.fixtures_.size() && i < c.overlapProxies_.size(); ++i) {
+        if (c.fixtures_[i] == f) return &c.overlapProxies_[i];
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::DropProxy(b2Fixture* f) {
+    Collider2D* c = ColliderOf(f);
+    if (!c) return;
+    Collider2D::OverlapProxy* p = ProxyOf(*c, f);
+    if (!p || p->id < 0) return;
+    overlapTrees_[p->layer].DestroyProxy(p->id);
+    --overlapTreeSize_[p->layer];
+    p->id = -1;
+}
+
+// Files a fixture of a non-dynamic body (or a static collider) where it stands now; fixtures of
+// dynamic or disabled bodies leave the trees.
+void PhysicsWorld::PlaceProxy(b2Fixture* f) {
+    Collider2D* c = ColliderOf(f);
+    const b2Body* body = f->GetBody();
+    Collider2D::OverlapProxy* p = c ? ProxyOf(*c, f) : nullptr;
+    if (!p) return;
+    if (!body->IsEnabled() || body->GetType() == b2_dynamicBody) {
+        DropProxy(f);
+        return;
+    }
+    b2AABB box;
+    f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+    for (int child = 1; child < f->GetShape()->GetChildCount(); ++child) {
+        b2AABB more;
+        f->GetShape()->ComputeAABB(&more, body->GetTransform(), child);
+        box.Combine(more);
+    }
+    const int objectLayer = c->object().layer();
+    const int layer = objectLayer >= 0 && objectLayer < 32 ? objectLayer : 0;
+    if (p->id >= 0 && p->layer == layer) {
+        overlapTrees_[layer].MoveProxy(p->id, box, b2Vec2(0, 0));
+        return;
+    }
+    DropProxy(f);
+    p->id = overlapTrees_[layer].CreateProxy(box, f);
+    p->layer = layer;
+    ++overlapTreeSize_[layer];
+}
+
 bool PhysicsWorld::OverlapEligible(b2Fixture* own, b2Fixture* other) const {
     const b2Body* ba = own->GetBody();
     const b2Body* bb = other->GetBody();
@@ -767,11 +832,15 @@ void PhysicsWorld::KinematicOverlaps() {
     CollectMovedFixtures();
     if (overlapMoved_.empty()) return;
     kinematicScratch_.clear();
-    struct Query final : b2QueryCallback {
+    // Every moved fixture is filed where it stands before any is looked up.
+    for (b2Fixture* f : overlapMoved_) PlaceProxy(f);
+    struct Query {
         PhysicsWorld* self;
+        const b2DynamicTree* tree;
         b2Fixture* own;
         int child;
-        bool ReportFixture(b2Fixture* other) override {
+        bool QueryCallback(int32 proxy) { return ReportFixture(static_cast<b2Fixture*>(tree->GetUserData(proxy))); }
+        bool ReportFixture(b2Fixture* other) {
             if (!self->OverlapEligible(own, other)) return true;
             const b2Transform& xa = own->GetBody()->GetTransform();
             const b2Transform& xb = other->GetBody()->GetTransform();
@@ -786,12 +855,20 @@ void PhysicsWorld::KinematicOverlaps() {
     } query;
     query.self = this;
     for (b2Fixture* f : overlapMoved_) {
+        // A body that turned dynamic meets nothing here: its old pairs end below.
+        if (f->GetBody()->GetType() == b2_dynamicBody || !f->GetBody()->IsEnabled()) continue;
+        const Collider2D* own = ColliderOf(f);
+        const int ownLayer = own ? own->object().layer() : -1;
         query.own = f;
         for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
             query.child = child;
             b2AABB box;
             f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), child);
-            world_.QueryAABB(&query, box);
+            for (int layer = 0; layer < 32; ++layer) {
+                if (overlapTreeSize_[layer] == 0 || !LayersTouch(ownLayer, layer)) continue;
+                query.tree = &overlapTrees_[layer];
+                overlapTrees_[layer].Query(&query, box);
+            }
         }
     }
     std::sort(kinematicScratch_.begin(), kinematicScratch_.end());

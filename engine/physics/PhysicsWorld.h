@@ -104,6 +104,9 @@ private:
     void QueueContact(b2Fixture* fa, b2Fixture* fb, const b2WorldManifold* wm, int points);
     void KinematicOverlaps();
     void CollectMovedFixtures();
+    static Collider2D::OverlapProxy* ProxyOf(Collider2D& c, const b2Fixture* f);
+    void PlaceProxy(b2Fixture* f);
+    void DropProxy(b2Fixture* f);
     bool OverlapEligible(b2Fixture* own, b2Fixture* other) const;
     void MarkStaticStale(Collider2D& c);
     void MarkOverlapStale(Collider2D& c);
@@ -134,6 +137,11 @@ private:
     std::vector<FixturePair> kinematicScratch_;
     std::vector<FixturePair> kinematicKept_;
     std::vector<b2Fixture*> overlapMoved_;
+    // The engine's own overlap test looks only among non-dynamic fixtures (Box2D pairs the rest),
+    // one tree per layer, so a moving trigger meets only the layers its own layer touches: an
+    // arrow is not looked up against the stuck arrows piled on the ground.
+    b2DynamicTree overlapTrees_[32];
+    int overlapTreeSize_[32] = {};
     std::vector<Collider2D*> staleStatics_;
     std::uint32_t overlapPass_ = 0;
     bool overlapAllStale_ = true;

@@ -5,6 +5,7 @@
 
 #include "engine/app/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -258,7 +259,13 @@ void RigidBody2D::Dump(nlohmann::json& out) const {
     out["sleeping"] = IsSleeping();
 }
 
+void RigidBody2D::ReserveCollider() { colliders_.reserve(++colliderRoom_); }
+
 void RigidBody2D::OnCreate() {
+    // Colliders made before this body (earlier on the object) could not make room for themselves.
+    for (const auto& c : object().components()) {
+        if (dynamic_cast<const Collider2D*>(c.get())) ReserveCollider();
+    }
     if (auto* w = physics_detail::PhysicsWorld::Current()) w->CreateBody(*this);
 }
 

@@ -113,6 +113,8 @@ private:
 
     bool InWorld() const;
     void Push();  // settings into the Box2D body
+    // A collider that will belong to this body was created: room for it in the list.
+    void ReserveCollider();
 
     BodyType type_ = BodyType::Dynamic;
     float gravityScale_ = 1;
@@ -132,6 +134,7 @@ private:
     physics_detail::PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
     std::vector<Collider2D*> colliders_;
+    std::size_t colliderRoom_ = 0;
     unsigned long long syncedVersion_ = 0;
     Vec2 writtenPosition_{0, 0};
     float writtenAngle_ = 0;  // radians

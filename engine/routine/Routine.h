@@ -49,6 +49,24 @@ private:
     std::uint32_t scheduler_ = 0;
 };
 
+// What a scheduler keeps on the owner of routines (every component is one): the head of the list of
+// routines it started, so stopping them all costs what it owns, not what runs in the whole game.
+class RoutineOwner {
+public:
+    RoutineOwner() = default;
+    RoutineOwner(const RoutineOwner&) = delete;
+    RoutineOwner& operator=(const RoutineOwner&) = delete;
+
+protected:
+    // An owner that goes while routines it started still wait stops them first.
+    ~RoutineOwner();
+
+private:
+    friend class Scheduler;
+    std::uint32_t firstRoutine_ = 0xffffffffu;  // a slot of the scheduler below, or none
+    std::uint32_t routineScheduler_ = 0;
+};
+
 namespace routine_detail {
 void* AllocateFrame(std::size_t size);
 void FreeFrame(void* p, std::size_t size);

@@ -102,7 +102,28 @@ void Routine::StartAndWait::await_suspend(Handle h) noexcept {
     routine_detail::Suspend(h.promise().slot, {WaitKind::OtherRoutine, 0, nullptr, nullptr, started});
 }
 
+RoutineOwner::~RoutineOwner() {
+    if (firstRoutine_ == RoutineHandle::kNone) return;
+    if (Scheduler* s = Scheduler::WithId(routineScheduler_)) s->StopAllOf(this);
+}
+
+namespace {
+// Few at a time (one per application); made at start-up, not during play.
+std::vector<Scheduler*>& LiveSchedulers() {
+    static std::vector<Scheduler*> live;
+    return live;
+}
+}  // namespace
+
+Scheduler* Scheduler::WithId(std::uint32_t id) {
+    for (Scheduler* s : LiveSchedulers()) {
+        if (s->id_ == id) return s;
+    }
+    return nullptr;
+}
+
 Scheduler::Scheduler(Clock& clock) : clock_(clock), id_(g_nextId++) {
+    LiveSchedulers().push_back(this);
     order_.reserve(256);
     free_.reserve(256);
     runningStack_.reserve(16);
@@ -111,21 +132,23 @@ Scheduler::Scheduler(Clock& clock) : clock_(clock), id_(g_nextId++) {
 Scheduler::~Scheduler() {
     for (std::uint32_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].live) {
+            Unlink(i);
             slots_[i].live = false;
             slots_[i].handle.destroy();
         }
     }
     if (g_current == this) g_current = nullptr;
+    std::erase(LiveSchedulers(), this);
 }
 
 Scheduler* Scheduler::Current() { return g_current; }
 void Scheduler::MakeCurrent() { g_current = this; }
 
-Component* Scheduler::OwnerOfRunning() const {
+RoutineOwner* Scheduler::OwnerOfRunning() const {
     return runningStack_.empty() ? nullptr : slots_[runningStack_.back()].owner;
 }
 
-RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
+RoutineHandle Scheduler::Start(RoutineOwner* owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
     std::uint32_t index;
@@ -143,6 +166,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     s.running = false;
     s.stopRequested = false;
     s.wait = {};
+    Link(index);
     h.promise().slot = index;
     const RoutineHandle handle(index, s.generation, id_);
     order_.push_back(index);
@@ -187,6 +211,7 @@ void Scheduler::Release(std::uint32_t index) {
     ++deadInOrder_;
     Routine::Handle h = s.handle;
     s.handle = {};
+    Unlink(index);
     s.owner = nullptr;
     free_.push_back(index);
     h.destroy();
@@ -203,16 +228,62 @@ void Scheduler::Stop(RoutineHandle handle) {
     }
 }
 
-void Scheduler::StopAllOf(const Component* owner) {
+void Scheduler::Link(std::uint32_t index) {
+    Slot& s = slots_[index];
+    s.prevOfOwner = s.nextOfOwner = RoutineHandle::kNone;
+    s.listed = Slot::Listed::No;
+    RoutineOwner* owner = s.owner;
     if (!owner) return;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    if (owner->firstRoutine_ != RoutineHandle::kNone && owner->routineScheduler_ != id_) {
+        s.listed = Slot::Listed::Stray;
+        ++strays_;
+        return;
+    }
+    s.listed = Slot::Listed::OnList;
+    s.nextOfOwner = owner->firstRoutine_;
+    if (s.nextOfOwner != RoutineHandle::kNone) slots_[s.nextOfOwner].prevOfOwner = index;
+    owner->firstRoutine_ = index;
+    owner->routineScheduler_ = id_;
+}
+
+void Scheduler::Unlink(std::uint32_t index) {
+    Slot& s = slots_[index];
+    const Slot::Listed was = s.listed;
+    s.listed = Slot::Listed::No;
+    if (was == Slot::Listed::Stray) --strays_;
+    if (was != Slot::Listed::OnList) return;
+    if (s.prevOfOwner != RoutineHandle::kNone) {
+        slots_[s.prevOfOwner].nextOfOwner = s.nextOfOwner;
+    } else {
+        s.owner->firstRoutine_ = s.nextOfOwner;
+    }
+    if (s.nextOfOwner != RoutineHandle::kNone) slots_[s.nextOfOwner].prevOfOwner = s.prevOfOwner;
+    s.prevOfOwner = s.nextOfOwner = RoutineHandle::kNone;
+}
+
+void Scheduler::StopAllOf(const RoutineOwner* owner) {
+    if (!owner) return;
+    auto stop = [this](std::uint32_t i) {
         Slot& s = slots_[i];
-        if (!s.live || s.owner != owner) continue;
         if (s.running) {
+            // It ends at its next wait; off the list now, as its owner may be going.
             s.stopRequested = true;
+            Unlink(i);
         } else {
             Release(i);
         }
+    };
+    if (owner->routineScheduler_ == id_) {
+        for (std::uint32_t i = owner->firstRoutine_; i != RoutineHandle::kNone;) {
+            const std::uint32_t next = slots_[i].nextOfOwner;
+            stop(i);
+            i = next;
+        }
+    }
+    if (strays_ == 0) return;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (s.live && s.listed == Slot::Listed::Stray && s.owner == owner) stop(i);
     }
 }
 

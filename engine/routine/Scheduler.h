@@ -19,14 +19,16 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     static Scheduler* Current();
+    // The live scheduler with this id, or nullptr.
+    static Scheduler* WithId(std::uint32_t id);
     void MakeCurrent();
 
     // Takes the routine, runs it to its first wait and returns its handle (empty if it ended there).
-    RoutineHandle Start(Component* owner, Routine routine);
+    RoutineHandle Start(RoutineOwner* owner, Routine routine);
     void Stop(RoutineHandle handle);
-    void StopAllOf(const Component* owner);
+    void StopAllOf(const RoutineOwner* owner);
     bool IsFinished(const RoutineHandle& handle) const;
-    Component* OwnerOfRunning() const;
+    RoutineOwner* OwnerOfRunning() const;
 
     // Frame points.
     void ResumePhysicsStep();
@@ -41,12 +43,17 @@ public:
 private:
     struct Slot {
         Routine::Handle handle;
-        Component* owner = nullptr;
+        RoutineOwner* owner = nullptr;
         std::uint32_t generation = 1;
         bool live = false;
         bool running = false;
         bool stopRequested = false;
         WaitRequest wait;
+        // The owner's other routines (RoutineHandle::kNone ends the list).
+        std::uint32_t prevOfOwner = RoutineHandle::kNone;
+        std::uint32_t nextOfOwner = RoutineHandle::kNone;
+        // On its owner's list; a stray when the owner's list is another scheduler's.
+        enum class Listed : std::uint8_t { No, OnList, Stray } listed = Listed::No;
         unsigned long long sinceFrame = 0;
         unsigned long long sincePhysicsStep = 0;
         double until = 0;
@@ -57,6 +64,8 @@ private:
     void Release(std::uint32_t index);
     void ResumeAt(WaitKind point);
     void Compact();
+    void Link(std::uint32_t index);
+    void Unlink(std::uint32_t index);
 
     Clock& clock_;
     std::uint32_t id_;
@@ -68,6 +77,8 @@ private:
     WaitKind passPoint_ = WaitKind::None;
     std::vector<std::uint32_t> runningStack_;
     int passDepth_ = 0;
+    // Routines whose owner also has routines under another scheduler: not on the owner's list.
+    std::size_t strays_ = 0;
 };
 
 namespace routine_detail {

@@ -36,7 +36,9 @@ struct State {
     std::mutex mutex;
     std::condition_variable finished;
     std::vector<std::unique_ptr<Job>> jobs;
-    std::vector<std::thread> workers;
+    // SDL's threads: SDL frees what it keeps per thread (the error text of a failed decode) when
+    // one ends.
+    std::vector<SDL_Thread*> workers;
     std::map<std::uint64_t, std::string> loaded;  // texture id -> file; main thread only
     bool stopping = false;
     std::size_t active = 0;  // workers still running
@@ -47,7 +49,7 @@ struct State {
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        for (std::thread& w : workers) w.join();
+        for (SDL_Thread* w : workers) SDL_WaitThread(w, nullptr);
         workers.clear();
         std::lock_guard lock(mutex);
         for (auto& j : jobs) {
@@ -149,8 +151,15 @@ void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files) {
     const std::size_t wanted = std::min<std::size_t>(added, cores > 2 ? 2 : 1);
     std::lock_guard lock(s.mutex);
     while (s.active < wanted) {
+        SDL_Thread* t = SDL_CreateThread(
+            [](void* state) {
+                static_cast<State*>(state)->Work();
+                return 0;
+            },
+            "image decode", &s);
+        if (!t) break;  // Take() decodes on the main thread what no worker does
         ++s.active;
-        s.workers.emplace_back([&s] { s.Work(); });
+        s.workers.push_back(t);
     }
 }
 

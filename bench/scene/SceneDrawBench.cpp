@@ -77,7 +77,7 @@ std::unique_ptr<Scene> Launch(int width, int height, Shot shot) {
     for (auto& [tag, ring] : S::ObjectPooler_->poolDictionary_) {
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const engine::Vec3 at(engine::Random::Range(-9.4f, 9.4f), engine::Random::Range(-3.5f, 4.8f), 0);
-            const float turn = tag == "Arrow" && !getenv("NOTURN") ? engine::Random::Range(-60.0f, 60.0f) : 0.0f;
+            const float turn = tag == "Arrow" ? engine::Random::Range(-60.0f, 60.0f) : 0.0f;
             S::ObjectPooler_->SpawnFromPool(tag, at, {0, 0, turn});
         }
     }
@@ -95,22 +95,22 @@ void DrawFrames(benchmark::State& state, Shot shot) {
         return;
     }
     engine::Application& app = scene->run->app();
-    for (int i = 0; i < 5; ++i) render->OnRender(app);  // textures uploaded, caches filled
+    for (int i = 0; i < 5; ++i) render->OnRender(app);  // caches filled
 
     double seconds = 0;
-    long long frames = 0;
-    const long long before = bench::AllocationCount();
+    long long frames = 0, allocations = 0;
     for (auto _ : state) {
+        const long long before = bench::AllocationCount();
         const auto t0 = std::chrono::steady_clock::now();
         render->OnRender(app);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        allocations += bench::AllocationCount() - before;
         ++frames;
     }
     state.counters["draw_ms"] = seconds * 1000.0 / static_cast<double>(frames);
     state.counters["draw_calls"] = static_cast<double>(render->stats().batches);
     state.counters["sprites"] = static_cast<double>(render->stats().drawn);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ void DrawFrames(benchmark::State& state, Shot shot) {
 static void BM_DrawMenu(benchmark::State& state) { DrawFrames(state, Shot::Menu); }
 static void BM_DrawRunningRound(benchmark::State& state) { DrawFrames(state, Shot::Round); }
 static void BM_DrawHeavyRound(benchmark::State& state) { DrawFrames(state, Shot::Heavy); }
-BENCHMARK(BM_DrawMenu)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_DrawRunningRound)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_DrawHeavyRound)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_DrawMenu)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_DrawRunningRound)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_DrawHeavyRound)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK_MAIN();

@@ -1,8 +1,12 @@
 #include "engine/render/RenderDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "engine/app/Log.h"
 #include "engine/assets/Resources.h"
@@ -38,6 +42,16 @@ bool SameClip(const ClipRect& a, const ClipRect& b) {
 
 }  // namespace
 
+struct RenderDevice::BandShare {
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::atomic<int> nextBand{0};
+    int bandRows = 8, bandCount = 0;
+    unsigned long long frame = 0, finished = 0;  // frames handed to the worker and done by it
+    bool quit = false;
+    SDL_Thread* thread = nullptr;
+};
+
 std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height, std::string& error) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
@@ -59,11 +73,26 @@ RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Surface* target) : render
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     vertices_.reserve(4096);
     indices_.reserve(6144);
-    if (target_) commands_.reserve(2048);
+    if (target_) {
+        commands_.reserve(2048);
+        if (std::thread::hardware_concurrency() > 1) {
+            share_ = std::make_unique<BandShare>();
+            share_->thread = SDL_CreateThread(&RenderDevice::BandWorker, "raster bands", this);
+            if (!share_->thread) share_.reset();
+        }
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 RenderDevice::~RenderDevice() {
+    if (share_) {
+        {
+            std::lock_guard lock(share_->mutex);
+            share_->quit = true;
+        }
+        share_->wake.notify_one();
+        SDL_WaitThread(share_->thread, nullptr);
+    }
     RemoveTextureForgetter(this);
     // The renderer frees the textures it made.
     SDL_DestroyRenderer(renderer_);
@@ -394,20 +423,62 @@ void RenderDevice::Raster(const QuadDraw& q, ClipPolygon& quad, const TargetRect
 
 void RenderDevice::FlushRaster() {
     if (commands_.empty() && !pendingClear_) return;
-    const RasterImage image{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
     // Bands of about 256 KB of target each.
-    const int band = std::max(8, (1 << 16) / std::max(1, target_->w));
-    for (int y = 0; y < image.height; y += band) {
+    const int rows = std::max(8, (1 << 16) / std::max(1, target_->w));
+    const int count = (target_->h + rows - 1) / rows;
+    if (!share_) {
+        std::atomic<int> next{0};
+        RasterBands(rows, count, next);
+    } else {
+        {
+            std::lock_guard lock(share_->mutex);
+            share_->bandRows = rows, share_->bandCount = count;
+            share_->nextBand = 0;
+            ++share_->frame;
+        }
+        share_->wake.notify_one();
+        RasterBands(rows, count, share_->nextBand);
+        std::unique_lock lock(share_->mutex);
+        share_->done.wait(lock, [this] { return share_->finished == share_->frame; });
+    }
+    pendingClear_.reset();
+    commands_.clear();
+}
+
+void RenderDevice::RasterBands(int rows, int count, std::atomic<int>& next) {
+    const RasterImage image{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    for (int band = next++; band < count; band = next++) {
+        const int y = band * rows, end = std::min(image.height, y + rows);
         if (pendingClear_) {
-            for (int r = y; r < std::min(image.height, y + band); ++r) {
+            for (int r = y; r < end; ++r) {
                 std::uint32_t* row = image.pixels + static_cast<std::ptrdiff_t>(r) * image.pitch;
                 std::fill(row, row + image.width, *pendingClear_);
             }
         }
-        for (const RasterCommand& c : commands_) RasterRows(image, c, y, y + band);
+        for (const RasterCommand& c : commands_) RasterRows(image, c, y, end);
     }
-    pendingClear_.reset();
-    commands_.clear();
+}
+
+int RenderDevice::BandWorker(void* self) {
+    auto* d = static_cast<RenderDevice*>(self);
+    BandShare& s = *d->share_;
+    unsigned long long seen = 0;
+    for (;;) {
+        int rows = 0, count = 0;
+        {
+            std::unique_lock lock(s.mutex);
+            s.wake.wait(lock, [&] { return s.quit || s.frame != seen; });
+            if (s.quit) return 0;
+            seen = s.frame;
+            rows = s.bandRows, count = s.bandCount;
+        }
+        d->RasterBands(rows, count, s.nextBand);
+        {
+            std::lock_guard lock(s.mutex);
+            s.finished = seen;
+        }
+        s.done.notify_one();
+    }
 }
 
 bool RenderDevice::ReadPixels(FrameImage& out) {

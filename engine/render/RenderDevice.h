@@ -3,6 +3,8 @@
 // surface) with the textures it has uploaded, and the drawing of a sorted render queue.
 #include <SDL.h>
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,6 +92,9 @@ private:
     void Raster(const QuadDraw& q, ClipPolygon& quad, const TargetRect& visible, bool opaque, const Texture*& lastTexture,
                 DrawStats& stats);
     void FlushRaster();
+    // Draws bands of `rows` rows, taking the next one from `next`, until all `count` are drawn.
+    void RasterBands(int rows, int count, std::atomic<int>& next);
+    static int BandWorker(void* self);
     void Copy(const QuadDraw& q, SDL_Texture* tex, const ClipPolygon& quad, const TargetRect& visible, bool opaque,
               DrawStats& stats);
 
@@ -102,6 +107,9 @@ private:
     std::unordered_map<RegionKey, RegionInfo, RegionHash> regions_;
     std::optional<std::uint32_t> pendingClear_;
     std::vector<RasterCommand> commands_;
+    // A second thread takes bands of the offscreen frame on machines with more than one core.
+    struct BandShare;
+    std::unique_ptr<BandShare> share_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

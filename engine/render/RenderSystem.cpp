@@ -89,13 +89,18 @@ void RenderSystem::RemoveSource(int id) {
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
 
-void RenderSystem::OnInput(Application&) { queue_.Clear(); }
+void RenderSystem::OnInput(Application&) {
+    queue_.Clear();
+    if (dropPrefetchIn_ > 0 && --dropPrefetchIn_ == 0) TexturePrefetch::DropUnclaimed();
+}
 
 void RenderSystem::OnBackgroundLoadBegin(Application&) {
     TexturePrefetch::Begin(TexturePrefetch::ImagesNotLoadedUnder(Resources::root()));
 }
 
-void RenderSystem::OnSceneLoaded(Application&) { TexturePrefetch::DropUnclaimed(); }
+// Pools and first frames load what the scene file itself did not name: the rest waits a few
+// frames before it is freed.
+void RenderSystem::OnSceneLoaded(Application&) { dropPrefetchIn_ = kFramesBeforeDrop; }
 
 render_detail::RenderDevice* RenderSystem::DeviceFor(Application& app) {
     if (auto* window = dynamic_cast<WindowFrontEnd*>(&app.frontEnd())) return &window->device();

@@ -46,14 +46,14 @@ void Play(engine::AudioSource* source, const engine::AudioClip* clip, float volu
 }  // namespace
 
 void EnemyController2_::OnCreate() {
-    _spawnEnemyId = engine::Animator::StringToHash("SpawnEnemy");
-    _enemyDeathId = engine::Animator::StringToHash("EnemyDeath");
-    _bowResetId = engine::Animator::StringToHash("BowReset");
-    _resetAnimationId = engine::Animator::StringToHash("ResetAnimation");
-    _reloadId = engine::Animator::StringToHash("Reload");
-    _loadArrowId = engine::Animator::StringToHash("LoadArrow");
-    _fastReloadId = engine::Animator::StringToHash("FastReload");
-    _shootArrowId = engine::Animator::StringToHash("ShootArrow");
+    spawnEnemyId = engine::Animator::StringToHash("SpawnEnemy");
+    enemyDeathId = engine::Animator::StringToHash("EnemyDeath");
+    bowResetId = engine::Animator::StringToHash("BowReset");
+    resetAnimationId = engine::Animator::StringToHash("ResetAnimation");
+    reloadId = engine::Animator::StringToHash("Reload");
+    loadArrowId = engine::Animator::StringToHash("LoadArrow");
+    fastReloadId = engine::Animator::StringToHash("FastReload");
+    shootArrowId = engine::Animator::StringToHash("ShootArrow");
     _enemyTransform = &transform();
 }
 
@@ -90,7 +90,7 @@ void EnemyController2_::StartActivateBowMethod_() {
 
 engine::Routine EnemyController2_::ActivateBow_() {
     if (_enemyTransform->localPosition().y < kRestHeight) {
-        if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(_spawnEnemyId);
+        if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(spawnEnemyId);
         co_await engine::Seconds(kRiseSeconds);
         Play(_enemyAudioSource_, S::EnemyActivateSound_, kActiveVolume);
     }
@@ -177,19 +177,19 @@ engine::Routine EnemyController2_::ArrowSpawnerAnimator_() {
             _arrowSpawnerAnimator_ = {};
             co_return;
         }
-        if (_bowBaseAnim_) _bowBaseAnim_->ResetTrigger(_resetAnimationId);
+        if (_bowBaseAnim_) _bowBaseAnim_->ResetTrigger(resetAnimationId);
         const engine::Seconds* firingDelay = &baseDelay;
         bool veryFast = false;
         if (!_isFastShootRate_) {
-            if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(_reloadId);
+            if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(reloadId);
             co_await longDelay;
         } else {
             veryFast = _isVeryFastShootRate_;
             firingDelay = veryFast ? &veryFastDelay : &fastDelay;
-            if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(_fastReloadId);
+            if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(fastReloadId);
             co_await shortDelay;
         }
-        if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(_loadArrowId);
+        if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(loadArrowId);
         engine::SceneObject* arrow = _bowTransform_ ? ArrowSpawnerScript_::SpawnArrow_(*_bowTransform_) : nullptr;
         co_await *firingDelay;
         if (veryFast) co_await engine::NextPhysicsStep();
@@ -198,7 +198,7 @@ engine::Routine EnemyController2_::ArrowSpawnerAnimator_() {
 }
 
 void EnemyController2_::ShootArrow_(engine::SceneObject* arrow_) {
-    if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(_shootArrowId);
+    if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(shootArrowId);
     Play(_enemyAudioSource_, S::ArrowShootSound_, kShootVolume);
     // Only an arrow still loaded on this bow: the pool may have handed it to someone else meanwhile.
     if (!arrow_ || arrow_->isDestroyRequested() || arrow_->transform().parent() != _bowTransform_) return;
@@ -225,11 +225,11 @@ void EnemyController2_::ResetBowAnimations_() {
         _arrowSpawnerAnimator_ = {};
     }
     if (!_bowBaseAnim_) return;
-    _bowBaseAnim_->ResetTrigger(_reloadId);
-    _bowBaseAnim_->ResetTrigger(_fastReloadId);
-    _bowBaseAnim_->ResetTrigger(_loadArrowId);
-    _bowBaseAnim_->ResetTrigger(_shootArrowId);
-    _bowBaseAnim_->SetTrigger(_resetAnimationId);
+    _bowBaseAnim_->ResetTrigger(reloadId);
+    _bowBaseAnim_->ResetTrigger(fastReloadId);
+    _bowBaseAnim_->ResetTrigger(loadArrowId);
+    _bowBaseAnim_->ResetTrigger(shootArrowId);
+    _bowBaseAnim_->SetTrigger(resetAnimationId);
 }
 
 void EnemyController2_::RemoveArrows_() {
@@ -273,10 +273,10 @@ engine::Routine EnemyController2_::EnemyDeathController_() {
     if (const EnemyMovementScript_* movement = S::EnemyMovementScript_; movement && _bowTransform_) {
         co_await movement->RotateUp_(_bowRotationSpeed_, *_bowTransform_);
     }
-    if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(_enemyDeathId);
+    if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(enemyDeathId);
     co_await engine::Seconds(kDeathSeconds);
     RemoveArrows_();
-    if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(_bowResetId);
+    if (_bowBaseAnim_) _bowBaseAnim_->SetTrigger(bowResetId);
     co_await engine::Seconds(kBowResetSeconds);
     if (EnemySpawner_* spawner = S::EnemySpawnerScript_) spawner->AddEnemyToDeactivatedList_(&object());
     _enemyDeathController_ = {};

@@ -59,14 +59,14 @@ public:
     float _veryFastShootRate_ = 0;
 
     // Animator trigger ids.
-    int _spawnEnemyId = 0;
-    int _enemyDeathId = 0;
-    int _bowResetId = 0;
-    int _resetAnimationId = 0;
-    int _reloadId = 0;
-    int _loadArrowId = 0;
-    int _fastReloadId = 0;
-    int _shootArrowId = 0;
+    int spawnEnemyId = 0;
+    int enemyDeathId = 0;
+    int bowResetId = 0;
+    int resetAnimationId = 0;
+    int reloadId = 0;
+    int loadArrowId = 0;
+    int fastReloadId = 0;
+    int shootArrowId = 0;
 
     // Starts the activation unless one is running: rise (when down), snap toward the bird, ready.
     void StartActivateBowMethod_();

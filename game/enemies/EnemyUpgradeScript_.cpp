@@ -24,11 +24,11 @@ const engine::AudioClip* StageSound(int stage) {
 }  // namespace
 
 void EnemyUpgradeScript_::OnCreate() {
-    _explodeId = engine::Animator::StringToHash("Explode");
-    _firstUpgradeId = engine::Animator::StringToHash("BallistaFirstUpgrade");
-    _secondUpgradeId = engine::Animator::StringToHash("BallistaSecondUpgrade");
-    _thirdUpgradeId = engine::Animator::StringToHash("BallistaThirdUpgrade");
-    _levelUpId = engine::Animator::StringToHash("LevelUp");
+    explodeId = engine::Animator::StringToHash("Explode");
+    firstUpgradeId = engine::Animator::StringToHash("BallistaFirstUpgrade");
+    secondUpgradeId = engine::Animator::StringToHash("BallistaSecondUpgrade");
+    thirdUpgradeId = engine::Animator::StringToHash("BallistaThirdUpgrade");
+    levelUpId = engine::Animator::StringToHash("LevelUp");
 }
 
 void EnemyUpgradeScript_::OnStart() {
@@ -62,19 +62,19 @@ EnemyUpgradeScript_::UpgradeFlags EnemyUpgradeScript_::CheckForUpgrades_(float a
 
 engine::Routine EnemyUpgradeScript_::UpgradeStage(int stage, EnemyController2_& enemyController_) {
     engine::Animator* animator = enemyController_._bowBaseAnim_;
-    if (animator) animator->SetTrigger(_explodeId);
+    if (animator) animator->SetTrigger(explodeId);
     co_await engine::Seconds(kBurstSeconds);
     switch (stage) {
         case 1:
-            if (animator) animator->SetTrigger(_firstUpgradeId);
+            if (animator) animator->SetTrigger(firstUpgradeId);
             enemyController_.SetShootForce_(enemyController_.GetShootForce_() + kFirstStageForceBonus);
             break;
         case 2:
-            if (animator) animator->SetTrigger(_secondUpgradeId);
+            if (animator) animator->SetTrigger(secondUpgradeId);
             enemyController_.SetShootRate_(true);
             break;
         default:
-            if (animator) animator->SetTrigger(_thirdUpgradeId);
+            if (animator) animator->SetTrigger(thirdUpgradeId);
             enemyController_.SetVeryFastShootRate_(true);
             enemyController_.SetShootForce_(enemyController_.GetShootForce_() + kThirdStageForceBonus);
             break;
@@ -89,7 +89,7 @@ void EnemyUpgradeScript_::ShowLevelUpText(EnemyController2_& enemyController_) {
     engine::SceneObject* text = pooler->SpawnFromPool(_levelUpTextString, spawn->position(), spawn->eulerAngles());
     if (!text) return;
     if (const LevelUpTextScript* script = text->GetComponent<LevelUpTextScript>(); script && script->levelUpAnimator) {
-        script->levelUpAnimator->SetTrigger(_levelUpId);
+        script->levelUpAnimator->SetTrigger(levelUpId);
     }
 }
 

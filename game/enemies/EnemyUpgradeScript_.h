@@ -44,9 +44,9 @@ private:
     engine::Routine UpgradeStage(int stage, EnemyController2_& enemyController_);
     void ShowLevelUpText(EnemyController2_& enemyController_);
 
-    int _explodeId = 0;
-    int _firstUpgradeId = 0;
-    int _secondUpgradeId = 0;
-    int _thirdUpgradeId = 0;
-    int _levelUpId = 0;
+    int explodeId = 0;
+    int firstUpgradeId = 0;
+    int secondUpgradeId = 0;
+    int thirdUpgradeId = 0;
+    int levelUpId = 0;
 };

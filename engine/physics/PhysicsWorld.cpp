@@ -170,13 +170,17 @@ int WorldManifoldOf(b2Fixture* fa, b2Fixture* fb, b2WorldManifold& wm) {
 
 }  // namespace
 
-Pose PoseOf(const Transform& t, float nearAngle) {
+Pose RawPoseOf(const Transform& t) {
     const Vec3 p = t.position();
     const Vec3 right = t.rotation() * Vec3(1, 0, 0);
-    float angle = std::atan2(right.y, right.x);
+    return {Vec2(p.x, p.y), std::atan2(right.y, right.x)};
+}
+
+Pose PoseOf(const Transform& t, float nearAngle) {
+    Pose pose = RawPoseOf(t);
     // Keep the body's own count of turns: -45 stays -45, 350 after 10 stays 350.
-    angle = nearAngle + WrapPi(angle - nearAngle);
-    return {Vec2(p.x, p.y), angle};
+    pose.angle = nearAngle + WrapPi(pose.angle - nearAngle);
+    return pose;
 }
 
 PhysicsWorld::PhysicsWorld() : world_(B(Physics2D::gravity())) {
@@ -225,6 +229,7 @@ void PhysicsWorld::CreateBody(RigidBody2D& rb) {
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body_ = world_.CreateBody(&def);
     rb.world_ = this;
+    rb.rawPoseValid_ = false;
     rb.writtenPosition_ = pose.position;
     rb.writtenAngle_ = pose.angle;
     rb.syncedVersion_ = rb.transform().version();
@@ -264,6 +269,7 @@ void PhysicsWorld::EnableBody(RigidBody2D& rb) {
     ++bodyCount_;
     // Back where the transform says, whatever happened while it was away.
     rb.syncedVersion_ = ~0ull;
+    rb.rawPoseValid_ = false;
     SyncBody(rb);
     rb.body_->SetEnabled(rb.simulated_);
     rb.overlapStale_ = true;
@@ -299,14 +305,21 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb) {
     if (!rb.body_) return;
     const unsigned long long v = rb.transform().version();
     if (v == rb.syncedVersion_) return;
-    const Pose pose = PoseOf(rb.transform(), rb.body_->GetAngle());
-    // A transform written again where the body already is (an arrow's twin kept on its frozen
-    // primary) neither moves nor wakes it: a resting body stays out of the solver.
-    const bool moved = pose.position != V(rb.body_->GetPosition()) || pose.angle != rb.body_->GetAngle();
-    if (moved) {
-        rb.body_->SetTransform(B(pose.position), pose.angle);
-        if (rb.body_->IsEnabled()) rb.body_->SetAwake(true);
+    // A transform written again with the placement the body was last given from it (an arrow's
+    // twin kept on its frozen primary every frame) neither moves nor wakes the body: a resting body
+    // stays out of the solver.
+    const Pose raw = RawPoseOf(rb.transform());
+    if (rb.rawPoseValid_ && raw.position == rb.rawPose_.position && raw.angle == rb.rawPose_.angle) {
+        rb.syncedVersion_ = v;
+        for (Collider2D* c : rb.colliders_) c->syncedVersion_ = 0;
+        return;
     }
+    const Pose pose = PoseOf(rb.transform(), rb.body_->GetAngle());
+    rb.body_->SetTransform(B(pose.position), pose.angle);
+    if (rb.body_->IsEnabled()) rb.body_->SetAwake(true);
+    rb.rawPose_.position = raw.position;
+    rb.rawPose_.angle = raw.angle;
+    rb.rawPoseValid_ = true;
     rb.writtenPosition_ = pose.position;
     rb.writtenAngle_ = pose.angle;
     rb.syncedVersion_ = v;
@@ -328,6 +341,7 @@ void PhysicsWorld::Teleport(RigidBody2D& rb, Vec2 position, float angle) {
         }
     }
     if (rb.body_) {
+        rb.rawPoseValid_ = false;
         rb.body_->SetTransform(B(position), angle);
         if (rb.body_->IsEnabled()) rb.body_->SetAwake(true);
         rb.writtenPosition_ = position;
@@ -684,6 +698,7 @@ void PhysicsWorld::Step(float dt) {
         const Vec2 p = rb->hasMovePosition_ ? rb->movePosition_ : V(b->GetPosition());
         const float a = rb->hasMoveRotation_ ? rb->moveRotation_ : b->GetAngle();
         b->SetTransform(B(p), a);
+        rb->rawPoseValid_ = false;
         if (b->IsEnabled()) {
             if (rb->hasMovePosition_) b->SetLinearVelocity(B(rb->savedVelocity_));
             if (rb->hasMoveRotation_) b->SetAngularVelocity(rb->savedAngularVelocity_);
@@ -719,6 +734,7 @@ void PhysicsWorld::WriteBack() {
         }
         rb->writtenPosition_ = p;
         rb->writtenAngle_ = a;
+        rb->rawPoseValid_ = false;
         rb->syncedVersion_ = t.version();
         for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->transform().version();
     }

@@ -24,6 +24,8 @@ struct Pose {
     float angle = 0;  // radians
 };
 Pose PoseOf(const Transform& t, float nearAngle);
+// The placement as the transform says it, the angle in (-pi, pi].
+Pose RawPoseOf(const Transform& t);
 
 // The layer matrix as the world reads it (Physics2D.cpp).
 bool LayersTouch(int a, int b);

@@ -136,6 +136,13 @@ private:
     std::vector<Collider2D*> colliders_;
     std::size_t colliderRoom_ = 0;
     unsigned long long syncedVersion_ = 0;
+    // The transform's own placement when the body was last put where it says (valid until the body
+    // is placed any other way), so writing the same transform again costs nothing.
+    struct {
+        Vec2 position{0, 0};
+        float angle = 0;
+    } rawPose_;
+    bool rawPoseValid_ = false;
     Vec2 writtenPosition_{0, 0};
     float writtenAngle_ = 0;  // radians
     bool hasMovePosition_ = false;

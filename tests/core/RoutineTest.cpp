@@ -195,6 +195,63 @@ TEST_F(Routines, StopOneAndStopAllOfOneComponentOnly) {
     EXPECT_FALSE(hc.finished());
 }
 
+// Stopping all of one component's routines meets exactly its live ones, however the starts, ends
+// and stops of several components interleave and reuse the same slots, one stopping from inside
+// its own routine included.
+TEST_F(Routines, StopAllMeetsExactlyTheOwnersLiveRoutinesAsSlotsAreReused) {
+    Runner* owners[] = {runner, run.world().CreateObject("B")->AddComponent<Runner>(),
+                        run.world().CreateObject("C")->AddComponent<Runner>()};
+    struct Started {
+        int owner;
+        RoutineHandle handle;
+        int count = 0;
+    };
+    std::vector<Started> all;
+    all.reserve(64);
+    auto ticks = [](int* counter, int frames) -> Routine {
+        for (int i = 0; i < frames; ++i) {
+            ++*counter;
+            co_await NextFrame();
+        }
+    };
+    for (int round = 0; round < 12; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            const int owner = (round + k) % 3;
+            Started& s = all.emplace_back(Started{owner, {}, 0});
+            s.handle = owners[owner]->StartRoutine(ticks(&s.count, 1 + (round * 7 + k) % 5));
+        }
+        if (round % 4 == 3) {
+            // From inside a routine of the owner it stops: that one ends at its next wait too.
+            Runner* stopper = owners[round % 3];
+            stopper->StartRoutine([](Runner* r) -> Routine {
+                r->StopAllRoutines();
+                co_await NextFrame();
+                ADD_FAILURE() << "a stopped routine went on";
+            }(stopper));
+        } else if (round % 3 == 1) {
+            owners[(round + 1) % 3]->StopAllRoutines();
+        } else {
+            run.Step(1, kStep);
+            continue;
+        }
+        const int stoppedOwner = round % 4 == 3 ? round % 3 : (round + 1) % 3;
+        std::vector<int> before;
+        for (const Started& s : all) before.push_back(s.count);
+        run.Step(1, kStep);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Started& s = all[i];
+            if (s.owner == stoppedOwner) {
+                EXPECT_TRUE(s.handle.finished()) << "round " << round << ", routine " << i;
+                EXPECT_EQ(s.count, before[i]) << "round " << round << ", routine " << i;
+            } else if (!s.handle.finished()) {
+                EXPECT_EQ(s.count, before[i] + 1) << "round " << round << ", routine " << i;
+            }
+        }
+    }
+    for (Runner* r : owners) r->StopAllRoutines();
+    for (const Started& s : all) EXPECT_TRUE(s.handle.finished());
+}
+
 TEST_F(Routines, StoppingItselfEndsAtTheNextWait) {
     RoutineHandle h = runner->StartRoutine(runner->StopsItself());
     EXPECT_EQ(runner->progress, 1);

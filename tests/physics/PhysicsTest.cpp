@@ -258,6 +258,41 @@ TEST_F(PhysicsTest, KinematicContactsFollowEveryChangeOfEitherSide) {
     EXPECT_EQ(otherLog->collisions, 1);
 }
 
+// A body put to sleep stays out of the solver while its transform is only written again where it
+// already stands (an arrow's twin kept on its frozen primary every frame); a real move wakes it.
+TEST_F(PhysicsTest, RewritingWhereASleepingBodyStandsLeavesItAsleep) {
+    struct Case {
+        const char* what;
+        BodyType type;
+        Vec3 to;  // the transform written every frame
+        float degrees;
+        bool awake;
+    };
+    const Case cases[] = {
+        {"kinematic, same place", BodyType::Kinematic, {1, 2, 0}, 30, false},
+        {"dynamic, same place", BodyType::Dynamic, {1, 2, 0}, 30, false},
+        {"kinematic, moved", BodyType::Kinematic, {1.5f, 2, 0}, 30, true},
+        {"kinematic, turned", BodyType::Kinematic, {1, 2, 0}, 31, true},
+    };
+    for (const Case& c : cases) {
+        SceneObject* o = Object(c.what, {1, 2});
+        o->transform().SetEulerAngles({0, 0, 30});
+        RigidBody2D* rb = Body(o, c.type);
+        Shape<CircleCollider2D>(o, true)->SetRadius(0.1f);
+        Steps(1);
+        rb->Sleep();
+        for (int i = 0; i < 3; ++i) {
+            o->transform().SetPosition(c.to);
+            o->transform().SetEulerAngles({0, 0, c.degrees});
+            Steps(1);
+        }
+        EXPECT_EQ(rb->IsAwake(), c.awake) << c.what;
+        EXPECT_NEAR(rb->position().x, c.to.x, 1e-5f) << c.what;
+        EXPECT_NEAR(rb->rotation(), c.degrees, 1e-3f) << c.what;
+        o->SetActive(false);
+    }
+}
+
 TEST_F(PhysicsTest, MovingAnObjectToAnotherLayerRefiltersItsContacts) {
     Physics2D::IgnoreLayerCollision(0, 9);
     SceneObject* strip = Object("Strip", {0, 0});

@@ -90,13 +90,18 @@ void RenderSystem::RemoveSource(int id) {
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
 
-void RenderSystem::OnInput(Runtime&) { queue_.Clear(); }
+void RenderSystem::OnInput(Runtime&) {
+    queue_.Clear();
+    if (dropPrefetchIn_ > 0 && --dropPrefetchIn_ == 0) TexturePrefetch::DropUnclaimed();
+}
 
 void RenderSystem::OnBackgroundLoadBegin(Runtime&) {
     TexturePrefetch::Begin(TexturePrefetch::ImagesNotLoadedUnder(Resources::root()));
 }
 
-void RenderSystem::OnSceneLoaded(Runtime&) { TexturePrefetch::DropUnclaimed(); }
+// Pools and first frames load what the scene file itself did not name: the rest waits a few
+// frames before it is freed.
+void RenderSystem::OnSceneLoaded(Runtime&) { dropPrefetchIn_ = kFramesBeforeDrop; }
 
 render_detail::RenderDevice* RenderSystem::DeviceFor(Runtime& app) {
     if (auto* window = dynamic_cast<WindowFrontEnd*>(&app.frontEnd())) return &window->device();

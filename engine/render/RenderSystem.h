@@ -91,6 +91,8 @@ private:
     std::optional<FrameImage> captured_;
     Stats stats_;
     RenderSystem* previous_ = nullptr;
+    static constexpr int kFramesBeforeDrop = 3;
+    int dropPrefetchIn_ = 0;
 };
 
 // Asks for the frame under way to be drawn and written to `file` (the --screenshot option).

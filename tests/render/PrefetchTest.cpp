@@ -91,7 +91,9 @@ TEST_F(Prefetch, ABackgroundLoadDecodesWhatIsNotLoadedYetAndFreesWhatTheSceneLef
     ASSERT_NE(picked, nullptr);
     for (int i = 0; i < 10 && !load->isDone(); ++i) run.Step();
     ASSERT_TRUE(load->isDone());
-    EXPECT_EQ(TexturePrefetch::requested(), 0u) << "the rest was freed once the scene was built";
+    EXPECT_EQ(TexturePrefetch::requested(), 5u) << "kept for the scene's first frames";
+    run.Step(3);
+    EXPECT_EQ(TexturePrefetch::requested(), 0u) << "the rest is freed a few frames after the scene was built";
     EXPECT_EQ(TexturePrefetch::Take(root / "Art" / "Sheet5.png"), nullptr);
     Resources::SetRoot(previousRoot);
 }

@@ -20,7 +20,7 @@ Trial TryWidth(const std::vector<Size>& sizes, const std::vector<size_t>& order,
     Trial trial;
     trial.width = width;
     trial.placements.resize(sizes.size());
-    int shelfY = 0, shelfHeight = 0, cursorX = 0;
+    int shelfY = 0, shelfHeight = 0, cursorX = 0, usedWidth = 0;
     for (size_t index : order) {
         const int cellW = sizes[index].w + 2 * padding;
         const int cellH = sizes[index].h + 2 * padding;
@@ -32,8 +32,11 @@ Trial TryWidth(const std::vector<Size>& sizes, const std::vector<size_t>& order,
         }
         trial.placements[index] = {cursorX + padding, shelfY + padding};
         cursorX += cellW;
+        usedWidth = std::max(usedWidth, cursorX);
         shelfHeight = std::max(shelfHeight, cellH);
     }
+    // The sheet ends where its widest shelf does: no column is kept that no sprite uses.
+    trial.width = usedWidth;
     trial.height = shelfY + shelfHeight;
     trial.fits = trial.height <= maxSize;
     return trial;
@@ -74,22 +77,26 @@ PackResult PackShelves(const std::vector<Size>& sizes, int padding, int maxSize)
         return sizes[a].w > sizes[b].w;
     });
 
-    int width = 1;
-    while (width < widest) width *= 2;
-    bool found = false;
-    Trial best;
-    for (; width <= maxSize; width *= 2) {
+    // Every shelf width from the widest sprite up, in steps of a few pixels: the sheet is decoded
+    // whole into memory, so its area is what it costs.
+    constexpr int kWidthStep = 4;
+    std::vector<Trial> trials;
+    double smallest = 0;
+    for (int width = widest; width <= maxSize; width += kWidthStep) {
         Trial trial = TryWidth(sizes, order, padding, width, maxSize);
         if (!trial.fits) continue;
         const double area = double(trial.width) * trial.height;
-        const double bestArea = double(best.width) * best.height;
-        // Prefer the smaller sheet, but a squarer one when the sizes are within a tenth: very tall
-        // strips are awkward to look at and to upload.
-        const bool squarer = std::abs(trial.width - trial.height) < std::abs(best.width - best.height);
-        if (!found || (squarer ? area < bestArea * 1.1 : area * 1.1 < bestArea)) {
-            best = std::move(trial);
-            found = true;
-        }
+        if (trials.empty() || area < smallest) smallest = area;
+        trials.push_back(std::move(trial));
+    }
+    // The smallest sheet, or a squarer one within a fiftieth of it: very tall strips are awkward to
+    // look at and to upload.
+    const bool found = !trials.empty();
+    Trial best;
+    for (Trial& trial : trials) {
+        const double area = double(trial.width) * trial.height;
+        if (area > smallest * 1.02) continue;
+        if (best.placements.empty() || std::abs(trial.width - trial.height) < std::abs(best.width - best.height)) best = std::move(trial);
     }
     if (!found) {
         result.error = "the sprites do not fit in a " + std::to_string(maxSize) + "x" + std::to_string(maxSize) +

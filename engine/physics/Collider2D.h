@@ -100,6 +100,7 @@ private:
     struct OverlapProxy {
         int id = -1;  // none
         int layer = 0;
+        Vec2 centre{0, 0};  // of the shape's box when last filed
     };
     std::vector<OverlapProxy> overlapProxies_;
     std::vector<float> builtGeometry_;  // what the fixtures were built from, to skip needless rebuilds

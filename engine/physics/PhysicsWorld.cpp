@@ -168,6 +168,56 @@ int WorldManifoldOf(b2Fixture* fa, b2Fixture* fb, b2WorldManifold& wm) {
     return m.pointCount;
 }
 
+// Box2D moves a body only through b2Body::SetTransform, which refits each fixture's broad-phase
+// box as if the body had come to rest there: a box the last step had stretched ahead of a moving
+// body is cut back to the shape, the next step stretches it again, and each time the fixture is
+// taken out of the tree, put back and looked up for new pairs. The world places its bodies of
+// triggers itself (PhysicsWorld::PlaceBody), which needs the placement Box2D keeps to itself. These
+// explicit instantiations are the one place that names those members.
+template <class Tag, typename Tag::type Member>
+struct Reached {
+    friend typename Tag::type Reach(Tag) { return Member; }
+};
+struct BodyTransform {
+    using type = b2Transform b2Body::*;
+    friend type Reach(BodyTransform);
+};
+struct BodySweep {
+    using type = b2Sweep b2Body::*;
+    friend type Reach(BodySweep);
+};
+struct FixtureProxies {
+    using type = b2FixtureProxy* b2Fixture::*;
+    friend type Reach(FixtureProxies);
+};
+struct FixtureProxyCount {
+    using type = int32 b2Fixture::*;
+    friend type Reach(FixtureProxyCount);
+};
+struct WorldNewContacts {
+    using type = bool b2World::*;
+    friend type Reach(WorldNewContacts);
+};
+template struct Reached<BodyTransform, &b2Body::m_xf>;
+template struct Reached<BodySweep, &b2Body::m_sweep>;
+template struct Reached<FixtureProxies, &b2Fixture::m_proxies>;
+template struct Reached<FixtureProxyCount, &b2Fixture::m_proxyCount>;
+template struct Reached<WorldNewContacts, &b2World::m_newContacts>;
+
+bool OnlyTriggers(const b2Body& b) {
+    const b2Fixture* f = b.GetFixtureList();
+    if (!f) return false;
+    for (; f; f = f->GetNext()) {
+        if (!f->IsSensor()) return false;
+    }
+    return true;
+}
+
+// A placement that moves a trigger's box at most this far (world units) counts as motion, and the
+// box it is refitted to reaches ahead along it as a step's box does; a longer one (a wrap across the
+// sky, a respawn) is a jump.
+constexpr float kPlacementMotion = 1.0f;
+
 }  // namespace
 
 Pose RawPoseOf(const Transform& t) {
@@ -315,7 +365,7 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb) {
         return;
     }
     const Pose pose = PoseOf(rb.transform(), rb.body_->GetAngle());
-    rb.body_->SetTransform(B(pose.position), pose.angle);
+    PlaceBody(*rb.body_, B(pose.position), pose.angle);
     if (rb.body_->IsEnabled()) rb.body_->SetAwake(true);
     rb.rawPose_.position = raw.position;
     rb.rawPose_.angle = raw.angle;
@@ -342,13 +392,49 @@ void PhysicsWorld::Teleport(RigidBody2D& rb, Vec2 position, float angle) {
     }
     if (rb.body_) {
         rb.rawPoseValid_ = false;
-        rb.body_->SetTransform(B(position), angle);
+        PlaceBody(*rb.body_, B(position), angle);
         if (rb.body_->IsEnabled()) rb.body_->SetAwake(true);
         rb.writtenPosition_ = position;
         rb.writtenAngle_ = angle;
         rb.syncedVersion_ = t.version();
         for (Collider2D* c : rb.colliders_) c->syncedVersion_ = c->transform().version();
     }
+}
+
+// Places a body as b2Body::SetTransform does. A body of triggers only takes no part in the
+// solver, and its contacts begin and end by the overlap of its shapes, not of their boxes; its
+// fixtures' broad-phase boxes are refitted only when a shape left its box, reaching ahead along the
+// move as a step's would. A body with solid fixtures goes through Box2D as it is.
+void PhysicsWorld::PlaceBody(b2Body& b, const b2Vec2& position, float angle) {
+    if (!OnlyTriggers(b)) {
+        b.SetTransform(position, angle);
+        return;
+    }
+    b2Transform& xf = b.*Reach(BodyTransform{});
+    b2Sweep& sweep = b.*Reach(BodySweep{});
+    xf.q.Set(angle);
+    xf.p = position;
+    sweep.c = b2Mul(xf, sweep.localCenter);
+    sweep.a = angle;
+    sweep.c0 = sweep.c;
+    sweep.a0 = angle;
+    b2BroadPhase& broadPhase = const_cast<b2ContactManager&>(world_.GetContactManager()).m_broadPhase;
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+        b2FixtureProxy* proxies = f->*Reach(FixtureProxies{});
+        const int32 count = f->*Reach(FixtureProxyCount{});
+        for (int32 i = 0; i < count; ++i) {
+            b2FixtureProxy& proxy = proxies[i];
+            b2AABB box;
+            f->GetShape()->ComputeAABB(&box, xf, proxy.childIndex);
+            b2Vec2 moved = box.GetCenter() - proxy.aabb.GetCenter();
+            proxy.aabb = box;
+            if (broadPhase.GetFatAABB(proxy.proxyId).Contains(box)) continue;
+            if (!(moved.LengthSquared() <= kPlacementMotion * kPlacementMotion)) moved.SetZero();
+            broadPhase.MoveProxy(proxy.proxyId, box, moved);
+        }
+    }
+    // Pairs of the moved boxes are found at the start of the next step.
+    world_.*Reach(WorldNewContacts{}) = true;
 }
 
 void PhysicsWorld::ApplyMass(RigidBody2D& rb) {
@@ -598,7 +684,7 @@ void PhysicsWorld::Rebuild(Collider2D& c) {
         def.angle = pose.angle;
         c.staticBody_ = world_.CreateBody(&def);
     } else {
-        c.staticBody_->SetTransform(B(pose.position), pose.angle);
+        PlaceBody(*c.staticBody_, B(pose.position), pose.angle);
     }
     BuildFixtures(c, *c.staticBody_, pose);
 }
@@ -626,7 +712,7 @@ void PhysicsWorld::Recheck(Collider2D& c, unsigned long long version) {
         return;
     }
     const Pose pose = PoseOf(c.transform(), c.staticBody_->GetAngle());
-    c.staticBody_->SetTransform(B(pose.position), pose.angle);
+    PlaceBody(*c.staticBody_, B(pose.position), pose.angle);
     MarkStaticStale(c);
     if (!ComputeGeometry(c, pose, geometryScratch_)) geometryScratch_.clear();
     if (Differs(geometryScratch_, c.builtGeometry_)) BuildFixtures(c, *c.staticBody_, pose);
@@ -697,7 +783,7 @@ void PhysicsWorld::Step(float dt) {
         b2Body* b = rb->body_;
         const Vec2 p = rb->hasMovePosition_ ? rb->movePosition_ : V(b->GetPosition());
         const float a = rb->hasMoveRotation_ ? rb->moveRotation_ : b->GetAngle();
-        b->SetTransform(B(p), a);
+        PlaceBody(*b, B(p), a);
         rb->rawPoseValid_ = false;
         if (b->IsEnabled()) {
             if (rb->hasMovePosition_) b->SetLinearVelocity(B(rb->savedVelocity_));
@@ -818,13 +904,22 @@ void PhysicsWorld::PlaceProxy(b2Fixture* f) {
     }
     const int objectLayer = c->object().layer();
     const int layer = objectLayer >= 0 && objectLayer < 32 ? objectLayer : 0;
+    const Vec2 centre = V(box.GetCenter());
     if (p->id >= 0 && p->layer == layer) {
-        overlapTrees_[layer].MoveProxy(p->id, box, b2Vec2(0, 0));
+        // Every pair found in these trees is tested shape against shape, so a box only has to hold
+        // its shape: it is refitted when the shape left it, reaching ahead along the move (a copy
+        // kept beside its flying primary moves a little every step).
+        b2Vec2 moved = B(centre - p->centre);
+        p->centre = centre;
+        if (overlapTrees_[layer].GetFatAABB(p->id).Contains(box)) return;
+        if (!(moved.LengthSquared() <= kPlacementMotion * kPlacementMotion)) moved.SetZero();
+        overlapTrees_[layer].MoveProxy(p->id, box, moved);
         return;
     }
     DropProxy(f);
     p->id = overlapTrees_[layer].CreateProxy(box, f);
     p->layer = layer;
+    p->centre = centre;
     ++overlapTreeSize_[layer];
 }
 

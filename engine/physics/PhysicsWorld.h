@@ -50,6 +50,7 @@ public:
     void SyncBody(RigidBody2D& rb);
     void Teleport(RigidBody2D& rb, Vec2 position, float angle);
     void ApplyMass(RigidBody2D& rb);
+    void PlaceBody(b2Body& b, const b2Vec2& position, float angle);
     void UpdateSimulated(RigidBody2D& rb);
 
     // Colliders: in the world while enabled and active.

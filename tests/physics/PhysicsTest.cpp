@@ -293,6 +293,62 @@ TEST_F(PhysicsTest, RewritingWhereASleepingBodyStandsLeavesItAsleep) {
     }
 }
 
+// A trigger with its shape off its centre (an arrow's tip) turned or moved between steps meets what
+// the shape covers now, in that very step: turns that keep the tip near where it was, turns that
+// swing it far, short moves and a jump across the sky, for a flying and for a kinematic body.
+TEST_F(PhysicsTest, ATurnedOrMovedTriggerMeetsWhatItsShapeNowCovers) {
+    struct Placement {
+        const char* what;
+        Vec2 at;
+        float degrees;
+        int targetTriggers;  // notices the target has had so far
+    };
+    // The tip is 1 unit from the centre, of radius 0.1; the target spans 0.9..1.1 by -0.1..0.1, so
+    // the tip covers it from about -81 to -99 degrees.
+    const Placement placements[] = {
+        {"pointing up", {0, 0}, 0, 0},
+        {"turned near, not touching", {0, 0}, -75, 0},
+        {"a small turn onto it", {0, 0}, -82, 1},
+        {"turned on, still on it", {0, 0}, -90, 1},
+        {"swung away", {0, 0}, 0, 1},
+        {"swung straight onto it", {0, 0}, -90, 2},
+        {"moved off a little", {0, 0.25f}, -90, 2},
+        {"and back a little", {0, 0.05f}, -90, 3},
+        {"a jump across the sky", {19.2f, 0}, -90, 3},
+        {"and back onto it", {0, 0}, -90, 4},
+        {"turned past it", {0, 0}, -120, 4},
+        {"and back the other way", {0, 0}, -95, 5},
+    };
+    for (BodyType type : {BodyType::Dynamic, BodyType::Kinematic}) {
+        const char* kind = type == BodyType::Dynamic ? "dynamic" : "kinematic";
+        SceneObject* target = Object("Target", {1, 0});
+        Shape<BoxCollider2D>(target, false)->SetSize({0.2f, 0.2f});
+        auto* log = target->AddComponent<ContactLog>();
+        SceneObject* arrow = Object("Arrow", {0, 0});
+        RigidBody2D* rb = Body(arrow, type);
+        auto* tip = Shape<CircleCollider2D>(arrow, true);
+        tip->SetRadius(0.1f);
+        tip->SetOffset({0, 1});
+        for (const Placement& p : placements) {
+            // Through the body, as the arrow's arc does, and again through the transform.
+            rb->SetPosition(p.at);
+            rb->SetRotation(p.degrees);
+            Steps(1);
+            EXPECT_EQ(log->triggers, p.targetTriggers) << kind << ": " << p.what;
+            EXPECT_NEAR(rb->rotation(), p.degrees, 1e-3f) << kind << ": " << p.what;
+        }
+        for (const Placement& p : placements) {
+            arrow->transform().SetPosition(Vec3(p.at, 0));
+            arrow->transform().SetEulerAngles({0, 0, p.degrees});
+            Steps(1);
+        }
+        EXPECT_EQ(log->triggers, 2 * placements[std::size(placements) - 1].targetTriggers) << kind;
+        run.world().Destroy(target);
+        run.world().Destroy(arrow);
+        Steps(1);
+    }
+}
+
 TEST_F(PhysicsTest, MovingAnObjectToAnotherLayerRefiltersItsContacts) {
     Physics2D::IgnoreLayerCollision(0, 9);
     SceneObject* strip = Object("Strip", {0, 0});

@@ -17,11 +17,16 @@ namespace {
 // afterwards, so hooks that enable or disable animators mid-step are safe.
 template <class T>
 struct Registry {
+    static constexpr std::size_t kRoom = 1024;
     std::vector<T*> items;
     int stepping = 0;
     bool holes = false;
 
-    void Add(T* t) { items.push_back(t); }
+    void Add(T* t) {
+        // Room for every animated copy of a busy scene's pools, made with the first member.
+        if (items.capacity() == 0) items.reserve(kRoom);
+        items.push_back(t);
+    }
     void Remove(T* t) {
         auto it = std::find(items.begin(), items.end(), t);
         if (it == items.end()) return;

@@ -14,6 +14,9 @@ namespace {
 
 AudioSystem* g_system = nullptr;
 constexpr std::size_t kMostPlaysKept = 4096;
+// Room for the names of every object and clip a game plays sounds with.
+constexpr std::size_t kNameBlockBytes = 16 * 1024;
+constexpr std::size_t kNamesKept = 512;
 
 }  // namespace
 
@@ -100,7 +103,14 @@ AudioSystem::AudioSystem(bool openDevice) {
     if (!backend_) backend_ = audio_detail::MakeNullBackend();
     voices_.reserve(64);
     // The record is bounded (it drops its older half when full): all of it is made at once.
-    if (!backend_->isDevice()) plays_.reserve(kMostPlaysKept);
+    if (!backend_->isDevice()) {
+        plays_.reserve(kMostPlaysKept);
+        names_.reserve(kNamesKept);
+        nameBlocks_.reserve(16);
+        nameBlocks_.push_back(std::make_unique<char[]>(kNameBlockBytes));
+        nameNext_ = nameBlocks_.back().get();
+        nameLeft_ = kNameBlockBytes;
+    }
     previous_ = g_system;
     g_system = this;
 }
@@ -121,9 +131,20 @@ AudioSystem::Voice* AudioSystem::Find(int voice) {
 }
 
 std::string_view AudioSystem::Keep(std::string_view name) {
-    auto it = names_.find(name);
-    if (it == names_.end()) it = names_.emplace(name).first;
-    return *it;
+    const auto it = std::lower_bound(names_.begin(), names_.end(), name);
+    if (it != names_.end() && *it == name) return *it;
+    if (name.size() > nameLeft_) {
+        const std::size_t size = std::max(kNameBlockBytes, name.size());
+        nameBlocks_.push_back(std::make_unique<char[]>(size));
+        nameNext_ = nameBlocks_.back().get();
+        nameLeft_ = size;
+    }
+    const std::string_view kept(nameNext_, name.size());
+    std::copy(name.begin(), name.end(), nameNext_);
+    nameNext_ += name.size();
+    nameLeft_ -= name.size();
+    names_.insert(it, kept);
+    return kept;
 }
 
 void AudioSystem::Prune() {

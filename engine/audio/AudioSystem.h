@@ -6,7 +6,6 @@
 // after its clip's length of (unscaled) game time.
 #include <cstddef>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,13 +74,17 @@ private:
     Voice* Find(int voice);
     void Prune();
     // One copy of each name a recorded sound mentions: a game plays the same few sounds over and
-    // over, and recording them must not build a string per sound.
+    // over, and recording them must not build a string per sound. The copies go into blocks made
+    // up front and never moved, so the first play of each sound does not reach the heap either.
     std::string_view Keep(std::string_view name);
 
     std::unique_ptr<audio_detail::Backend> backend_;
     std::vector<Voice> voices_;
     std::vector<AudioPlay> plays_;
-    std::set<std::string, std::less<>> names_;
+    std::vector<std::string_view> names_;  // sorted
+    std::vector<std::unique_ptr<char[]>> nameBlocks_;
+    char* nameNext_ = nullptr;  // the unused end of the last block
+    std::size_t nameLeft_ = 0;
     int nextVoice_ = 1;
     AudioSystem* previous_ = nullptr;
 };

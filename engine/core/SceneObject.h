@@ -71,6 +71,9 @@ public:
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& other) const;
     const std::vector<Transform*>& children() const { return children_; }
+    // Makes room for this many children, so that objects parented here later (an arrow put on its
+    // bow) do not make the list grow while a round is played.
+    void ReserveChildren(std::size_t count) { children_.reserve(count); }
     Transform& root();
 
     // Bumped on every change of this transform or any parent; lets other systems (physics) see writes.

@@ -17,6 +17,9 @@ struct Registry {
     std::size_t live = 0;
     bool holes = false;
 };
+// Room for the renderers of a busy scene, made with the first one.
+constexpr std::size_t kRoom = 2048;
+
 Registry& R() {
     static Registry r;
     return r;
@@ -34,6 +37,19 @@ void SpriteRenderer::OnEnable() {
     if (listIndex_ < r.list.size() && r.list[listIndex_] == this) return;
     // Layer values may have been defined after this component was loaded.
     sortingLayerValue_ = SortingLayers::Has(sortingLayer_) ? SortingLayers::ValueOf(sortingLayer_) : sortingLayerValue_;
+    // Holes are closed where the list is drawn, and a run that does not draw would let it grow
+    // with every renderer shown: they are closed here too before it has to grow, keeping the order.
+    if (r.holes && r.list.size() == r.list.capacity()) {
+        std::size_t n = 0;
+        for (SpriteRenderer* s : r.list) {
+            if (!s) continue;
+            s->listIndex_ = n;
+            r.list[n++] = s;
+        }
+        r.list.resize(n);
+        r.holes = false;
+    }
+    if (r.list.capacity() == 0) r.list.reserve(kRoom);
     listIndex_ = r.list.size();
     r.list.push_back(this);
     ++r.live;

@@ -11,14 +11,17 @@
 namespace engine {
 
 // ---------------------------------------------------------------------------------------------
-// Coroutine frame pool: size classes of 64 bytes up to 4 KiB, each a free list refilled in blocks.
-// Frames are never handed back to the heap, so a game that keeps starting the same routines
-// stops allocating after its first rounds.
+// Coroutine frame pool: size classes of 64 bytes up to 4 KiB, each a free list refilled in blocks
+// of 64 KiB (at least 16 frames), the classes up to 1 KiB given 16 frames each up front. Frames are never handed back to the heap, so a game that keeps
+// starting the same routines stops allocating after its first rounds; most routines are small, and
+// one block holds the ones a whole busy round has waiting at once.
 namespace routine_detail {
 namespace {
 constexpr std::size_t kGranule = 64;
 constexpr std::size_t kClasses = 64;  // up to 4096 bytes
-constexpr std::size_t kBlockFrames = 16;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kLeastBlockFrames = 16;
+constexpr std::size_t kPrefilledClasses = 16;
 
 struct FreeNode {
     FreeNode* next;
@@ -28,6 +31,17 @@ std::size_t g_inUse = 0;
 std::size_t g_fromHeap = 0;
 
 std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+
+// Files `frames` frames of class c, cut from one block, on the class's free list.
+void Refill(std::size_t c, std::size_t frames) {
+    const std::size_t frameSize = (c + 1) * kGranule;
+    auto* block = static_cast<char*>(::operator new(frameSize * frames));
+    for (std::size_t i = 0; i < frames; ++i) {
+        auto* node = reinterpret_cast<FreeNode*>(block + i * frameSize);
+        node->next = g_free[c];
+        g_free[c] = node;
+    }
+}
 }  // namespace
 
 void* AllocateFrame(std::size_t size) {
@@ -36,15 +50,14 @@ void* AllocateFrame(std::size_t size) {
         ++g_fromHeap;
         return ::operator new(size);
     }
-    if (!g_free[c]) {
-        const std::size_t frameSize = (c + 1) * kGranule;
-        auto* block = static_cast<char*>(::operator new(frameSize * kBlockFrames));
-        for (std::size_t i = 0; i < kBlockFrames; ++i) {
-            auto* node = reinterpret_cast<FreeNode*>(block + i * frameSize);
-            node->next = g_free[c];
-            g_free[c] = node;
-        }
-    }
+    // A routine run for the first time late in a round (an archer's death) must not reach the
+    // heap either: every class up to 1 KiB gets its first frames with the first routine.
+    static const bool prefilled = [] {
+        for (std::size_t k = 0; k < kPrefilledClasses; ++k) Refill(k, kLeastBlockFrames);
+        return true;
+    }();
+    (void)prefilled;
+    if (!g_free[c]) Refill(c, std::max(kLeastBlockFrames, kBlockBytes / ((c + 1) * kGranule)));
     FreeNode* node = g_free[c];
     g_free[c] = node->next;
     ++g_inUse;
@@ -81,6 +94,7 @@ namespace {
 Scheduler* g_current = nullptr;
 std::uint32_t g_nextId = 1;
 constexpr double kTimeEpsilon = 1e-6;
+constexpr std::size_t kRoomForRoutines = 1024;
 }  // namespace
 
 bool RoutineHandle::finished() const {
@@ -124,8 +138,11 @@ Scheduler* Scheduler::WithId(std::uint32_t id) {
 
 Scheduler::Scheduler(Clock& clock) : clock_(clock), id_(g_nextId++) {
     LiveSchedulers().push_back(this);
-    order_.reserve(256);
-    free_.reserve(256);
+    // Room for what a busy game has waiting at once (every pooled copy with a timer or two), so
+    // that a round that keeps getting busier does not grow these lists while it is played.
+    slots_.reserve(kRoomForRoutines);
+    order_.reserve(2 * kRoomForRoutines);
+    free_.reserve(kRoomForRoutines);
     runningStack_.reserve(16);
 }
 
@@ -184,7 +201,7 @@ void Scheduler::Resume(std::uint32_t index) {
         s.handle.resume();
     }
     runningStack_.pop_back();
-    Slot& s = slots_[index];  // the deque may have grown while the routine ran
+    Slot& s = slots_[index];  // the list may have grown while the routine ran
     s.running = false;
     if (s.stopRequested) {
         Release(index);

@@ -2,7 +2,6 @@
 // Runs the timed routines of one application. Routines are resumed at fixed points of the frame
 // (see Application::Frame); within one point they resume in the order they were started.
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "engine/routine/Routine.h"
@@ -69,7 +68,9 @@ private:
 
     Clock& clock_;
     std::uint32_t id_;
-    std::deque<Slot> slots_;
+    // Indexed by slot; no reference into it is kept across a resume, as a routine that runs may
+    // start others and make it grow.
+    std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     // (slot, generation) pairs in start order; entries of ended routines are removed after each pass.
     std::vector<std::uint32_t> order_;

@@ -45,6 +45,10 @@ void Play(engine::AudioSource* source, const engine::AudioClip* clip, float volu
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kArrowsOnBow = 8;
+}  // namespace
+
 void EnemyController2_::OnCreate() {
     spawnEnemyId = engine::Animator::StringToHash("SpawnEnemy");
     enemyDeathId = engine::Animator::StringToHash("EnemyDeath");
@@ -69,6 +73,8 @@ void EnemyController2_::OnStart() {
     _scoreTextSpawn_ = _enemyTransform->Find("ScoreTextSpawn");
     _playerTransform = S::Player_ ? &S::Player_->transform() : nullptr;
     if (!_bowTransform_) engine::Log::Error("An archer has no bow (first child), it never aims: " + self.name());
+    // The bow holds the arrow it loads, and those left on it when the archer went down loading.
+    if (_bowTransform_) _bowTransform_->ReserveChildren(static_cast<std::size_t>(_bowTransform_->childCount()) + kArrowsOnBow);
     if (!_bowBaseAnim_) engine::Log::Error("An archer has no animator, it never rises: " + self.name());
     if (!_scoreTextSpawn_) engine::Log::Error("An archer has no child ScoreTextSpawn: " + self.name());
     AssignVariables_();

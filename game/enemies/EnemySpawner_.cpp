@@ -9,6 +9,8 @@
 
 void EnemySpawner_::OnCreate() {
     _deactivatedEnemyList_ = object().world().FindAllWithTag("Enemy");
+    // Every archer may be active at once.
+    _activatedEnemyList_.reserve(_deactivatedEnemyList_.size());
     AttachControllerToEnemies_();
     _isFirstEnemy_ = true;
 }
@@ -70,6 +72,12 @@ void EnemySpawner_::RemoveEnemyFromActivatedList_(engine::SceneObject* enemy_) {
 }
 
 std::vector<engine::SceneObject*> EnemySpawner_::GetActiveEnemies_(int numberOfEnemies_) const {
+    std::vector<engine::SceneObject*> out;
+    GetActiveEnemies_(numberOfEnemies_, out);
+    return out;
+}
+
+void EnemySpawner_::GetActiveEnemies_(int numberOfEnemies_, std::vector<engine::SceneObject*>& out) const {
     const std::size_t n = std::min(_activatedEnemyList_.size(), static_cast<std::size_t>(std::max(0, numberOfEnemies_)));
-    return {_activatedEnemyList_.begin(), _activatedEnemyList_.begin() + static_cast<std::ptrdiff_t>(n)};
+    out.assign(_activatedEnemyList_.begin(), _activatedEnemyList_.begin() + static_cast<std::ptrdiff_t>(n));
 }

@@ -28,6 +28,8 @@ public:
     int GetNumberOfActiveEnemies_() const { return static_cast<int>(_activatedEnemyList_.size()); }
     // The longest-active archers first; all of them when fewer are active.
     std::vector<engine::SceneObject*> GetActiveEnemies_(int numberOfEnemies_) const;
+    // The same into `out` (cleared first), which keeps its room from one call to the next.
+    void GetActiveEnemies_(int numberOfEnemies_, std::vector<engine::SceneObject*>& out) const;
     void AttachControllerToEnemies_();
 
     void OnCreate() override;

@@ -33,6 +33,10 @@ void EggButtonScript_::OnCreate() {
     if (_eggButton_) _eggButton_->onClick().AddListener([this] { DropEgg_(); });
 }
 
+namespace {
+constexpr std::size_t kResultsRoom = 64;
+}  // namespace
+
 bool EggButtonScript_::MouseOverEggButton() {
     engine::EventSystem* events = engine::EventSystem::current();
     if (!events) return false;
@@ -42,6 +46,8 @@ bool EggButtonScript_::MouseOverEggButton() {
 }
 
 void EggButtonScript_::OnStart() {
+    // Room for every graphic under the pointer, so that looking under it never grows the list.
+    _results.reserve(kResultsRoom);
     _gameUIAnim = StoredComponents_::GameUI_ ? StoredComponents_::GameUI_->object().GetComponent<engine::Animator>() : nullptr;
 }
 

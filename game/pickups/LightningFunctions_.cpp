@@ -21,6 +21,13 @@ void SetTrigger(engine::Animator* animator, std::string_view trigger) {
 
 }  // namespace
 
+void LightningFunctions_::OnStart() {
+    // A strike takes at most every archer of the scene.
+    if (const EnemySpawner_* spawner = StoredComponents_::EnemySpawnerScript_) {
+        struck_.reserve(spawner->_activatedEnemyList_.size() + spawner->_deactivatedEnemyList_.size());
+    }
+}
+
 void LightningFunctions_::TriggerLightning_(int numberOfEnemiesToBeDestroyed_) {
     // A strike stopped from outside leaves a finished handle behind; that is no running strike.
     if (LightningRoutine_ && !LightningRoutine_.finished()) return;
@@ -32,9 +39,10 @@ engine::Routine LightningFunctions_::TriggerLightningRoutine_(int numberOfEnemie
     engine::Animator* sky = S::BackGround_ ? S::BackGround_->GetComponent<engine::Animator>() : nullptr;
     SetTrigger(sky, "TriggerDarkening");
     co_await engine::Seconds(1.0f);
-    const std::vector<engine::SceneObject*> enemies =
-        S::EnemySpawnerScript_ ? S::EnemySpawnerScript_->GetActiveEnemies_(numberOfEnemiesToBeDestroyed_) : std::vector<engine::SceneObject*>{};
-    for (engine::SceneObject* enemy : enemies) {
+    struck_.clear();
+    if (S::EnemySpawnerScript_) S::EnemySpawnerScript_->GetActiveEnemies_(numberOfEnemiesToBeDestroyed_, struck_);
+    for (std::size_t i = 0; i < struck_.size(); ++i) {
+        engine::SceneObject* enemy = struck_[i];
         EnemyController2_* archer = enemy ? enemy->GetComponent<EnemyController2_>() : nullptr;
         if (!archer || !archer->GetBowStatus_()) continue;
         if (!enemy->transform().Find("LightningBoltAnimationObject") || !enemy->transform().Find("LightningOrbAnimationObject")) {

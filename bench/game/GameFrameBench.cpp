@@ -27,11 +27,13 @@ static void BM_RunningRoundFrame(benchmark::State& state) {
         round.Frame();
         ++frames;
     }
+    // Read before the counters below are filled in: their map allocates.
+    const long long allocs = bench::AllocationCount() - before;
     const double cpu = bench::ThreadCpuMicroseconds() - cpuBefore;
     const GameController_* gc = StoredComponents_::GameController_;
     state.counters["frame_us"] = benchmark::Counter(cpu / static_cast<double>(frames));
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
@@ -58,10 +60,12 @@ static void BM_RoundWithEggsFrame(benchmark::State& state) {
     const long long before = bench::AllocationCount();
     const double cpuBefore = bench::ThreadCpuMicroseconds();
     for (auto _ : state) step();
+    // Read before the counters below are filled in: their map allocates.
+    const long long allocs = bench::AllocationCount() - before;
     const double frames = static_cast<double>(state.iterations());
     const GameController_* gc = StoredComponents_::GameController_;
     state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_RoundWithEggsFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
@@ -89,10 +93,12 @@ static void BM_BotPlaysFrame(benchmark::State& state) {
     const long long before = bench::AllocationCount();
     const double cpuBefore = bench::ThreadCpuMicroseconds();
     for (auto _ : state) step();
+    // Read before the counters below are filled in: their map allocates.
+    const long long allocs = bench::AllocationCount() - before;
     const double frames = static_cast<double>(state.iterations());
     const GameController_* gc = StoredComponents_::GameController_;
     state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
     state.counters["bot_allocs_per_frame"] = benchmark::Counter(static_cast<double>(botAllocs) / frames);
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
@@ -124,8 +130,10 @@ static void BM_ShopSwipeFrame(benchmark::State& state) {
 
     const long long before = bench::AllocationCount();
     for (auto _ : state) step();
+    // Read before the counters below are filled in: their map allocates.
+    const long long allocs = bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ShopSwipeFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 

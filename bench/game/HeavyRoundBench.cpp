@@ -12,6 +12,7 @@
 #include "GameRound.h"
 #include "engine/base/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody2D.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
@@ -119,6 +120,11 @@ static void BM_HeavyRoundFrame(benchmark::State& state) {
     // Every pool goes round at least once; caches and queues reach their sizes.
     for (int i = 0; i < 900; ++i) feedFrame();
 
+    auto notices = [] {
+        const engine::PhysicsSystem* physics = engine::PhysicsSystem::Current();
+        return physics ? physics->stats().triggerNotices + physics->stats().collisionNotices : 0;
+    };
+    const std::size_t noticesBefore = notices();
     long long frames = 0;
     const long long before = bench::AllocationCount();
     const double cpuBefore = bench::ThreadCpuMicroseconds();
@@ -126,15 +132,20 @@ static void BM_HeavyRoundFrame(benchmark::State& state) {
         feedFrame();
         ++frames;
     }
+    // Read before the counters below are filled in: their map allocates.
+    const long long allocs = bench::AllocationCount() - before;
     const double cpu = bench::ThreadCpuMicroseconds() - cpuBefore;
     int thirdStage = 0;
     for (EnemyController2_* c : archers) thirdStage += c->_thirdUpgradeSet_ && c->GetBowStatus_();
     const GameController_* gc = S::GameController_;
     state.counters["frame_us"] = benchmark::Counter(cpu / static_cast<double>(frames));
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
     state.counters["archers_third_stage"] = thirdStage;
     state.counters["arrows_out"] = ArrowsOut();
+    // Contact notices told in the timed frames: the same from one build to the next unless what
+    // touches what changed.
+    state.counters["notices"] = static_cast<double>(notices() - noticesBefore);
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_HeavyRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);

@@ -39,9 +39,11 @@ static void BM_MenuWalkedByKeysFrame(benchmark::State& state) {
     const long long before = bench::AllocationCount();
     const double cpuBefore = bench::ThreadCpuMicroseconds();
     for (auto _ : state) step();
+    // Read before the counters below are filled in: their map allocates.
+    const long long allocs = bench::AllocationCount() - before;
     const double frames = static_cast<double>(state.iterations());
     state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
     state.counters["focused"] = events && events->focused() ? 1 : 0;
 }
 BENCHMARK(BM_MenuWalkedByKeysFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
@@ -74,10 +76,12 @@ static void BM_RoundFlownByKeysFrame(benchmark::State& state) {
     const long long before = bench::AllocationCount();
     const double cpuBefore = bench::ThreadCpuMicroseconds();
     for (auto _ : state) step();
+    // Read before the counters below are filled in: their map allocates.
+    const long long allocs = bench::AllocationCount() - before;
     const double frames = static_cast<double>(state.iterations());
     const GameController_* gc = StoredComponents_::GameController_;
     state.counters["frame_us"] = benchmark::Counter((bench::ThreadCpuMicroseconds() - cpuBefore) / frames);
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / frames);
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_RoundFlownByKeysFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);

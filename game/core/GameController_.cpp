@@ -73,7 +73,7 @@ void GameController_::OnCreate() {
 
 void GameController_::AttachScriptsToThis_() { object().AddComponent<StoredComponents_>(); }
 
-void GameController_::OnStart() { StartRoutine(FirstFrameRoutine_()); }
+void GameController_::OnStart() { StartRoutine(FirstFrameRoutine()); }
 
 void GameController_::AssignVariables_() {
     const RemoteSettingsManager& values = tuning::Current();
@@ -102,7 +102,7 @@ void GameController_::AssignVariables_() {
     }
 }
 
-engine::Routine GameController_::FirstFrameRoutine_() {
+engine::Routine GameController_::FirstFrameRoutine() {
     _showDailyRewards = false;
     AssignVariables_();
     if (DataController_::_dailyRewardClaims <= 4) {

@@ -84,7 +84,7 @@ private:
     void AttachScriptsToThis_();
     void AssignVariables_();
 
-    engine::Routine FirstFrameRoutine_();
+    engine::Routine FirstFrameRoutine();
     engine::Routine StartGameRoutine_();
     engine::Routine WaitForPlayersFirstInput_();
     engine::Routine GameOverRoutine_();

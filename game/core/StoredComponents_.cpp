@@ -146,23 +146,23 @@ engine::SceneObject* StoredComponents_::PrivacyPolicyButton_ = nullptr;
 engine::SceneObject* StoredComponents_::PrivacyButton_ = nullptr;
 engine::SceneObject* StoredComponents_::FeedBackButton_ = nullptr;
 
-const engine::Template* StoredComponents_::ArrowPrefab_ = nullptr;
-const engine::Template* StoredComponents_::EggTokenHolderPrefab_ = nullptr;
-const engine::Template* StoredComponents_::LightningEggTokenPrefab_ = nullptr;
-const engine::Template* StoredComponents_::EggPrefab_ = nullptr;
-const engine::Template* StoredComponents_::AirFlapAnimationObjectPrefab_ = nullptr;
-const engine::Template* StoredComponents_::AirArrowAnimationObjectPrefab_ = nullptr;
-const engine::Template* StoredComponents_::CoinPrefab_ = nullptr;
-const engine::Template* StoredComponents_::GameOverCoinPrefab_ = nullptr;
-const engine::Template* StoredComponents_::KillStreak1Prefab_ = nullptr;
-const engine::Template* StoredComponents_::KillStreak2Prefab_ = nullptr;
-const engine::Template* StoredComponents_::KillStreak3Prefab_ = nullptr;
-const engine::Template* StoredComponents_::KillStreak4Prefab_ = nullptr;
-const engine::Template* StoredComponents_::KillStreak5Prefab_ = nullptr;
-const engine::Template* StoredComponents_::EnemyLevelUpPrefab_ = nullptr;
-const engine::Template* StoredComponents_::Cloud1Prefab_ = nullptr;
-const engine::Template* StoredComponents_::Cloud2Prefab_ = nullptr;
-const engine::Template* StoredComponents_::Cloud3Prefab_ = nullptr;
+const engine::Template* StoredComponents_::ArrowPrefab = nullptr;
+const engine::Template* StoredComponents_::EggTokenHolderPrefab = nullptr;
+const engine::Template* StoredComponents_::LightningEggTokenPrefab = nullptr;
+const engine::Template* StoredComponents_::EggPrefab = nullptr;
+const engine::Template* StoredComponents_::AirFlapAnimationObjectPrefab = nullptr;
+const engine::Template* StoredComponents_::AirArrowAnimationObjectPrefab = nullptr;
+const engine::Template* StoredComponents_::CoinPrefab = nullptr;
+const engine::Template* StoredComponents_::GameOverCoinPrefab = nullptr;
+const engine::Template* StoredComponents_::KillStreak1Prefab = nullptr;
+const engine::Template* StoredComponents_::KillStreak2Prefab = nullptr;
+const engine::Template* StoredComponents_::KillStreak3Prefab = nullptr;
+const engine::Template* StoredComponents_::KillStreak4Prefab = nullptr;
+const engine::Template* StoredComponents_::KillStreak5Prefab = nullptr;
+const engine::Template* StoredComponents_::EnemyLevelUpPrefab = nullptr;
+const engine::Template* StoredComponents_::Cloud1Prefab = nullptr;
+const engine::Template* StoredComponents_::Cloud2Prefab = nullptr;
+const engine::Template* StoredComponents_::Cloud3Prefab = nullptr;
 
 ::GameController_* StoredComponents_::GameController_ = nullptr;
 
@@ -234,18 +234,18 @@ engine::SceneObject* StoredComponents_::DailyRewardsBottomUI = nullptr;
 engine::SceneObject* StoredComponents_::DailyRewardsPanelsContainer = nullptr;
 engine::SceneObject* StoredComponents_::DailyRewardCollectButton = nullptr;
 
-StoredComponents_* StoredComponents_::_current_ = nullptr;
+StoredComponents_* StoredComponents_::current_ = nullptr;
 std::array<engine::TextField*, 5> StoredComponents_::GameOverScoreTextList_{};
 std::array<engine::SceneObject*, 5> StoredComponents_::GameOverScoreImageList_{};
 
 void StoredComponents_::OnDestroy() {
     // What this registry pointed at goes with its scene; nothing may reach it through a stale entry.
-    if (_current_ != this) return;
-    _current_ = nullptr;
-    ForgetScene_();
+    if (current_ != this) return;
+    current_ = nullptr;
+    ForgetScene();
 }
 
-void StoredComponents_::ForgetScene_() {
+void StoredComponents_::ForgetScene() {
     AdManagerScript_ = nullptr;
     EnemySpawnerScript_ = nullptr;
     CloudSpawnerScript_ = nullptr;
@@ -314,23 +314,23 @@ void StoredComponents_::ForgetScene_() {
     PrivacyPolicyButton_ = nullptr;
     PrivacyButton_ = nullptr;
     FeedBackButton_ = nullptr;
-    ArrowPrefab_ = nullptr;
-    EggTokenHolderPrefab_ = nullptr;
-    LightningEggTokenPrefab_ = nullptr;
-    EggPrefab_ = nullptr;
-    AirFlapAnimationObjectPrefab_ = nullptr;
-    AirArrowAnimationObjectPrefab_ = nullptr;
-    CoinPrefab_ = nullptr;
-    GameOverCoinPrefab_ = nullptr;
-    KillStreak1Prefab_ = nullptr;
-    KillStreak2Prefab_ = nullptr;
-    KillStreak3Prefab_ = nullptr;
-    KillStreak4Prefab_ = nullptr;
-    KillStreak5Prefab_ = nullptr;
-    EnemyLevelUpPrefab_ = nullptr;
-    Cloud1Prefab_ = nullptr;
-    Cloud2Prefab_ = nullptr;
-    Cloud3Prefab_ = nullptr;
+    ArrowPrefab = nullptr;
+    EggTokenHolderPrefab = nullptr;
+    LightningEggTokenPrefab = nullptr;
+    EggPrefab = nullptr;
+    AirFlapAnimationObjectPrefab = nullptr;
+    AirArrowAnimationObjectPrefab = nullptr;
+    CoinPrefab = nullptr;
+    GameOverCoinPrefab = nullptr;
+    KillStreak1Prefab = nullptr;
+    KillStreak2Prefab = nullptr;
+    KillStreak3Prefab = nullptr;
+    KillStreak4Prefab = nullptr;
+    KillStreak5Prefab = nullptr;
+    EnemyLevelUpPrefab = nullptr;
+    Cloud1Prefab = nullptr;
+    Cloud2Prefab = nullptr;
+    Cloud3Prefab = nullptr;
     GameController_ = nullptr;
     MainMenu_ = nullptr;
     GameUI_ = nullptr;
@@ -401,14 +401,14 @@ void StoredComponents_::ForgetScene_() {
 }
 
 void StoredComponents_::OnCreate() {
-    _current_ = this;
+    current_ = this;
     AttachScriptsToThis_();
     setupComponents_();
     checkForNullObjects_();
     SetUpLists_();
 }
 
-engine::SceneObject* StoredComponents_::FindObject_(const char* name) { return object().world().Find(name); }
+engine::SceneObject* StoredComponents_::FindObject(const char* name) { return object().world().Find(name); }
 
 namespace {
 // Adds a component to an object the scene must have; a missing one is reported by the null check.
@@ -455,9 +455,9 @@ void StoredComponents_::AttachScriptsToThis_() {
 
 void StoredComponents_::setupComponents_() {
     using engine::Resources;
-    auto text = [&](const char* name) { return Note(ComponentOf<engine::TextField>(FindObject_(name))); };
-    auto find = [&](const char* name) { return Note(FindObject_(name)); };
-    auto canvas = [&](const char* name) { return Note(ComponentOf<engine::Canvas>(FindObject_(name))); };
+    auto text = [&](const char* name) { return Note(ComponentOf<engine::TextField>(FindObject(name))); };
+    auto find = [&](const char* name) { return Note(FindObject(name)); };
+    auto canvas = [&](const char* name) { return Note(ComponentOf<engine::Canvas>(FindObject(name))); };
     auto prefab = [&](const char* path) { return Note(Resources::Load<engine::Template>(path)); };
     auto sound = [&](const char* path) { return Note(Resources::Load<engine::AudioClip>(path)); };
 
@@ -516,8 +516,8 @@ void StoredComponents_::setupComponents_() {
     Note(AddTo<::CloseConnectionWarningButtonScript_>(CloseConnectionWarningButton_));
 
     // 2d. Toggles.
-    SfxToggle_ = Note(ComponentOf<engine::Toggle>(FindObject_("SFXToggle")));
-    MusicToggle_ = Note(ComponentOf<engine::Toggle>(FindObject_("MusicToggle")));
+    SfxToggle_ = Note(ComponentOf<engine::Toggle>(FindObject("SFXToggle")));
+    MusicToggle_ = Note(ComponentOf<engine::Toggle>(FindObject("MusicToggle")));
 
     // 2e. Privacy and feedback buttons.
     PrivacyConsentAgreeButton_ = find("PrivacyConsentAgreeButton");
@@ -532,23 +532,23 @@ void StoredComponents_::setupComponents_() {
     Note(AddTo<::FeedbackButtonScript_>(FeedBackButton_));
 
     // 2f. Templates.
-    ArrowPrefab_ = prefab("Prefabs/Arrow");
-    EggTokenHolderPrefab_ = prefab("Prefabs/EggTokenHolder");
-    LightningEggTokenPrefab_ = prefab("Prefabs/LightningEggToken");
-    EggPrefab_ = prefab("Prefabs/Egg");
-    AirFlapAnimationObjectPrefab_ = prefab("Prefabs/AirFlapAnimationObject");
-    AirArrowAnimationObjectPrefab_ = prefab("Prefabs/AirArrowAnimationObject");
-    CoinPrefab_ = prefab("Prefabs/Coin");
-    GameOverCoinPrefab_ = prefab("Prefabs/GameOverCoin");
-    KillStreak1Prefab_ = prefab("Prefabs/KillStreak1");
-    KillStreak2Prefab_ = prefab("Prefabs/KillStreak2");
-    KillStreak3Prefab_ = prefab("Prefabs/KillStreak3");
-    KillStreak4Prefab_ = prefab("Prefabs/KillStreak4");
-    KillStreak5Prefab_ = prefab("Prefabs/KillStreak5");
-    EnemyLevelUpPrefab_ = prefab("Prefabs/EnemyLevelUp");
-    Cloud1Prefab_ = prefab("Prefabs/Cloud1");
-    Cloud2Prefab_ = prefab("Prefabs/Cloud2");
-    Cloud3Prefab_ = prefab("Prefabs/Cloud3");
+    ArrowPrefab = prefab("Prefabs/Arrow");
+    EggTokenHolderPrefab = prefab("Prefabs/EggTokenHolder");
+    LightningEggTokenPrefab = prefab("Prefabs/LightningEggToken");
+    EggPrefab = prefab("Prefabs/Egg");
+    AirFlapAnimationObjectPrefab = prefab("Prefabs/AirFlapAnimationObject");
+    AirArrowAnimationObjectPrefab = prefab("Prefabs/AirArrowAnimationObject");
+    CoinPrefab = prefab("Prefabs/Coin");
+    GameOverCoinPrefab = prefab("Prefabs/GameOverCoin");
+    KillStreak1Prefab = prefab("Prefabs/KillStreak1");
+    KillStreak2Prefab = prefab("Prefabs/KillStreak2");
+    KillStreak3Prefab = prefab("Prefabs/KillStreak3");
+    KillStreak4Prefab = prefab("Prefabs/KillStreak4");
+    KillStreak5Prefab = prefab("Prefabs/KillStreak5");
+    EnemyLevelUpPrefab = prefab("Prefabs/EnemyLevelUp");
+    Cloud1Prefab = prefab("Prefabs/Cloud1");
+    Cloud2Prefab = prefab("Prefabs/Cloud2");
+    Cloud3Prefab = prefab("Prefabs/Cloud3");
 
     // 2g. The round controller.
     GameController_ = Note(object().world().FindComponent<::GameController_>());

@@ -145,23 +145,23 @@ public:
     static engine::SceneObject* FeedBackButton_;
 
     // Object templates ("Prefabs/<name>"), the pools' sources.
-    static const engine::Template* ArrowPrefab_;
-    static const engine::Template* EggTokenHolderPrefab_;
-    static const engine::Template* LightningEggTokenPrefab_;
-    static const engine::Template* EggPrefab_;
-    static const engine::Template* AirFlapAnimationObjectPrefab_;
-    static const engine::Template* AirArrowAnimationObjectPrefab_;
-    static const engine::Template* CoinPrefab_;
-    static const engine::Template* GameOverCoinPrefab_;
-    static const engine::Template* KillStreak1Prefab_;
-    static const engine::Template* KillStreak2Prefab_;
-    static const engine::Template* KillStreak3Prefab_;
-    static const engine::Template* KillStreak4Prefab_;
-    static const engine::Template* KillStreak5Prefab_;
-    static const engine::Template* EnemyLevelUpPrefab_;
-    static const engine::Template* Cloud1Prefab_;
-    static const engine::Template* Cloud2Prefab_;
-    static const engine::Template* Cloud3Prefab_;
+    static const engine::Template* ArrowPrefab;
+    static const engine::Template* EggTokenHolderPrefab;
+    static const engine::Template* LightningEggTokenPrefab;
+    static const engine::Template* EggPrefab;
+    static const engine::Template* AirFlapAnimationObjectPrefab;
+    static const engine::Template* AirArrowAnimationObjectPrefab;
+    static const engine::Template* CoinPrefab;
+    static const engine::Template* GameOverCoinPrefab;
+    static const engine::Template* KillStreak1Prefab;
+    static const engine::Template* KillStreak2Prefab;
+    static const engine::Template* KillStreak3Prefab;
+    static const engine::Template* KillStreak4Prefab;
+    static const engine::Template* KillStreak5Prefab;
+    static const engine::Template* EnemyLevelUpPrefab;
+    static const engine::Template* Cloud1Prefab;
+    static const engine::Template* Cloud2Prefab;
+    static const engine::Template* Cloud3Prefab;
 
     static ::GameController_* GameController_;
 
@@ -251,13 +251,13 @@ public:
     void SetUpLists_();
 
 private:
-    static StoredComponents_* _current_;
-    static void ForgetScene_();
+    static StoredComponents_* current_;
+    static void ForgetScene();
 
     template <class T>
     T* Note(T* reference) {
         _gameObjectList_.push_back(reference);
         return reference;
     }
-    engine::SceneObject* FindObject_(const char* name);
+    engine::SceneObject* FindObject(const char* name);
 };

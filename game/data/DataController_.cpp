@@ -35,7 +35,7 @@ int DataController_::_roundsPlayed = 0;
 int DataController_::_gamesSinceDoubleCoins = 0;
 bool DataController_::_signedInGoogle = false;
 bool DataController_::_restartHome = true;
-nrbf::DateTime DataController_::_lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+nrbf::DateTime DataController_::_lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
 int DataController_::_dailyRewardClaims = 0;
 std::string DataController_::_saveFilePath_;
 PurchasedSkinList DataController_::_purchasedSkins_ = StartingPurchasedSkinList();
@@ -78,13 +78,13 @@ void ShowCoins() {
 }
 }  // namespace
 
-nrbf::DateTime DataController_::InitialDailyRewardClaim_() {
+nrbf::DateTime DataController_::InitialDailyRewardClaim() {
     nrbf::DateTime d;
     nrbf::DateTime::FromCivil(2000, 1, 1, 1, 1, 1, d, nrbf::DateTime::Unspecified);
     return d;
 }
 
-void DataController_::ResetToLaunchValues_() {
+void DataController_::ResetToLaunchValues() {
     _dataController_ = nullptr;
     saveDue = false;
     _highScore_ = 0;
@@ -103,20 +103,20 @@ void DataController_::ResetToLaunchValues_() {
     _gamesSinceDoubleCoins = 0;
     _signedInGoogle = false;
     _restartHome = true;
-    _lastDailyRewardClaim = InitialDailyRewardClaim_();
+    _lastDailyRewardClaim = InitialDailyRewardClaim();
     _dailyRewardClaims = 0;
     _saveFilePath_.clear();
     _purchasedSkins_ = StartingPurchasedSkinList();
     _selectedSkin_ = "DefaultBirdSpriteSheet";
 }
 
-const std::string& DataController_::SaveFilePath_() {
+const std::string& DataController_::SaveFilePath() {
     if (_saveFilePath_.empty()) _saveFilePath_ = (engine::Os::DataDirectory() / PlayerSaveFile::kFileName).string();
     return _saveFilePath_;
 }
 
 void DataController_::Load_() {
-    const PlayerSaveFile file(SaveFilePath_());
+    const PlayerSaveFile file(SaveFilePath());
     PlayerSaveFile::LoadResult r = file.Load();
     if (r.status == PlayerSaveFile::LoadStatus::NoFile) {
         _highScore_ = 0;
@@ -167,7 +167,7 @@ void DataController_::Save_() {
     d._lastDailyRewardClaim = _lastDailyRewardClaim;
     d._dailyRewardClaims = _dailyRewardClaims;
     saveDue = false;
-    const PlayerSaveFile::SaveResult r = PlayerSaveFile(SaveFilePath_()).Save(d);
+    const PlayerSaveFile::SaveResult r = PlayerSaveFile(SaveFilePath()).Save(d);
     // The previous file stays whole and the values stay in memory; the next save tries again.
     if (!r.ok) engine::Log::Warning("The game could not be saved: " + r.reason);
 }
@@ -186,7 +186,7 @@ void DataController_::SetUpPurchasedSkinsList_(const PurchasedSkinList& loadedSk
     }
 }
 
-bool DataController_::IsSkinOwned_(const std::string& skin) {
+bool DataController_::IsSkinOwned(const std::string& skin) {
     for (const auto& [key, owned] : _purchasedSkins_) {
         if (key == skin) return owned;
     }

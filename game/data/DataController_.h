@@ -35,8 +35,8 @@ public:
     static std::string _selectedSkin_;
 
     // Every static field back to its value at program start (a fresh launch; used by tests).
-    static void ResetToLaunchValues_();
-    static nrbf::DateTime InitialDailyRewardClaim_();
+    static void ResetToLaunchValues();
+    static nrbf::DateTime InitialDailyRewardClaim();
 
     static void Load_();
     static void Save_();
@@ -98,7 +98,7 @@ public:
     static bool GetRestartHome() { return _restartHome; }
     static nrbf::DateTime GetDailyRewardLastDateTime() { return _lastDailyRewardClaim; }
     static int GetDailyRewardClaims() { return _dailyRewardClaims; }
-    static bool IsSkinOwned_(const std::string& skin);
+    static bool IsSkinOwned(const std::string& skin);
 
     static void SignInGoogle_(bool silent);
 
@@ -110,5 +110,5 @@ public:
 private:
     static int saveHolds;
     static bool saveDue;
-    static const std::string& SaveFilePath_();
+    static const std::string& SaveFilePath();
 };

@@ -105,7 +105,7 @@ void PlayerControls_::AssignVariables_() {
     _playerRightVelocity = {_playerMovementSpeed_, _playerMovementSpeed_};
     _playerLeftVelocity = {-_playerMovementSpeed_, _playerMovementSpeed_};
     // The template never changes during a scene, and resolving it means walking its file.
-    if (const engine::Template* puff = StoredComponents_::AirFlapAnimationObjectPrefab_) _airTemplateAngles = puff->eulerAngles();
+    if (const engine::Template* puff = StoredComponents_::AirFlapAnimationObjectPrefab) _airTemplateAngles = puff->eulerAngles();
 }
 
 void PlayerControls_::OnUpdate() {
@@ -122,7 +122,7 @@ void PlayerControls_::OnUpdate() {
 
 void PlayerControls_::OnPhysicsStep() {
     if (!_isPlayerAlive_) return;
-    if (!BaseLayerBlocksFlaps_() && _playerClicked) {
+    if (!BaseLayerBlocksFlaps() && _playerClicked) {
         MovePlayer_(CalculateMousePosition_());
         if (_playerAnimator_) _playerAnimator_->SetTrigger(_onClickId);
         _playerClicked = false;
@@ -132,7 +132,7 @@ void PlayerControls_::OnPhysicsStep() {
     if (_playerTransform->position().y > kLowestTiltHeight) RotatePlayerAsTheyFall_();
 }
 
-bool PlayerControls_::BaseLayerBlocksFlaps_() const {
+bool PlayerControls_::BaseLayerBlocksFlaps() const {
     if (!_playerAnimator_ || _playerAnimator_->layerCount() == 0) return false;
     return _playerAnimator_->GetCurrentAnimatorStateInfo(0).tagHash == _animationTagHash;
 }
@@ -145,7 +145,7 @@ void PlayerControls_::CheckIfPlayerDetermined_() {
     const bool beatingHighScore = highScore != 0 && score->_totalScore_ > highScore;
     const bool longFirstRound = highScore == 0 && score->_gameTimerSeconds_ > PlayerDeterminedTime_;
     if (beatingHighScore || longFirstRound) {
-        SetAnimatorBool_(_isPlayerDeterminedId, true);
+        SetAnimatorBool(_isPlayerDeterminedId, true);
         _playerDetermined = true;
     }
 }
@@ -155,19 +155,19 @@ void PlayerControls_::CheckIfPlayerWorried_() {
     if (!spawner) return;
     if (spawner->GetNumberOfActiveEnemies_() < 3 || _playerDetermined) {
         if (_playerWorried || _playerReallyWorried) {
-            SetAnimatorBool_(_isPlayerWorriedId, false);
-            SetAnimatorBool_(_isPlayerReallyWorriedId, false);
+            SetAnimatorBool(_isPlayerWorriedId, false);
+            SetAnimatorBool(_isPlayerReallyWorriedId, false);
             _playerWorried = false;
             _playerReallyWorried = false;
         }
     } else if (spawner->GetNumberOfActiveEnemies_() >= 4 && !_playerReallyWorried) {
-        SetAnimatorBool_(_isPlayerWorriedId, false);
-        SetAnimatorBool_(_isPlayerReallyWorriedId, true);
+        SetAnimatorBool(_isPlayerWorriedId, false);
+        SetAnimatorBool(_isPlayerReallyWorriedId, true);
         _playerWorried = false;
         _playerReallyWorried = true;
     } else if (spawner->GetNumberOfActiveEnemies_() == 3 && !_playerWorried) {
-        SetAnimatorBool_(_isPlayerWorriedId, true);
-        SetAnimatorBool_(_isPlayerReallyWorriedId, false);
+        SetAnimatorBool(_isPlayerWorriedId, true);
+        SetAnimatorBool(_isPlayerReallyWorriedId, false);
         _playerWorried = true;
         _playerReallyWorried = false;
     }
@@ -212,17 +212,17 @@ void PlayerControls_::MovePlayer_(const engine::Vec3& mousePosition_) {
     // A tap exactly on the middle pixel column counts as a tap on the left half.
     const int screenMiddle = engine::Screen::width() / 2;
     if (mousePosition_.x > static_cast<float>(screenMiddle)) {
-        if (!_isMovingRight_) SetAirSpawnPointLocalX_(-_airSpawnPointPositionX_);
+        if (!_isMovingRight_) SetAirSpawnPointLocalX(-_airSpawnPointPositionX_);
         _playerRB_->SetVelocity(_playerRightVelocity);
         _playerRB_->SetRotation(_upRoationRightFloat);
         _isMovingRight_ = true;
-        SetAnimatorBool_(_playerMovingRightId, true);
+        SetAnimatorBool(_playerMovingRightId, true);
     } else {
-        if (_isMovingRight_) SetAirSpawnPointLocalX_(_airSpawnPointPositionX_);
+        if (_isMovingRight_) SetAirSpawnPointLocalX(_airSpawnPointPositionX_);
         _playerRB_->SetVelocity(_playerLeftVelocity);
         _playerRB_->SetRotation(_upRoationLeftFloat);
         _isMovingRight_ = false;
-        SetAnimatorBool_(_playerMovingRightId, false);
+        SetAnimatorBool(_playerMovingRightId, false);
     }
     _rotationPercentage = 0;
 }
@@ -258,20 +258,20 @@ void PlayerControls_::CreateAirAnimation_() {
     }
 }
 
-void PlayerControls_::SetAirSpawnPointLocalX_(float x) {
+void PlayerControls_::SetAirSpawnPointLocalX(float x) {
     if (!_airSpawnPointTransform) return;
     engine::Vec3 p = _airSpawnPointTransform->localPosition();
     p.x = x;
     _airSpawnPointTransform->SetLocalPosition(p);
 }
 
-void PlayerControls_::SetAnimatorBool_(int id, bool value) {
+void PlayerControls_::SetAnimatorBool(int id, bool value) {
     if (_playerAnimator_) _playerAnimator_->SetBool(id, value);
 }
 
 void PlayerControls_::SetPlayerStatus_(bool status_) {
     _isPlayerAlive_ = status_;
-    SetAnimatorBool_(_isPlayerAliveId, status_);
+    SetAnimatorBool(_isPlayerAliveId, status_);
 }
 
 void PlayerControls_::SetPlayerGravity_(float gravity_) {
@@ -284,15 +284,15 @@ void PlayerControls_::ResetPlayerVelocity_() {
 
 void PlayerControls_::ResetPlayerDirectionStatus_() {
     _isMovingRight_ = true;
-    SetAirSpawnPointLocalX_(-_airSpawnPointPositionX_);
+    SetAirSpawnPointLocalX(-_airSpawnPointPositionX_);
 }
 
 void PlayerControls_::ResetPlayerAnimations_() {
-    SetAnimatorBool_(_isPlayerAliveId, true);
-    SetAnimatorBool_(_playerMovingRightId, true);
-    SetAnimatorBool_(_gameStartedId, false);
-    SetAnimatorBool_(_isPlayerWorriedId, false);
-    SetAnimatorBool_(_isPlayerReallyWorriedId, false);
+    SetAnimatorBool(_isPlayerAliveId, true);
+    SetAnimatorBool(_playerMovingRightId, true);
+    SetAnimatorBool(_gameStartedId, false);
+    SetAnimatorBool(_isPlayerWorriedId, false);
+    SetAnimatorBool(_isPlayerReallyWorriedId, false);
     _playerWorried = false;
     _playerReallyWorried = false;
     _playerDetermined = false;
@@ -300,17 +300,17 @@ void PlayerControls_::ResetPlayerAnimations_() {
 
 void PlayerControls_::SetGameStartedAnimationFlag_() {
     const GameController_* controller = StoredComponents_::GameController_;
-    SetAnimatorBool_(_gameStartedId, controller && controller->_gameStarted_);
+    SetAnimatorBool(_gameStartedId, controller && controller->_gameStarted_);
 }
 
 void PlayerControls_::SetPlayerKillAnimationFlag_() {
-    SetAnimatorBool_(_playerKilledEnemyId, true);
+    SetAnimatorBool(_playerKilledEnemyId, true);
     StartRoutine(ResetPlayerKillAnimationBool_());
 }
 
 engine::Routine PlayerControls_::ResetPlayerKillAnimationBool_() {
     co_await engine::Seconds(static_cast<float>(_secondsPlayerIsHappyAfterKill_));
-    SetAnimatorBool_(_playerKilledEnemyId, false);
+    SetAnimatorBool(_playerKilledEnemyId, false);
 }
 
 void PlayerControls_::ProcessTrigger(engine::Collider2D& other_) {
@@ -371,12 +371,12 @@ void PlayerControls_::IncreaseEggCount_() {
     if (EggCountController_* eggs = StoredComponents_::EggCountController_) eggs->SetEggCount_(1);
 }
 
-void PlayerControls_::PlayOnPlayer_(const engine::AudioClip* clip_, float volume_) {
-    if (::AudioController_* audio = StoredComponents_::AudioController_) audio->PlayAudio_(_playerAudioSource_, clip_, volume_);
+void PlayerControls_::PlayOnPlayer(const engine::AudioClip* clip, float volume) {
+    if (::AudioController_* audio = StoredComponents_::AudioController_) audio->PlayAudio_(_playerAudioSource_, clip, volume);
 }
 
-void PlayerControls_::PlayPlayerFlapAudio_() { PlayOnPlayer_(StoredComponents_::FlapSound_, kFlapVolume); }
-void PlayerControls_::PlayArrowHitAudio_() { PlayOnPlayer_(StoredComponents_::ArrowHitSound_, kArrowHitVolume); }
-void PlayerControls_::PlayPlayerDeathAudio_() { PlayOnPlayer_(StoredComponents_::PlayerDeathSound_, kDeathVolume); }
-void PlayerControls_::PlayEggCollectedAudio_() { PlayOnPlayer_(StoredComponents_::EggCollectionSound_, kEggCollectedVolume); }
-void PlayerControls_::PlayCoinCollectionAudio_() { PlayOnPlayer_(StoredComponents_::CoinCollectionSound_, kCoinCollectedVolume); }
+void PlayerControls_::PlayPlayerFlapAudio_() { PlayOnPlayer(StoredComponents_::FlapSound_, kFlapVolume); }
+void PlayerControls_::PlayArrowHitAudio_() { PlayOnPlayer(StoredComponents_::ArrowHitSound_, kArrowHitVolume); }
+void PlayerControls_::PlayPlayerDeathAudio_() { PlayOnPlayer(StoredComponents_::PlayerDeathSound_, kDeathVolume); }
+void PlayerControls_::PlayEggCollectedAudio_() { PlayOnPlayer(StoredComponents_::EggCollectionSound_, kEggCollectedVolume); }
+void PlayerControls_::PlayCoinCollectionAudio_() { PlayOnPlayer(StoredComponents_::CoinCollectionSound_, kCoinCollectedVolume); }

@@ -104,10 +104,10 @@ private:
     void MovePlayer_(const engine::Vec3& mousePosition_);
     void RotatePlayerAsTheyFall_();
     void CreateAirAnimation_();
-    void SetAirSpawnPointLocalX_(float x);
-    void SetAnimatorBool_(int id, bool value);
-    void PlayOnPlayer_(const engine::AudioClip* clip_, float volume_);
-    bool BaseLayerBlocksFlaps_() const;
+    void SetAirSpawnPointLocalX(float x);
+    void SetAnimatorBool(int id, bool value);
+    void PlayOnPlayer(const engine::AudioClip* clip, float volume);
+    bool BaseLayerBlocksFlaps() const;
     engine::Routine ResetPlayerKillAnimationBool_();
 
     int _animationTagHash = 0;

@@ -15,10 +15,10 @@ void AdContinueButtonScript_::OnStart() {
 
 void AdContinueButtonScript_::ClickButton_() {
     if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("AdContinue");
-    StartRoutine(ClickRoutine_());
+    StartRoutine(ClickRoutine());
 }
 
-engine::Routine AdContinueButtonScript_::ClickRoutine_() {
+engine::Routine AdContinueButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateEndGameButtons_();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

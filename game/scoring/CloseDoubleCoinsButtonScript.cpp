@@ -9,9 +9,9 @@ void CloseDoubleCoinsButtonScript::OnStart() {
     if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void CloseDoubleCoinsButtonScript::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void CloseDoubleCoinsButtonScript::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine CloseDoubleCoinsButtonScript::ClickRoutine_() {
+engine::Routine CloseDoubleCoinsButtonScript::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateDoubleCoinsImage();

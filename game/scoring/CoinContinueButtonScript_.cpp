@@ -15,10 +15,10 @@ void CoinContinueButtonScript_::OnStart() {
 
 void CoinContinueButtonScript_::ClickButton_() {
     if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("CoinContinue");
-    StartRoutine(ClickRoutine_());
+    StartRoutine(ClickRoutine());
 }
 
-engine::Routine CoinContinueButtonScript_::ClickRoutine_() {
+engine::Routine CoinContinueButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateEndGameButtons_();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

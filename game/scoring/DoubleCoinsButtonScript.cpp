@@ -24,10 +24,10 @@ void DoubleCoinsButtonScript::OnStart() {
 
 void DoubleCoinsButtonScript::ClickButton_() {
     if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("AdCoins");
-    StartRoutine(DoubleCoinsRoutine_());
+    StartRoutine(DoubleCoinsRoutine());
 }
 
-engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine_() {
+engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine() {
     UIController_* ui = S::UIController_;
     AdManager_* ads = S::AdManagerScript_;
     engine::AudioSource* music = MusicPlayer::musicPlayerAudioSource;
@@ -68,12 +68,12 @@ engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine_() {
 
 engine::Routine DoubleCoinsButtonScript::CreateCoins(int numberOfCoins) {
     for (int i = 0; i < numberOfCoins; ++i) {
-        StartRoutine(CoinFlight_(i));
+        StartRoutine(CoinFlight(i));
         co_await engine::Seconds(0.2f);
     }
 }
 
-engine::Routine DoubleCoinsButtonScript::CoinFlight_(int zPosition) {
+engine::Routine DoubleCoinsButtonScript::CoinFlight(int zPosition) {
     const engine::Vec3 own = transform().position();
-    co_await ScoreController_::MoveCoinToMarker_({own.x, own.y, static_cast<float>(zPosition)}, _coinTextTransform);
+    co_await ScoreController_::MoveCoinToMarker({own.x, own.y, static_cast<float>(zPosition)}, _coinTextTransform);
 }

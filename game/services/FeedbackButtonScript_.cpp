@@ -11,9 +11,9 @@ void FeedbackButtonScript_::OnStart() {
     if (_feedbackButton_) _feedbackButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void FeedbackButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void FeedbackButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine FeedbackButtonScript_::ClickRoutine_() {
+engine::Routine FeedbackButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateMainMenuButtons();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

@@ -9,9 +9,9 @@ void PrivacyButtonScript_::OnStart() {
     if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void PrivacyButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void PrivacyButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine PrivacyButtonScript_::ClickRoutine_() {
+engine::Routine PrivacyButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (engine::Button* tutorial = menu_button::ButtonOf(StoredComponents_::TutorialButton_)) tutorial->SetInteractable(false);
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

@@ -10,9 +10,9 @@ void PrivacyConsentAgreeButtonScript_::OnStart() {
     if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void PrivacyConsentAgreeButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void PrivacyConsentAgreeButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine PrivacyConsentAgreeButtonScript_::ClickRoutine_() {
+engine::Routine PrivacyConsentAgreeButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivatePrivacyConsentCanvas_();

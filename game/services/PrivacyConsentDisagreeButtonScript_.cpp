@@ -16,9 +16,9 @@ void PrivacyConsentDisagreeButtonScript_::OnStart() {
 
 void PrivacyConsentDisagreeButtonScript_::OnDestroy() { *alive_ = false; }
 
-void PrivacyConsentDisagreeButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void PrivacyConsentDisagreeButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine PrivacyConsentDisagreeButtonScript_::ClickRoutine_() {
+engine::Routine PrivacyConsentDisagreeButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivatePrivacyConsentCanvas_();

@@ -9,9 +9,9 @@ void PrivacyPolicyButtonScript_::OnStart() {
     if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void PrivacyPolicyButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void PrivacyPolicyButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine PrivacyPolicyButtonScript_::ClickRoutine_() {
+engine::Routine PrivacyPolicyButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     OpenPrivacyPolicy_();

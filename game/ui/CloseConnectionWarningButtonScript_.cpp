@@ -9,9 +9,9 @@ void CloseConnectionWarningButtonScript_::OnStart() {
     if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void CloseConnectionWarningButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void CloseConnectionWarningButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine CloseConnectionWarningButtonScript_::ClickRoutine_() {
+engine::Routine CloseConnectionWarningButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->CloseConnectionWarning_();

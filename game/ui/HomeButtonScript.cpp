@@ -12,9 +12,9 @@ void HomeButtonScript::OnStart() {
     if (_homeButton) _homeButton->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void HomeButtonScript::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void HomeButtonScript::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine HomeButtonScript::ClickRoutine_() {
+engine::Routine HomeButtonScript::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateEndGameButtons_();
     DataController_::_restartHome = true;

@@ -12,9 +12,9 @@ void RestartButtonScript_::OnStart() {
     if (_restartButton_) _restartButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void RestartButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void RestartButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine RestartButtonScript_::ClickRoutine_() {
+engine::Routine RestartButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateEndGameButtons_();
     DataController_::_restartHome = false;

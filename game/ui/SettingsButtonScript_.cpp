@@ -10,9 +10,9 @@ void SettingsButtonScript_::OnStart() {
     if (_settingsButton_) _settingsButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void SettingsButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void SettingsButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine SettingsButtonScript_::ClickRoutine_() {
+engine::Routine SettingsButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateMainMenuButtons();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

@@ -10,9 +10,9 @@ void SettingsCloseButtonScript_::OnStart() {
     if (_closeSettingsButton_) _closeSettingsButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void SettingsCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void SettingsCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine SettingsCloseButtonScript_::ClickRoutine_() {
+engine::Routine SettingsCloseButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->CloseSettings_();

@@ -10,9 +10,9 @@ void ShopButtonScript_::OnStart() {
     if (_shopButton_) _shopButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void ShopButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void ShopButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine ShopButtonScript_::ClickRoutine_() {
+engine::Routine ShopButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateMainMenuButtons();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

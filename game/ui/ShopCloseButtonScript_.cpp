@@ -10,9 +10,9 @@ void ShopCloseButtonScript_::OnStart() {
     if (_shopCloseButton_) _shopCloseButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void ShopCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void ShopCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine ShopCloseButtonScript_::ClickRoutine_() {
+engine::Routine ShopCloseButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->CloseShop_();

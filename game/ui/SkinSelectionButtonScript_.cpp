@@ -10,9 +10,9 @@ void SkinSelectionButtonScript_::OnStart() {
     if (_skinSelectionButton_) _skinSelectionButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void SkinSelectionButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void SkinSelectionButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine SkinSelectionButtonScript_::ClickRoutine_() {
+engine::Routine SkinSelectionButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateMainMenuButtons();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

@@ -10,9 +10,9 @@ void SkinSelectionCloseButtonScript_::OnStart() {
     if (_closeButton_) _closeButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void SkinSelectionCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void SkinSelectionCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine SkinSelectionCloseButtonScript_::ClickRoutine_() {
+engine::Routine SkinSelectionCloseButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->CloseSkinSelection_();

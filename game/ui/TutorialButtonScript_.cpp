@@ -10,9 +10,9 @@ void TutorialButtonScript_::OnStart() {
     if (_tutorialButton_) _tutorialButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void TutorialButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void TutorialButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine TutorialButtonScript_::ClickRoutine_() {
+engine::Routine TutorialButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (engine::Button* privacy = menu_button::ButtonOf(StoredComponents_::PrivacyButton_)) privacy->SetInteractable(false);
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

@@ -10,9 +10,9 @@ void TutorialCloseButtonScript_::OnStart() {
     if (_closeButton_) _closeButton_->onClick().AddListener([this] { ClickButton_(); });
 }
 
-void TutorialCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void TutorialCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine TutorialCloseButtonScript_::ClickRoutine_() {
+engine::Routine TutorialCloseButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (engine::Button* privacy = menu_button::ButtonOf(StoredComponents_::PrivacyButton_)) privacy->SetInteractable(true);
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

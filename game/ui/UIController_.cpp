@@ -184,10 +184,10 @@ void UIController_::ResetGameOverUIPositions_() {
 
 engine::RoutineHandle UIController_::ActivateEndGameUI_() {
     if (isGameOverUIActivated_) return {};
-    return StartRoutine(EndGameSequence_());
+    return StartRoutine(EndGameSequence());
 }
 
-engine::Routine UIController_::EndGameSequence_() {
+engine::Routine UIController_::EndGameSequence() {
     DeactivateEndGameButtons_();
     Enable(S::TransitionCanvas, true);
     Enable(S::GameOverUI_, true);

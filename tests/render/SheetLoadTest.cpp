@@ -144,14 +144,10 @@ protected:
         root = fs::temp_directory_path() / ("flapstrike-sheets-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "Art");
-        previousRoot = Resources::root();
-        Resources::SetRoot(root);
-        Resources::Clear();
+        Resources::SetRoot(root);  // the run's own store: it goes with the run
     }
     ~SheetFiles() override {
         TexturePrefetch::DropUnclaimed();
-        Resources::Clear();
-        Resources::SetRoot(previousRoot);
         fs::remove_all(root);
     }
 
@@ -168,7 +164,7 @@ protected:
               << R"(, "pivot": [0.3, 0.6], "trim": [)" << kLeft << ", " << kTop << ", " << kInnerW << ", " << kInnerH << "]}]}";
     }
 
-    fs::path root, previousRoot;
+    fs::path root;
 };
 
 TEST_F(SheetFiles, AnOnDemandSheetHoldsNoPixelsUntilItIsDrawn) {
@@ -217,9 +213,9 @@ TEST_F(SheetFiles, AnOnDemandImageOfTheWrongSizeIsReportedAndNotDrawn) {
     Log::StopCapture();
 
     // A sheet whose image is missing does not load at all.
-    fs::remove(root / "Art" / "Wrong.png");
-    Resources::Clear();
-    EXPECT_EQ(Resources::Load<SpriteSheet>("Art/Wrong"), nullptr);
+    WriteSheet("Gone", TrimmedSheet(), true);
+    fs::remove(root / "Art" / "Gone.png");
+    EXPECT_EQ(Resources::Load<SpriteSheet>("Art/Gone"), nullptr);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Os.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/GameController_.h"
+#include "game/core/SingleInstance.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/CoinCountController_.h"
 #include "game/data/PlayerSaveFile.h"
@@ -244,38 +244,14 @@ bool DataController_::SetGamesSinceDoubleCoins(int gamesSinceDoubleCoins) {
     return gamesSinceDoubleCoins >= limit;
 }
 
-void DataController_::SetHasTutPlayed_(bool v) {
-    _hasTutPlayed_ = v;
-    Save_();
-}
-void DataController_::SetIsSFXMuted_(bool v) {
-    _isSFXMuted_ = v;
-    Save_();
-}
-void DataController_::SetIsMusicMuted_(bool v) {
-    _isMusicMuted_ = v;
-    Save_();
-}
-void DataController_::SetHasSeenConsentForm_(bool v) {
-    _hasSeenConsentForm_ = v;
-    Save_();
-}
-void DataController_::SetUserPrivacyConsent_(bool v) {
-    _userPrivacyConsent_ = v;
-    Save_();
-}
-void DataController_::SetHasRequestedReview_(bool v) {
-    _hasRequestedReview_ = v;
-    Save_();
-}
-void DataController_::SetDailyRewardDateTime(nrbf::DateTime dateTime) {
-    _lastDailyRewardClaim = dateTime;
-    Save_();
-}
-void DataController_::SetDailyRewardClaims(int claims) {
-    _dailyRewardClaims = claims;
-    Save_();
-}
+void DataController_::SetHasTutPlayed_(bool v) { SetAndSave(_hasTutPlayed_, v); }
+void DataController_::SetIsSFXMuted_(bool v) { SetAndSave(_isSFXMuted_, v); }
+void DataController_::SetIsMusicMuted_(bool v) { SetAndSave(_isMusicMuted_, v); }
+void DataController_::SetHasSeenConsentForm_(bool v) { SetAndSave(_hasSeenConsentForm_, v); }
+void DataController_::SetUserPrivacyConsent_(bool v) { SetAndSave(_userPrivacyConsent_, v); }
+void DataController_::SetHasRequestedReview_(bool v) { SetAndSave(_hasRequestedReview_, v); }
+void DataController_::SetDailyRewardDateTime(nrbf::DateTime dateTime) { SetAndSave(_lastDailyRewardClaim, dateTime); }
+void DataController_::SetDailyRewardClaims(int claims) { SetAndSave(_dailyRewardClaims, claims); }
 
 void DataController_::AddSkinToPurchasedSkins_(const std::string& purchasedSkin_) {
     bool found = false;
@@ -299,12 +275,7 @@ void DataController_::SignInGoogle_(bool silent) {
 }
 
 void DataController_::OnCreate() {
-    if (_dataController_ && _dataController_ != this) {
-        object().world().Destroy(&object());
-        return;
-    }
-    _dataController_ = this;
-    object().MarkSurvivor();
+    single_instance::Claim(_dataController_, *this);
 }
 
 void DataController_::OnStart() {

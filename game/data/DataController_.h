@@ -4,6 +4,7 @@
 // only to sign in once per launch; it survives scene loads and later copies remove themselves.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "game/data/PlayerData.h"
@@ -117,4 +118,10 @@ private:
     static int saveHolds;
     static bool saveDue;
     static const std::string& SaveFilePath();
+    // A persistent setter: the new value, then the whole file written again.
+    template <class T>
+    static void SetAndSave(T& field, T value) {
+        field = std::move(value);
+        Save_();
+    }
 };

@@ -1,7 +1,6 @@
 #include "game/data/RemoteSettingsManager.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "game/core/SingleInstance.h"
 #include "platform/Services.h"
 
 RemoteSettingsManager* RemoteSettingsManager::_instance_ = nullptr;
@@ -18,13 +17,7 @@ std::uint8_t Read(const platform::RemoteConfig* rc, const char* key, std::uint8_
 }  // namespace
 
 void RemoteSettingsManager::OnCreate() {
-    if (_instance_ && _instance_ != this) {
-        object().world().Destroy(&object());
-        return;
-    }
-    _instance_ = this;
-    object().MarkSurvivor();
-    FetchRemoteSettings_();
+    if (single_instance::Claim(_instance_, *this)) FetchRemoteSettings_();
 }
 
 void RemoteSettingsManager::OnDestroy() {

@@ -17,8 +17,7 @@
 using S = StoredComponents_;
 
 void DoubleCoinsButtonScript::OnStart() {
-    _button = menu_button::OwnButton(*this);
-    if (_button) _button->onClick().AddListener([this] { ClickButton_(); });
+    _button = menu_button::Listen(*this, [this] { ClickButton_(); });
     if (engine::SceneObject* marker = object().world().Find("GameOverCoinMarker")) _coinTextTransform = &marker->transform();
 }
 

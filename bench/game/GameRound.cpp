@@ -33,7 +33,7 @@ RoundRun::RoundRun(std::string_view remoteConfig, Start start) {
     services_ = std::make_unique<platform::ScopedServices>(services);
     engine::Os::SetDataDirectory(data_);
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    DataController_::ResetToLaunchValues_();
+    DataController_::ResetToLaunchValues();
     DataController_::_hasSeenConsentForm_ = true;
     DataController_::_hasTutPlayed_ = true;
     DataController_::_dailyRewardClaims = 5;

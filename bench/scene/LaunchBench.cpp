@@ -51,7 +51,7 @@ static void BM_LaunchThroughTitleIntoMenu(benchmark::State& state) {
         std::filesystem::remove_all(data);
         engine::Os::SetDataDirectory(data);
         engine::Log::SetStderrLevel(engine::LogLevel::Error);
-        DataController_::ResetToLaunchValues_();
+        DataController_::ResetToLaunchValues();
         DataController_::_hasSeenConsentForm_ = true;
         DataController_::_hasTutPlayed_ = true;
         DataController_::_dailyRewardClaims = 5;

@@ -47,7 +47,7 @@ std::unique_ptr<Scene> Launch(int width, int height, Shot shot) {
     std::filesystem::remove_all(scene->data);
     engine::Os::SetDataDirectory(scene->data);
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    DataController_::ResetToLaunchValues_();
+    DataController_::ResetToLaunchValues();
     DataController_::_hasSeenConsentForm_ = true;
     DataController_::_hasTutPlayed_ = true;
     DataController_::_dailyRewardClaims = 5;

@@ -17,17 +17,16 @@
 using S = StoredComponents_;
 
 void DoubleCoinsButtonScript::OnStart() {
-    _button = menu_button::OwnButton(*this);
-    if (_button) _button->onClick().AddListener([this] { ClickButton_(); });
+    button_ = menu_button::Listen(*this, [this] { ClickButton_(); });
     if (engine::SceneObject* marker = object().world().Find("GameOverCoinMarker")) _coinTextTransform = &marker->transform();
 }
 
 void DoubleCoinsButtonScript::ClickButton_() {
     if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("AdCoins");
-    StartRoutine(DoubleCoinsRoutine_());
+    StartRoutine(DoubleCoinsRoutine());
 }
 
-engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine_() {
+engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine() {
     UIController_* ui = S::UIController_;
     AdManager_* ads = S::AdManagerScript_;
     engine::AudioSource* music = MusicPlayer::musicPlayerAudioSource;
@@ -56,7 +55,7 @@ engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine_() {
         if (ui) ui->ActivateEndGameButtons_();
         co_return;
     }
-    if (_button) _button->SetInteractable(false);
+    if (button_) button_->SetInteractable(false);
     co_await engine::Seconds(0.5f);
     co_await CreateCoins(NUMBER_OF_REWARD_COINS);
     StartRoutine(UIController_::MoveUIElements_(S::DoubleCoinsImage, -222, 594, 1000));
@@ -68,12 +67,12 @@ engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine_() {
 
 engine::Routine DoubleCoinsButtonScript::CreateCoins(int numberOfCoins) {
     for (int i = 0; i < numberOfCoins; ++i) {
-        StartRoutine(CoinFlight_(i));
+        StartRoutine(CoinFlight(i));
         co_await engine::Seconds(0.2f);
     }
 }
 
-engine::Routine DoubleCoinsButtonScript::CoinFlight_(int zPosition) {
+engine::Routine DoubleCoinsButtonScript::CoinFlight(int zPosition) {
     const engine::Vec3 own = transform().position();
-    co_await ScoreController_::MoveCoinToMarker_({own.x, own.y, static_cast<float>(zPosition)}, _coinTextTransform);
+    co_await ScoreController_::MoveCoinToMarker({own.x, own.y, static_cast<float>(zPosition)}, _coinTextTransform);
 }

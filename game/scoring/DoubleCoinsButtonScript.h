@@ -21,7 +21,7 @@ public:
 
 private:
     void ClickButton_();
-    engine::Routine DoubleCoinsRoutine_();
-    engine::Routine CoinFlight_(int zPosition);
-    engine::Button* _button = nullptr;
+    engine::Routine DoubleCoinsRoutine();
+    engine::Routine CoinFlight(int zPosition);
+    engine::Button* button_ = nullptr;
 };

@@ -180,12 +180,12 @@ engine::Routine ScoreController_::MoveGameOverCoinRoutine_(int zPos) {
         start.x = p.x;
         start.y = p.y;
     }
-    co_await MoveCoinToMarker_(start, _coinTextTransform);
+    co_await MoveCoinToMarker(start, _coinTextTransform);
 }
 
-engine::Routine ScoreController_::MoveCoinToMarker_(engine::Vec3 start, const engine::Transform* marker) {
+engine::Routine ScoreController_::MoveCoinToMarker(engine::Vec3 start, const engine::Transform* marker) {
     using S = StoredComponents_;
-    const engine::Vec3 angles = S::GameOverCoinPrefab_ ? S::GameOverCoinPrefab_->eulerAngles() : engine::Vec3(0, 0, 0);
+    const engine::Vec3 angles = S::GameOverCoinPrefab ? S::GameOverCoinPrefab->eulerAngles() : engine::Vec3(0, 0, 0);
     engine::SceneObject* newCoin_ = S::ObjectPooler_ ? S::ObjectPooler_->SpawnFromPool("GameOverCoin", start, angles) : nullptr;
     // Without a coin or a destination nothing flies, and nothing is credited for a coin nobody saw.
     if (!newCoin_ || !marker) co_return;

@@ -48,7 +48,7 @@ public:
 
     // One flying coin from a start to a marker, credited on arrival (the tally's and the double-coins
     // offer's); a routine of whichever component starts it.
-    static engine::Routine MoveCoinToMarker_(engine::Vec3 start, const engine::Transform* marker);
+    static engine::Routine MoveCoinToMarker(engine::Vec3 start, const engine::Transform* marker);
 
 private:
     void PlayDrumRollMiddle_();

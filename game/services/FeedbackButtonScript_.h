@@ -16,5 +16,5 @@ public:
 
 private:
     void ClickButton_();
-    engine::Routine ClickRoutine_();
+    engine::Routine ClickRoutine();
 };

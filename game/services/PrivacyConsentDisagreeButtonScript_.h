@@ -19,7 +19,7 @@ public:
 
 private:
     void ClickButton_();
-    engine::Routine ClickRoutine_();
+    engine::Routine ClickRoutine();
     // Answers that arrive after this component has gone are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

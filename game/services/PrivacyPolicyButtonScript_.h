@@ -10,5 +10,5 @@ public:
 
 private:
     void ClickButton_();
-    engine::Routine ClickRoutine_();
+    engine::Routine ClickRoutine();
 };

@@ -106,7 +106,7 @@ void ShopController_::SetUpShopItemSkinsButtons_() {
             button->SetInteractable(false);
             continue;
         }
-        if (DataController_::IsSkinOwned_(name)) {
+        if (DataController_::IsSkinOwned(name)) {
             ShowAsPurchased(*button);
         } else if (!PriceOf(name)) {
             engine::Log::Error(name + " has a shop button but no price; it is not sold");

@@ -62,7 +62,7 @@ void SkinController_::ReportMissingFrame(std::string_view frameName) {
 }
 
 void SkinController_::SetSpriteSheetName_(const std::string& spriteSheetName_) {
-    if (!DataController_::IsSkinOwned_(spriteSheetName_)) return;
+    if (!DataController_::IsSkinOwned(spriteSheetName_)) return;
     _spriteSheetName_ = spriteSheetName_;
     DataController_::SetSelectedSkin_(spriteSheetName_);
     DataController_::Save_();

@@ -30,7 +30,7 @@ void SkinSelectionController_::OnStart() {
             if (S::SkinControllerScript_) S::SkinControllerScript_->SetSpriteSheetName_(name);
         });
         button->onClick().AddListener([] { menu_button::PlayClickSound(); });
-        if (!DataController_::IsSkinOwned_(name)) button->SetInteractable(false);
+        if (!DataController_::IsSkinOwned(name)) button->SetInteractable(false);
     }
     if (const auto* shop = engine::Resources::Load<engine::SpriteSheet>("Art/UI/Shop")) wornCard = shop->Find("SkinWornCard");
     ShowWornSkin();

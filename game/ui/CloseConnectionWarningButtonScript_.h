@@ -9,5 +9,5 @@ public:
 
 private:
     void ClickButton_();
-    engine::Routine ClickRoutine_();
+    engine::Routine ClickRoutine();
 };

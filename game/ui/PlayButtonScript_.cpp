@@ -7,13 +7,12 @@
 #include "game/ui/UIController_.h"
 
 void PlayButtonScript_::OnStart() {
-    _playButton_ = menu_button::OwnButton(*this);
-    if (_playButton_) _playButton_->onClick().AddListener([this] { ClickButton_(); });
+    _playButton_ = menu_button::Listen(*this, [this] { ClickButton_(); });
 }
 
-void PlayButtonScript_::ClickButton_() { StartRoutine(ClickRoutine_()); }
+void PlayButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
-engine::Routine PlayButtonScript_::ClickRoutine_() {
+engine::Routine PlayButtonScript_::ClickRoutine() {
     menu_button::PlayClickSound();
     if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateMainMenuButtons();
     co_await engine::Seconds(StoredComponents_::ButtonClickDelay);

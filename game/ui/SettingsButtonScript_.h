@@ -15,5 +15,5 @@ public:
 
 private:
     void ClickButton_();
-    engine::Routine ClickRoutine_();
+    engine::Routine ClickRoutine();
 };

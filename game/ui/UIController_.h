@@ -80,6 +80,6 @@ public:
     void OnUpdate() override;
 
 private:
-    engine::Routine EndGameSequence_();
+    engine::Routine EndGameSequence();
     engine::Routine DeactivateMenuUiAfterDelay();
 };

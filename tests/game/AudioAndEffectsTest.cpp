@@ -34,7 +34,7 @@ protected:
         d._isSFXMuted_ = sfxMuted;
         d._isMusicMuted_ = musicMuted;
         d._purchasedSkinList_ = StartingPurchasedSkinList();
-        d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+        d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
         d._dailyRewardClaims = 5;
         ASSERT_TRUE(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok);
         Launch();
@@ -197,7 +197,7 @@ protected:
         d._highScore_ = 700;
         d._deathCounter_ = 2;
         d._purchasedSkinList_ = StartingPurchasedSkinList();
-        d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+        d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
         return PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok;
     }
 };

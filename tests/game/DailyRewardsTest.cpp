@@ -207,7 +207,7 @@ TEST_F(DailyRewards, AFirstLaunchOffersDayOneOnceConsentAndTutorialAreDone) {
 }
 
 TEST_F(DailyRewards, TheCalendarIsTheFirstScreenAndAClaimPaysTenCoinsStampedWithTheServerTime) {
-    SavedProgress(0, DataController_::InitialDailyRewardClaim_(), 5);
+    SavedProgress(0, DataController_::InitialDailyRewardClaim(), 5);
     LaunchSettled();
     ASSERT_TRUE(Shown(S::DailyRewardsCanvas));
     EXPECT_FALSE(Shown(S::MainMenu_));
@@ -246,7 +246,7 @@ TEST_F(DailyRewards, ARewardIsDueAfterTwentyFourHoursOfServerTimeAndNotBefore) {
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.reply);
-        DataController_::ResetToLaunchValues_();
+        DataController_::ResetToLaunchValues();
         SavedProgress(1, At(2026, 12, 17, 16, 5, 9));
         Reply(c.reply);
         LaunchSettled();
@@ -259,8 +259,8 @@ TEST_F(DailyRewards, ARewardIsDueAfterTwentyFourHoursOfServerTimeAndNotBefore) {
 TEST_F(DailyRewards, ADamagedClaimCountOffersNothingAndStartsOnTheMenu) {
     for (int claims : {-1, -1000}) {
         SCOPED_TRACE(claims);
-        DataController_::ResetToLaunchValues_();
-        SavedProgress(claims, DataController_::InitialDailyRewardClaim_());
+        DataController_::ResetToLaunchValues();
+        SavedProgress(claims, DataController_::InitialDailyRewardClaim());
         LaunchSettled();
         EXPECT_FALSE(S::DailyRewardManagerScript->CheckIfRewardedCanvasSholdBeDisplayed());
         EXPECT_FALSE(Shown(S::DailyRewardsCanvas));
@@ -314,7 +314,7 @@ TEST_F(DailyRewards, TheFifthClaimGivesAndWearsTheSkinAndNoDateIsAskedForAgain) 
 
     // The next launch does not ask the server at all and goes straight to the menu.
     const int asked = dateRequests_;
-    DataController_::ResetToLaunchValues_();
+    DataController_::ResetToLaunchValues();
     LaunchSettled();
     EXPECT_EQ(dateRequests_, asked);
     EXPECT_TRUE(Shown(S::MainMenu_));
@@ -322,7 +322,7 @@ TEST_F(DailyRewards, TheFifthClaimGivesAndWearsTheSkinAndNoDateIsAskedForAgain) 
 }
 
 TEST_F(DailyRewards, TwoQuickTapsClaimTwoSuccessiveRewards) {
-    SavedProgress(0, DataController_::InitialDailyRewardClaim_());
+    SavedProgress(0, DataController_::InitialDailyRewardClaim());
     LaunchSettled();
     ASSERT_TRUE(Click("DailyRewardCollectButton"));
     Frames(2);
@@ -394,9 +394,9 @@ TEST_F(BrokenDateServer, NoUsableDateOffersNothingAndTheMenuComesOnTime) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DataController_::ResetToLaunchValues_();
+        DataController_::ResetToLaunchValues();
         engine::Log::ClearCaptured();
-        SavedProgress(0, DataController_::InitialDailyRewardClaim_());
+        SavedProgress(0, DataController_::InitialDailyRewardClaim());
         const std::string base = *c.base ? broken_.Url(c.base)
                                          : "http://127.0.0.1:" + std::to_string(platform_test::ClosedPort());
         UseServer(base);
@@ -414,7 +414,7 @@ TEST_F(BrokenDateServer, NoUsableDateOffersNothingAndTheMenuComesOnTime) {
 
 TEST_F(DailyRewards, WithoutAServerTheGameSaysSoAndGoesOn) {
     settings.Set(platform::BuildSettings::kWebServer, "");
-    SavedProgress(0, DataController_::InitialDailyRewardClaim_());
+    SavedProgress(0, DataController_::InitialDailyRewardClaim());
     Launch();
     Frames(2);
     EXPECT_EQ(run().LogCount("Server time not retrieved"), 1);

@@ -37,20 +37,20 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         engine::Os::SetDataDirectory(dir_);
-        D::ResetToLaunchValues_();
+        D::ResetToLaunchValues();
         engine::Log::ClearCaptured();
         engine::Log::StartCapture();
     }
     ~DataStore() override {
         engine::Log::StopCapture();
-        D::ResetToLaunchValues_();
+        D::ResetToLaunchValues();
         std::filesystem::remove_all(dir_);
     }
     std::filesystem::path file() const { return dir_ / PlayerSaveFile::kFileName; }
     PlayerData OnDisk() const { return PlayerSaveFile(file()).Load().data; }
     // A relaunch: every static back to its program-start value, then the scene start's load.
     void Relaunch() {
-        D::ResetToLaunchValues_();
+        D::ResetToLaunchValues();
         D::Load_();
     }
 
@@ -118,7 +118,7 @@ TEST_F(DataStore, EveryPersistentValueComesBackAfterARelaunch) {
     EXPECT_TRUE(D::_isMusicMuted_);
     EXPECT_FALSE(D::_isSFXMuted_);
     EXPECT_TRUE(D::_hasTutPlayed_);
-    EXPECT_TRUE(D::IsSkinOwned_("NinjaBirdSpriteSheet"));
+    EXPECT_TRUE(D::IsSkinOwned("NinjaBirdSpriteSheet"));
     EXPECT_EQ(D::_dailyRewardClaims, 3);
     EXPECT_TRUE(D::_restartHome);
 }
@@ -216,8 +216,8 @@ TEST_F(DataStore, ASkinMapWithAKeyMissingOrExtraMergesIntoTheCurrentOwnership) {
         if (e.first == "KingBirdSpriteSheet") e.second = false;
     }
     D::Load_();
-    EXPECT_FALSE(D::IsSkinOwned_("KingBirdSpriteSheet"));  // kept as it was
-    EXPECT_TRUE(D::IsSkinOwned_("SirBirdSpriteSheet"));
+    EXPECT_FALSE(D::IsSkinOwned("KingBirdSpriteSheet"));  // kept as it was
+    EXPECT_TRUE(D::IsSkinOwned("SirBirdSpriteSheet"));
     ASSERT_EQ(D::_purchasedSkins_.size(), 15u);
     EXPECT_EQ(D::_purchasedSkins_.back(), std::make_pair(std::string("SpaceBirdSpriteSheet"), true));
 }
@@ -364,7 +364,7 @@ TEST_F(DataStoreInScene, APlayerWhoHasPlayedSignsInSilently) {
     PlayerData d;
     d._roundsPlayed = 4;
     d._purchasedSkinList_ = StartingPurchasedSkinList();
-    d._lastDailyRewardClaim = D::InitialDailyRewardClaim_();
+    d._lastDailyRewardClaim = D::InitialDailyRewardClaim();
     ASSERT_TRUE(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok);
     Launch();
     Frames(2);

@@ -231,9 +231,8 @@ GameSceneFixture::GameSceneFixture() : scene(DefaultScene()) {
     engine::Os::SetDataDirectory(data_);
     engine::Os::SetAddressOpener([](const std::string&) {});
     engine::Os::ClearOpenedAddresses();
-    engine::Resources::Clear();
     engine::Time::SetTimeScale(1);
-    DataController_::ResetToLaunchValues_();
+    DataController_::ResetToLaunchValues();
     settings.Set(platform::BuildSettings::kWebServer, "https://flapstrike.example");
     settings.Set(platform::BuildSettings::kLeaderboardId, "best-scores");
     platform::ServiceSet s;
@@ -252,9 +251,8 @@ GameSceneFixture::GameSceneFixture() : scene(DefaultScene()) {
 GameSceneFixture::~GameSceneFixture() {
     run_.reset();
     services_.reset();
-    engine::Resources::Clear();
     engine::Time::SetTimeScale(1);
-    DataController_::ResetToLaunchValues_();
+    DataController_::ResetToLaunchValues();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
 }
@@ -303,7 +301,7 @@ void GameSceneFixture::PlayerPastFirstLaunch(int coins) {
     d._purchasedSkinList_ = StartingPurchasedSkinList();
     d._selectedSkin_ = "DefaultBirdSpriteSheet";
     d._language = "english";
-    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
     d._dailyRewardClaims = 5;
     ASSERT_TRUE(PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Save(d).ok);
 }

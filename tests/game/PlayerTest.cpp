@@ -123,7 +123,7 @@ public:
         previousStderr_ = engine::Log::StderrLevel();
         engine::Log::SetStderrLevel(engine::LogLevel::Off);
         engine::Os::SetDataDirectory(root_ / "data");
-        DataController_::ResetToLaunchValues_();
+        DataController_::ResetToLaunchValues();
         engine::Physics2D::ResetSettings();
         engine::AppConfig config;
         config.assets = root_ / "assets";
@@ -153,10 +153,8 @@ public:
     ~BirdScene() override {
         run_.reset();
         RemoteSettingsManager::_instance_ = previousTuning_;
-        engine::Resources::Clear();
-        engine::Resources::SetRoot("assets");
         engine::Os::SetDataDirectory({});
-        DataController_::ResetToLaunchValues_();
+        DataController_::ResetToLaunchValues();
         engine::Physics2D::ResetSettings();
         engine::Log::SetStderrLevel(previousStderr_);
         std::error_code ec;

@@ -319,7 +319,7 @@ TEST_P(ReviewPrompt, IsRequestedOnlyAbove500WithDeaths) {
     d._highScore_ = GetParam().highScore;
     d._deathCounter_ = GetParam().deathCounter;
     d._purchasedSkinList_ = StartingPurchasedSkinList();
-    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
     d._dailyRewardClaims = 5;
     ASSERT_TRUE(PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Save(d).ok);
     Launch();
@@ -340,7 +340,7 @@ TEST_F(Round, AFailedReviewPreparationIsTriedAgainAtTheNextSceneLoad) {
     d._highScore_ = 900;
     d._deathCounter_ = 1;
     d._purchasedSkinList_ = StartingPurchasedSkinList();
-    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
     ASSERT_TRUE(PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Save(d).ok);
     Launch();
     Frames(3);

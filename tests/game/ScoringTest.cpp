@@ -114,7 +114,7 @@ TEST_F(Tally, AScoreBelowTheStoredHighScoreIsNoNewOne) {
     d._hasTutPlayed_ = true;
     d._highScore_ = 300;
     d._purchasedSkinList_ = StartingPurchasedSkinList();
-    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim_();
+    d._lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
     d._dailyRewardClaims = 5;
     ASSERT_TRUE(PlayerSaveFile(data_ / PlayerSaveFile::kFileName).Save(d).ok);
     Launch();

@@ -10,6 +10,7 @@
 namespace engine {
 Application::Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd)
     : config_(std::move(config)),
+      resources_(config_.assets),
       frontEnd_(frontEnd ? std::move(frontEnd) : std::make_unique<HeadlessFrontEnd>(config_.width, config_.height)),
       scheduler_(clock_),
       world_(scheduler_) {
@@ -17,7 +18,6 @@ Application::Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd)
     SetCurrentInput(&input_);
     scheduler_.MakeCurrent();
     world_.MakeCurrent();
-    if (!config_.assets.empty()) Resources::SetRoot(config_.assets);
     if (config_.seeded) Random::Seed(config_.seed);
     events_.reserve(64);
     scenes_ = std::make_unique<SceneManager>(*this);

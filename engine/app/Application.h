@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/input/FrontEnd.h"
@@ -36,7 +37,7 @@ struct AppConfig {
     bool headless = true;
     int width = 1280;
     int height = 720;
-    std::filesystem::path assets;   // empty: next to the executable
+    std::filesystem::path assets;   // empty: the content folder of the resource store current before
     std::filesystem::path dataDir;  // empty: the user's data directory
     unsigned long long seed = 0;
     bool seeded = false;
@@ -80,6 +81,9 @@ public:
 
 private:
     AppConfig config_;
+    // The application's own resource store, rooted at `config_.assets`: what it loaded lives until
+    // the objects and systems are gone and goes with the application (engine/assets/Resources.h).
+    Resources::Scope resources_;
     std::unique_ptr<FrontEnd> frontEnd_;
     Clock clock_;
     Scheduler scheduler_;

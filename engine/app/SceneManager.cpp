@@ -44,16 +44,16 @@ void SceneManager::Load(int buildIndex) {
     if (const std::string* n = NameOfIndex(buildList_, buildIndex)) Load(*n);
 }
 
-AsyncLoad* SceneManager::LoadAsync(std::string_view name) {
-    async_ = std::make_unique<AsyncLoad>();
-    async_->name_ = std::string(name);
+AsyncLoad SceneManager::LoadAsync(std::string_view name) {
+    async_ = std::make_shared<AsyncLoad::State>();
+    async_->name = std::string(name);
     for (const auto& s : app_.systems()) s->OnBackgroundLoadBegin(app_);
-    return async_.get();
+    return AsyncLoad(async_);
 }
 
-AsyncLoad* SceneManager::LoadAsync(int buildIndex) {
+AsyncLoad SceneManager::LoadAsync(int buildIndex) {
     const std::string* n = NameOfIndex(buildList_, buildIndex);
-    return n ? LoadAsync(*n) : nullptr;
+    return n ? LoadAsync(*n) : AsyncLoad();
 }
 
 int SceneManager::activeBuildIndex() const {
@@ -88,15 +88,17 @@ bool SceneManager::Replace(std::string_view name) {
 }
 
 void SceneManager::EndOfFrame() {
-    if (async_ && !async_->done_) {
-        ++async_->framesLoading_;
-        async_->progress_ = std::min(0.9f, 0.3f * static_cast<float>(async_->framesLoading_));
-        if (async_->progress_ >= 0.9f && async_->allowSceneActivation) {
-            const std::string name = async_->name_;
+    if (async_ && !async_->done) {
+        // Kept by this frame: the scene built below may start a load of its own.
+        const std::shared_ptr<AsyncLoad::State> load = async_;
+        ++load->framesLoading;
+        load->progress = std::min(0.9f, 0.3f * static_cast<float>(load->framesLoading));
+        if (load->progress >= 0.9f && load->allowActivation) {
+            const std::string name = load->name;
             // A load in the background has nobody to answer to: the game cannot go on without it.
             if (!Replace(name)) app_.Fail("The scene \"" + name + "\" could not be loaded. " + lastError_);
-            async_->progress_ = 1.0f;
-            async_->done_ = true;
+            load->progress = 1.0f;
+            load->done = true;
             requested_.clear();
             return;
         }
@@ -121,8 +123,8 @@ void Scenes::Load(std::string_view name) {
 void Scenes::Load(int buildIndex) {
     if (auto* m = Mgr()) m->Load(buildIndex);
 }
-AsyncLoad* Scenes::LoadAsync(std::string_view name) { return Mgr() ? Mgr()->LoadAsync(name) : nullptr; }
-AsyncLoad* Scenes::LoadAsync(int buildIndex) { return Mgr() ? Mgr()->LoadAsync(buildIndex) : nullptr; }
+AsyncLoad Scenes::LoadAsync(std::string_view name) { return Mgr() ? Mgr()->LoadAsync(name) : AsyncLoad(); }
+AsyncLoad Scenes::LoadAsync(int buildIndex) { return Mgr() ? Mgr()->LoadAsync(buildIndex) : AsyncLoad(); }
 const std::string& Scenes::activeName() {
     static const std::string none;
     return Mgr() ? Mgr()->activeName() : none;

@@ -10,20 +10,35 @@ namespace engine {
 
 class Application;
 
-// A background load: progress climbs to 0.9 while activation is held back, then to 1 once the
-// new scene is in place.
+// A background load, by value: copies share one load and every copy stays valid for as long as it
+// is kept, whatever happens to the scene manager. Progress climbs to 0.9 while activation is held
+// back, then to 1 once the new scene is in place. A handle made by default, or for a build index
+// that does not exist, is empty: false in a condition, never done, activation ignored. A later
+// LoadAsync takes the place of a load still running; that one then never completes.
 class AsyncLoad {
 public:
-    float progress() const { return progress_; }
-    bool isDone() const { return done_; }
-    bool allowSceneActivation = true;
+    AsyncLoad() = default;
+
+    explicit operator bool() const { return state_ != nullptr; }
+    float progress() const { return state_ ? state_->progress : 0.0f; }
+    bool isDone() const { return state_ && state_->done; }
+    // Whether the new scene may take over once loaded (true unless held back).
+    bool allowSceneActivation() const { return !state_ || state_->allowActivation; }
+    void SetAllowSceneActivation(bool allow) {
+        if (state_) state_->allowActivation = allow;
+    }
 
 private:
     friend class SceneManager;
-    std::string name_;
-    float progress_ = 0;
-    bool done_ = false;
-    int framesLoading_ = 0;
+    struct State {
+        std::string name;
+        float progress = 0;
+        bool done = false;
+        bool allowActivation = true;
+        int framesLoading = 0;
+    };
+    explicit AsyncLoad(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
 };
 
 class SceneManager {
@@ -39,8 +54,8 @@ public:
     // Takes effect at the end of the frame.
     void Load(std::string_view name);
     void Load(int buildIndex);
-    AsyncLoad* LoadAsync(std::string_view name);
-    AsyncLoad* LoadAsync(int buildIndex);
+    AsyncLoad LoadAsync(std::string_view name);
+    AsyncLoad LoadAsync(int buildIndex);
     // Replaces the scene now (start-up, tests).
     bool LoadNow(std::string_view name);
 
@@ -60,18 +75,18 @@ private:
     std::vector<std::string> buildList_;
     std::string active_;
     std::string requested_;
-    std::unique_ptr<AsyncLoad> async_;
+    std::shared_ptr<AsyncLoad::State> async_;
     int loadCount_ = 0;
     std::string lastError_;
 };
 
-// Static access for game code.
+// Static access for game code; without a running application a background load is empty.
 class Scenes {
 public:
     static void Load(std::string_view name);
     static void Load(int buildIndex);
-    static AsyncLoad* LoadAsync(std::string_view name);
-    static AsyncLoad* LoadAsync(int buildIndex);
+    static AsyncLoad LoadAsync(std::string_view name);
+    static AsyncLoad LoadAsync(int buildIndex);
     static const std::string& activeName();
 };
 

@@ -1,48 +1,73 @@
 #include "engine/assets/Resources.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 
 namespace engine {
-namespace {
-using Key = std::pair<std::type_index, std::string>;
-struct Store_ {
-    std::filesystem::path root = "assets";
+
+struct Resources::Store {
+    using Key = std::pair<std::type_index, std::string>;
+    std::filesystem::path root;
     std::map<Key, std::unique_ptr<Resource>> loaded;
 };
-Store_& S() {
-    static Store_ s;
-    return s;
-}
-}  // namespace
 
-void Resources::SetRoot(std::filesystem::path root) { S().root = std::move(root); }
-const std::filesystem::path& Resources::root() { return S().root; }
+// The stores of the scopes alive now, the newest last.
+std::vector<Resources::Store*>& Resources::Scopes() {
+    static std::vector<Store*> scopes;
+    return scopes;
+}
+
+Resources::Store& Resources::Current() {
+    static Store process{"assets", {}};
+    return Scopes().empty() ? process : *Scopes().back();
+}
+
+Resources::Scope::Scope(std::filesystem::path root)
+    : store_(new Store{root.empty() ? Current().root : std::move(root), {}}) {
+    Scopes().push_back(store_);
+}
+
+Resources::Scope::~Scope() {
+    std::erase(Scopes(), store_);
+    delete store_;
+}
+
+void Resources::SetRoot(std::filesystem::path root) {
+    Store& s = Current();
+    if (root == s.root) return;
+    s.loaded.clear();
+    s.root = std::move(root);
+}
+
+const std::filesystem::path& Resources::root() { return Current().root; }
 
 Resource* Resources::Find(std::type_index type, std::string_view path) {
-    auto it = S().loaded.find(Key(type, std::string(path)));
-    return it == S().loaded.end() ? nullptr : it->second.get();
+    Store& s = Current();
+    auto it = s.loaded.find(Store::Key(type, std::string(path)));
+    return it == s.loaded.end() ? nullptr : it->second.get();
 }
 
 bool Resources::IsKnownMissing(std::type_index type, std::string_view path) {
-    auto it = S().loaded.find(Key(type, std::string(path)));
-    return it != S().loaded.end() && !it->second;
+    Store& s = Current();
+    auto it = s.loaded.find(Store::Key(type, std::string(path)));
+    return it != s.loaded.end() && !it->second;
 }
 
-Resource* Resources::Store(std::type_index type, std::string_view path, std::unique_ptr<Resource> r) {
+Resource* Resources::Keep(std::type_index type, std::string_view path, std::unique_ptr<Resource> r) {
     if (!r) {
         Log::Warning("Missing resource: " + std::string(path));
     } else {
         r->path_ = std::string(path);
     }
     Resource* raw = r.get();
-    S().loaded[Key(type, std::string(path))] = std::move(r);
+    Current().loaded[Store::Key(type, std::string(path))] = std::move(r);
     return raw;
 }
 
-void Resources::Clear() { S().loaded.clear(); }
-std::size_t Resources::loadedCount() { return S().loaded.size(); }
+std::size_t Resources::loadedCount() { return Current().loaded.size(); }
 
 }  // namespace engine

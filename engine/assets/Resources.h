@@ -2,6 +2,14 @@
 // The resource store: load by path ("Prefabs/Arrow", "Audio/FlapSound"), once, kept for the run.
 // A missing resource loads as empty (nullptr) with one warning line, never a crash.
 //
+// Ownership: every application owns a store of its own (engine/app/Application.h holds a
+// Resources::Scope from its first to its last moment). Load fills the store of the application that
+// runs now, rooted at its content folder; the pointers it hands out stay valid until that
+// application is gone, after its scene objects and systems, and never longer: keep none past it.
+// When the application ends, what it loaded is freed and the store and root from before it are
+// current again. Without an application (tools, tests of one resource kind) the process's own
+// store is used, rooted at "assets" until SetRoot says otherwise.
+//
 // A resource kind T provides
 //     static std::unique_ptr<T> LoadResource(const std::filesystem::path& assetRoot, std::string_view path);
 // returning nullptr when the files are missing or unreadable.
@@ -10,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 namespace engine {
 
@@ -24,7 +33,25 @@ private:
 };
 
 class Resources {
+    struct Store;
+
 public:
+    // A store of its own for as long as the scope lives, read from `root` (empty: the root of the
+    // store current before it). Scopes end in the reverse order they began.
+    class Scope {
+    public:
+        explicit Scope(std::filesystem::path root);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Store* store_;
+    };
+
+    // The current store's content folder. Changing it forgets everything that store loaded from
+    // the old folder, so every resource comes from the folder that is current: only change it
+    // while nothing holds a resource.
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& root();
 
@@ -33,17 +60,18 @@ public:
         if (Resource* cached = Find(typeid(T), path)) return static_cast<T*>(cached);
         if (IsKnownMissing(typeid(T), path)) return nullptr;
         std::unique_ptr<T> loaded = T::LoadResource(root(), path);
-        return static_cast<T*>(Store(typeid(T), path, std::move(loaded)));
+        return static_cast<T*>(Keep(typeid(T), path, std::move(loaded)));
     }
 
-    // Forgets everything loaded (tests; a new asset root).
-    static void Clear();
+    // Paths the current store has looked up, found or missing.
     static std::size_t loadedCount();
 
 private:
+    static Store& Current();
+    static std::vector<Store*>& Scopes();
     static Resource* Find(std::type_index type, std::string_view path);
     static bool IsKnownMissing(std::type_index type, std::string_view path);
-    static Resource* Store(std::type_index type, std::string_view path, std::unique_ptr<Resource> r);
+    static Resource* Keep(std::type_index type, std::string_view path, std::unique_ptr<Resource> r);
 };
 
 }  // namespace engine

@@ -48,17 +48,17 @@ engine::Routine LoadingScript::LoadGameSceneAsync() {
     co_await engine::Seconds(0.5f);
 
     engine::Slider* slider = object().world().FindComponent<engine::Slider>();
-    engine::AsyncLoad* load = engine::Scenes::LoadAsync(1);
+    engine::AsyncLoad load = engine::Scenes::LoadAsync(1);
     if (!load) co_return;
-    load->allowSceneActivation = false;
+    load.SetAllowSceneActivation(false);
     // The title scene ends when the game scene replaces it, and this routine with it.
     for (;;) {
-        if (load->isDone()) co_return;
-        if (slider) slider->SetValue(load->progress());
-        if (load->progress() >= 0.9f) {
+        if (load.isDone()) co_return;
+        if (slider) slider->SetValue(load.progress());
+        if (load.progress() >= 0.9f) {
             if (slider) slider->SetValue(1);
             co_await engine::Seconds(1.0f);
-            load->allowSceneActivation = true;
+            load.SetAllowSceneActivation(true);
         }
         co_await engine::EndOfFrame();
     }

@@ -55,7 +55,6 @@ protected:
     }
     void TearDown() override {
         Time::SetTimeScale(1);
-        Resources::Clear();
     }
     bool In(int layer, const char* state) const { return animator->GetCurrentAnimatorStateInfo(layer).IsName(state); }
     float Normalized(int layer) const { return animator->GetCurrentAnimatorStateInfo(layer).normalizedTime; }

@@ -80,8 +80,6 @@ protected:
     ~AudioTest() override {
         AudioListener::SetVolume(1);
         run.reset();
-        Resources::Clear();
-        Resources::SetRoot("assets");
         fs::remove_all(root);
     }
     AudioSource* Source(const char* name) {

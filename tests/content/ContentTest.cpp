@@ -118,7 +118,6 @@ struct LoadedScene {
 
     explicit LoadedScene(std::string sceneName) : name(std::move(sceneName)) {
         doc = ReadJson("Scenes/" + name + ".json");
-        Resources::Clear();
         Time::SetTimeScale(1);
         RegisterEngineComponents();
         AppConfig config;
@@ -136,7 +135,6 @@ struct LoadedScene {
     }
     ~LoadedScene() {
         run.reset();
-        Resources::Clear();
         Time::SetTimeScale(1);
     }
     World& world() { return run->world(); }

@@ -28,7 +28,6 @@ protected:
         ComponentRegistry::Register<Survivor>();
         Journal().clear();
     }
-    void TearDown() override { Resources::Clear(); }
     HeadlessRun run{Config()};
 };
 }  // namespace
@@ -112,23 +111,49 @@ TEST_F(Scenes_, ReloadDestroysEverythingButSurvivors) {
 }
 
 TEST_F(Scenes_, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
-    AsyncLoad* load = run.app().scenes().LoadAsync("Second");
-    load->allowSceneActivation = false;
+    AsyncLoad load = run.app().scenes().LoadAsync("Second");
+    ASSERT_TRUE(load);
+    load.SetAllowSceneActivation(false);
     float last = 0;
     for (int i = 0; i < 10; ++i) {
         run.Step();
-        EXPECT_GE(load->progress(), last);
-        EXPECT_LE(load->progress(), 0.9f);
-        last = load->progress();
+        EXPECT_GE(load.progress(), last);
+        EXPECT_LE(load.progress(), 0.9f);
+        last = load.progress();
     }
-    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
-    EXPECT_FALSE(load->isDone());
+    EXPECT_FLOAT_EQ(load.progress(), 0.9f);
+    EXPECT_FALSE(load.isDone());
     EXPECT_EQ(run.world().Find("Fresh"), nullptr);
-    load->allowSceneActivation = true;
+    load.SetAllowSceneActivation(true);
     run.Step();
-    EXPECT_TRUE(load->isDone());
-    EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+    EXPECT_TRUE(load.isDone());
+    EXPECT_FLOAT_EQ(load.progress(), 1.0f);
     EXPECT_NE(run.world().Find("Fresh"), nullptr);
+}
+
+TEST_F(Scenes_, BackgroundLoadHandlesStayValidWhenAnotherLoadTakesOver) {
+    AsyncLoad first = run.app().scenes().LoadAsync("Second");
+    first.SetAllowSceneActivation(false);
+    run.Step();
+    // The later load takes the place of the first; the first handle still answers.
+    AsyncLoad second = run.app().scenes().LoadAsync("First");
+    const AsyncLoad copy = second;
+    for (int i = 0; i < 5; ++i) run.Step();
+    EXPECT_TRUE(second.isDone());
+    EXPECT_TRUE(copy.isDone());
+    EXPECT_FLOAT_EQ(copy.progress(), 1.0f);
+    EXPECT_FALSE(first.isDone());
+    EXPECT_FLOAT_EQ(first.progress(), 0.3f);
+    EXPECT_FALSE(first.allowSceneActivation());
+    EXPECT_EQ(run.app().scenes().activeName(), "First");
+    EXPECT_EQ(run.app().scenes().loadCount(), 1);
+
+    // No scene at that index, or no application: an empty handle.
+    for (const AsyncLoad& empty : {run.app().scenes().LoadAsync(7), AsyncLoad()}) {
+        EXPECT_FALSE(empty);
+        EXPECT_FALSE(empty.isDone());
+        EXPECT_FLOAT_EQ(empty.progress(), 0.0f);
+    }
 }
 
 TEST_F(Scenes_, BrokenScenesKeepTheCurrentOne) {

@@ -231,7 +231,6 @@ GameSceneFixture::GameSceneFixture() : scene(DefaultScene()) {
     engine::Os::SetDataDirectory(data_);
     engine::Os::SetAddressOpener([](const std::string&) {});
     engine::Os::ClearOpenedAddresses();
-    engine::Resources::Clear();
     engine::Time::SetTimeScale(1);
     DataController_::ResetToLaunchValues();
     settings.Set(platform::BuildSettings::kWebServer, "https://flapstrike.example");
@@ -252,7 +251,6 @@ GameSceneFixture::GameSceneFixture() : scene(DefaultScene()) {
 GameSceneFixture::~GameSceneFixture() {
     run_.reset();
     services_.reset();
-    engine::Resources::Clear();
     engine::Time::SetTimeScale(1);
     DataController_::ResetToLaunchValues();
     std::error_code ec;

@@ -153,8 +153,6 @@ public:
     ~BirdScene() override {
         run_.reset();
         RemoteSettingsManager::_instance_ = previousTuning_;
-        engine::Resources::Clear();
-        engine::Resources::SetRoot("assets");
         engine::Os::SetDataDirectory({});
         DataController_::ResetToLaunchValues();
         engine::Physics2D::ResetSettings();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/app/Headless.h"
-#include "engine/assets/Resources.h"
 #include "engine/app/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -75,25 +74,24 @@ TEST_F(Prefetch, ATakenTextureIsTheOneADirectLoadGives) {
 }
 
 TEST_F(Prefetch, ABackgroundLoadDecodesWhatIsNotLoadedYetAndFreesWhatTheSceneLeft) {
-    HeadlessRun run;
+    AppConfig config;
+    config.assets = root;
+    HeadlessRun run(config);
     run.app().AddSystem(std::make_unique<RenderSystem>());
-    const fs::path previousRoot = Resources::root();
-    Resources::SetRoot(root);
     fs::create_directories(root / "Scenes");
     std::ofstream(root / "Scenes" / "Next.json") << R"({"objects": []})";
     const std::unique_ptr<Texture> already = Texture::Load(root / "Art" / "Sheet0.png");
     ASSERT_NE(already, nullptr);
 
-    AsyncLoad* load = run.app().scenes().LoadAsync("Next");
-    ASSERT_NE(load, nullptr);
+    const AsyncLoad load = run.app().scenes().LoadAsync("Next");
+    ASSERT_TRUE(load);
     EXPECT_EQ(TexturePrefetch::requested(), 5u) << "every image but the one already loaded";
     const std::unique_ptr<Texture> picked = Texture::Load(root / "Art" / "Sheet4.png");  // as the scene would
     ASSERT_NE(picked, nullptr);
-    for (int i = 0; i < 10 && !load->isDone(); ++i) run.Step();
-    ASSERT_TRUE(load->isDone());
+    for (int i = 0; i < 10 && !load.isDone(); ++i) run.Step();
+    ASSERT_TRUE(load.isDone());
     EXPECT_EQ(TexturePrefetch::requested(), 5u) << "kept for the scene's first frames";
     run.Step(3);
     EXPECT_EQ(TexturePrefetch::requested(), 0u) << "the rest is freed a few frames after the scene was built";
     EXPECT_EQ(TexturePrefetch::Take(root / "Art" / "Sheet5.png"), nullptr);
-    Resources::SetRoot(previousRoot);
 }

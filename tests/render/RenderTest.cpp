@@ -280,8 +280,6 @@ TEST_F(RenderTest, TextDrawsWithTheFont) {
     }
     EXPECT_GT(yellow, 100);
     EXPECT_TRUE(SamePixel(img.At(150, 30), 0xff000000));
-    Resources::Clear();
-    Resources::SetRoot("assets");
 }
 
 TEST_F(RenderTest, ScreenshotIsWrittenAsPng) {
@@ -380,7 +378,6 @@ TEST(SpriteSheetTest, LoadsIndexAndImageAndRefusesBadOnes) {
     AppConfig config;
     config.assets = assets.root;
     HeadlessRun run(config);
-    Resources::Clear();
     const SpriteSheet* sheet = Resources::Load<SpriteSheet>("Art/Skins/Bird");
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->size(), 2u);
@@ -416,8 +413,6 @@ TEST(SpriteSheetTest, LoadsIndexAndImageAndRefusesBadOnes) {
     EXPECT_EQ(r->sortingOrder(), 3);
     r->Load(nlohmann::json::parse(R"({"sheet": "Art/Skins/Bird", "spriteIndex": 7})"));
     EXPECT_EQ(run.LogCount(LogLevel::Warning, "Sprite index 7 is not in Art/Skins/Bird"), 1);
-    Resources::Clear();
-    Resources::SetRoot("assets");
 }
 
 }  // namespace

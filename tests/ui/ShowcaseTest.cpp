@@ -35,5 +35,4 @@ TEST(Showcase, DrawsItsWidgetsHeadlessAndAnswersTaps) {
     EXPECT_EQ(plays, 1);
     EXPECT_EQ(shops, 0);
     EXPECT_FALSE(toggle->isOn());
-    Resources::Clear();
 }

@@ -13,7 +13,6 @@ using namespace engine;
 
 TEST(ShowcaseWindow, DrawsItsWidgetsInAWindow) {
     showcase::Assets assets;
-    Resources::SetRoot(assets.root);
     std::string error;
     std::unique_ptr<WindowFrontEnd> window = WindowFrontEnd::Open(1280, 720, error);
     if (!window) GTEST_SKIP() << "no display: " << error;
@@ -31,5 +30,4 @@ TEST(ShowcaseWindow, DrawsItsWidgetsInAWindow) {
         showcase::RunAndCheck(app, UI_SHOWCASE_SHOT_DIR "/showcase-window.png");
     }
     unsetenv("SDL_AUDIODRIVER");
-    Resources::Clear();
 }

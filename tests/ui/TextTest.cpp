@@ -111,10 +111,13 @@ TEST(TextLayout, WrapsAtSpacesAlignsAndSharesBaselines) {
     EXPECT_FLOAT_EQ(out.height, 50);
 }
 
-class TextFields : public UiFixture {};
+// Measured with the game's own fonts.
+class TextFields : public UiFixture {
+public:
+    TextFields() : UiFixture(1920, 1080, FLAPSTRIKE_ASSET_DIR) {}
+};
 
 TEST_F(TextFields, MeasureWithTheGameFontDrawTheirRunsAndDumpTheirText) {
-    Resources::SetRoot(FLAPSTRIKE_ASSET_DIR);
     FontMetrics& m = FontMetrics::Current();
     const float regular = m.Width("Fonts/DejaVuSans", false, 40, "Flapstrike");
     EXPECT_GT(regular, 100);
@@ -147,5 +150,4 @@ TEST_F(TextFields, MeasureWithTheGameFontDrawTheirRunsAndDumpTheirText) {
     nlohmann::json dump;
     t->Dump(dump);
     EXPECT_EQ(dump["text"], "Score <color=#ffcc00><b>120</b></color>");
-    Resources::SetRoot("assets");
 }

@@ -2,7 +2,9 @@
 // A headless application with the interface systems, and builders for interface trees in code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/app/Headless.h"
 #include "engine/app/StandardSystems.h"
@@ -15,16 +17,18 @@
 
 class UiFixture : public ::testing::Test {
 public:
-    explicit UiFixture(int width = 1920, int height = 1080) : run_(Config(width, height)) {
+    explicit UiFixture(int width = 1920, int height = 1080, std::filesystem::path assets = {})
+        : run_(Config(width, height, std::move(assets))) {
         engine::RegisterEngineComponents();
         engine::InstallStandardSystems(run_.app());
         events_ = run_.app().GetSystem<engine::EventSystem>();
     }
 
-    static engine::AppConfig Config(int width, int height) {
+    static engine::AppConfig Config(int width, int height, std::filesystem::path assets = {}) {
         engine::AppConfig c;
         c.width = width;
         c.height = height;
+        c.assets = std::move(assets);
         return c;
     }
 

@@ -52,6 +52,13 @@ void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::Lo
     }
 }
 
+// A loaded member into the store's field; the loaded skin list merges into the known skins.
+template <class T, class U>
+void LoadInto(T& field, const U& member) {
+    field = member;
+}
+void LoadInto(PurchasedSkinList&, const PurchasedSkinList& loaded) { DataController_::SetUpPurchasedSkinsList_(loaded); }
+
 void ShowCoins() {
     if (StoredComponents_::coinCountController_) {
         StoredComponents_::coinCountController_->DisplayCoinCount_(DataController_::_playerCoins_);
@@ -90,44 +97,16 @@ void DataController_::Load_() {
         return;
     }
     const PlayerData& d = r.data;
-    _highScore_ = d._highScore_;
-    _deathCounter_ = d._deathCounter_;
-    _playerCoins_ = d._playerCoins_;
-    _hasTutPlayed_ = d._hasTutPlayed_;
-    _isSFXMuted_ = d._isSFXMuted_;
-    _isMusicMuted_ = d._isMusicMuted_;
-    _selectedSkin_ = d._selectedSkin_;
-    _hasSeenConsentForm_ = d._hasSeenConsentForm_;
-    _userPrivacyConsent_ = d._userPrivacyConsent_;
-    _increaseAdRateCounter_ = d._increaseAdRateCounter_;
-    _hasRequestedReview_ = d._hasRequestedReview_;
-    _language = d._language;
-    _roundsPlayed = d._roundsPlayed;
-    _gamesSinceDoubleCoins = d._gamesSinceDoubleCoins;
-    SetUpPurchasedSkinsList_(d._purchasedSkinList_);
-    _lastDailyRewardClaim = d._lastDailyRewardClaim;
-    _dailyRewardClaims = d._dailyRewardClaims;
+#define DATA_CONTROLLER_LOAD(Type, Member, StoreField) LoadInto(StoreField, d.Member);
+    PLAYER_DATA_MEMBERS(DATA_CONTROLLER_LOAD)
+#undef DATA_CONTROLLER_LOAD
 }
 
 void DataController_::Save_() {
     PlayerData d;
-    d._highScore_ = _highScore_;
-    d._deathCounter_ = _deathCounter_;
-    d._playerCoins_ = _playerCoins_;
-    d._increaseAdRateCounter_ = _increaseAdRateCounter_;
-    d._hasTutPlayed_ = _hasTutPlayed_;
-    d._isSFXMuted_ = _isSFXMuted_;
-    d._isMusicMuted_ = _isMusicMuted_;
-    d._hasSeenConsentForm_ = _hasSeenConsentForm_;
-    d._userPrivacyConsent_ = _userPrivacyConsent_;
-    d._hasRequestedReview_ = _hasRequestedReview_;
-    d._purchasedSkinList_ = _purchasedSkins_;
-    d._selectedSkin_ = _selectedSkin_;
-    d._language = _language;
-    d._roundsPlayed = _roundsPlayed;
-    d._gamesSinceDoubleCoins = _gamesSinceDoubleCoins;
-    d._lastDailyRewardClaim = _lastDailyRewardClaim;
-    d._dailyRewardClaims = _dailyRewardClaims;
+#define DATA_CONTROLLER_SAVE(Type, Member, StoreField) d.Member = StoreField;
+    PLAYER_DATA_MEMBERS(DATA_CONTROLLER_SAVE)
+#undef DATA_CONTROLLER_SAVE
     saveDue = false;
     const PlayerSaveFile::SaveResult r = PlayerSaveFile(SaveFilePath()).Save(d);
     // The previous file stays whole and the values stay in memory; the next save tries again.

@@ -306,8 +306,22 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
             q.region = {0, 0, static_cast<float>(img.width), static_cast<float>(img.height)};
         }
         bool opaque = q.color.a >= 1.0f && !q.texture;
+        // A texture decoded on demand is asked for once a quad of it is on the target: drawn into a
+        // window it shows once decoded (no frame waits for it), offscreen frames wait for it.
+        if (q.texture && !q.texture->resident()) {
+            if (!OnTarget(q, toTarget, fw, fh) || !q.texture->RequestPixels(target_ != nullptr)) continue;
+        }
         if (q.texture && !item.isText) {
-            const RegionInfo& info = InfoOf(*q.texture, q.region);
+            // A trimmed sprite: only what its sheet holds of the region is looked at (its margins are
+            // transparent), and the quad is cut once, to the visible pixels of that.
+            PixelRect held = q.region;
+            if (q.content.w > 0) {
+                const float x0 = std::max(held.x, q.content.x), x1 = std::min(held.x + held.w, q.content.x + q.content.w);
+                const float y0 = std::max(held.y, q.content.y), y1 = std::min(held.y + held.h, q.content.y + q.content.h);
+                if (!(x0 < x1 && y0 < y1)) continue;
+                held = {x0, y0, x1 - x0, y1 - y0};
+            }
+            const RegionInfo& info = InfoOf(*q.texture, held);
             if (!TrimToContent(q, info)) continue;
             opaque = q.color.a >= 1.0f && info.opaque;
         }
@@ -390,6 +404,24 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
     }
     Flush(batchTexture, batchOpaque, stats);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+template <class ToTarget>
+bool RenderDevice::OnTarget(const QuadDraw& q, const ToTarget& toTarget, float fw, float fh) {
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const Vec2& corner : q.corners) {
+        const SDL_FPoint p = toTarget(corner, q.space);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    TargetRect visible{0, 0, fw, fh};
+    if (q.clip.enabled) {
+        const SDL_Rect c = ClipOnTarget(q.clip, fh);
+        visible = {std::max(0.0f, static_cast<float>(c.x)), std::max(0.0f, static_cast<float>(c.y)),
+                   std::min(fw, static_cast<float>(c.x + c.w)), std::min(fh, static_cast<float>(c.y + c.h))};
+    }
+    return !visible.empty() && maxX > visible.x0 && maxY > visible.y0 && minX < visible.x1 && minY < visible.y1;
 }
 
 void RenderDevice::Raster(const QuadDraw& q, ClipPolygon& quad, const TargetRect& visible, bool opaque,

@@ -83,6 +83,9 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // texels with any alpha, end exclusive
     };
     const RegionInfo& InfoOf(const Texture& t, const PixelRect& r);
+    // Whether any of the quad's bounding box lies on the target, inside its clip.
+    template <class ToTarget>
+    static bool OnTarget(const QuadDraw& q, const ToTarget& toTarget, float fw, float fh);
     // Shrinks a quad and its region to the region's visible pixels; false when there are none.
     static bool TrimToContent(QuadDraw& q, const RegionInfo& info);
     // A quad that stands upright and unmirrored on the target is drawn as a rectangle copy: the

@@ -20,6 +20,7 @@ QuadDraw QuadDraw::FromSprite(const Sprite& sprite, Vec2 uvMin, Vec2 uvMax) {
     q.texture = &sprite.texture();
     const PixelRect& r = sprite.rect();
     q.region = {r.x + uvMin.x * r.w, r.y + (1 - uvMax.y) * r.h, (uvMax.x - uvMin.x) * r.w, (uvMax.y - uvMin.y) * r.h};
+    if (sprite.trimmed()) q.content = sprite.content();
     return q;
 }
 

@@ -64,6 +64,9 @@ struct Affine2D {
 struct QuadDraw {
     const Texture* texture = nullptr;  // nullptr: a plain quad of the colour
     PixelRect region;                  // the part of the texture, in its pixels (top-left origin)
+    // When its width is above 0: the only texels the region may show. A trimmed sprite's region
+    // reaches past what its sheet holds of it; outside this it is transparent.
+    PixelRect content;
     // Bottom-left, top-left, top-right, bottom-right of the region, in the item's space.
     Vec2 corners[4]{};
     Vec4 color{1, 1, 1, 1};  // multiplies the texture; alpha is opacity

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::render_detail {
 namespace {
 
@@ -43,37 +47,130 @@ inline void Put(std::uint32_t& d, std::uint32_t s, RasterTint tint) {
     }
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time, in 16-bit lanes (two pixels a register): the same arithmetic as Mul255,
+// Modulate and Over, lane for lane, so the picture does not depend on which path drew a pixel.
+struct Lanes {
+    __m128i tint;  // b, g, r, a of the tint, twice
+};
+
+inline Lanes LanesOf(RasterTint t) {
+    return {_mm_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b)};
+}
+
+// (x + 128 + ((x + 128) >> 8)) >> 8 of each lane: x / 255, rounded.
+inline __m128i Div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i ModulateHalf(__m128i s, const Lanes& l) { return Div255(_mm_mullo_epi16(s, l.tint)); }
+
+// Over for the two pixels of each half: colour s * a + d * (255 - a), alpha 255 * a + d * (255 - a).
+inline __m128i OverHalf(__m128i s, __m128i d) {
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+    const __m128i sourceWeight = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+    const __m128i destWeight = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return Div255(_mm_add_epi16(_mm_mullo_epi16(s, sourceWeight), _mm_mullo_epi16(d, destWeight)));
+}
+
+template <Write W>
+inline __m128i Put4(__m128i s, __m128i d, const Lanes& l) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+    if constexpr (W == Write::TintCopy || W == Write::TintBlend) lo = ModulateHalf(lo, l), hi = ModulateHalf(hi, l);
+    if constexpr (W == Write::TintCopy) return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    lo = OverHalf(lo, _mm_unpacklo_epi8(d, zero));
+    hi = OverHalf(hi, _mm_unpackhi_epi8(d, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+#else
+struct Lanes {};
+inline Lanes LanesOf(RasterTint) { return {}; }
+#endif
+
+// Writes n pixels from `fetch` (called once a pixel, in order) into out[0, n).
+template <Write W, class Fetch>
+inline void Run(std::uint32_t* out, int n, RasterTint tint, [[maybe_unused]] const Lanes& lanes, Fetch&& fetch) {
+    int k = 0;
+#if defined(__SSE2__)
+    if constexpr (W != Write::Copy) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; k + 4 <= n; k += 4) {
+            const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+            const __m128i s = _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0));
+            auto* at = reinterpret_cast<__m128i*>(out + k);
+            if constexpr (W == Write::Blend) {
+                // Clear and solid runs (most of a sprite) need no arithmetic.
+                const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero));
+                if (clear == 0xffff) continue;
+                if (clear == 0 && (p0 & p1 & p2 & p3) >> 24 == 255) {
+                    _mm_storeu_si128(at, s);
+                    continue;
+                }
+            }
+            _mm_storeu_si128(at, Put4<W>(s, _mm_loadu_si128(at), lanes));
+        }
+    }
+#endif
+    for (; k < n; ++k) Put<W>(out[k], fetch(), tint);
+}
+
 // One row of pixels [x0, x1) at texture coordinates (u, v) + k * (du, dv), 16.16 fixed point.
 template <Write W>
 void Span(std::uint32_t* row, int x0, int x1, const RasterTexture& tex, long long u, long long v, long long du, long long dv,
-          int rx0, int rx1, int ry0, int ry1, RasterTint tint) {
+          int rx0, int rx1, int ry0, int ry1, RasterTint tint, const Lanes& lanes) {
+    const int n = x1 - x0;
+    std::uint32_t* out = row + x0;
+    // The texel coordinates move along a line, so the ends of the span bound all of them.
+    const long long uEnd = u + du * (n - 1), vEnd = v + dv * (n - 1);
+    const bool inside = std::min(u, uEnd) >> 16 >= rx0 && std::max(u, uEnd) >> 16 < rx1 && std::min(v, vEnd) >> 16 >= ry0 &&
+                        std::max(v, vEnd) >> 16 < ry1;
     if (dv == 0) {
         const int ty = std::clamp(static_cast<int>(v >> 16), ry0, ry1 - 1);
         const std::uint32_t* src = tex.pixels + static_cast<std::ptrdiff_t>(ty) * tex.pitch;
-        const int first = static_cast<int>(u >> 16), last = static_cast<int>((u + du * (x1 - 1 - x0)) >> 16);
-        const bool inside = std::min(first, last) >= rx0 && std::max(first, last) < rx1;
-        if (du == 65536 && inside) {
+        const bool across = std::min(u, uEnd) >> 16 >= rx0 && std::max(u, uEnd) >> 16 < rx1;
+        if (du == 65536 && across) {
             // Texel for pixel: a straight run.
+            const std::uint32_t* t = src + (u >> 16);
             if constexpr (W == Write::Copy) {
-                std::memcpy(row + x0, src + first, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+                std::memcpy(out, t, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
             } else {
-                const std::uint32_t* t = src + first;
-                for (int x = x0; x < x1; ++x) Put<W>(row[x], *t++, tint);
+                Run<W>(out, n, tint, lanes, [&t] { return *t++; });
             }
             return;
         }
-        if (inside) {
-            for (int x = x0; x < x1; ++x, u += du) Put<W>(row[x], src[u >> 16], tint);
+        if (across) {
+            Run<W>(out, n, tint, lanes, [&] {
+                const std::uint32_t p = src[u >> 16];
+                u += du;
+                return p;
+            });
             return;
         }
-        for (int x = x0; x < x1; ++x, u += du) Put<W>(row[x], src[std::clamp(static_cast<int>(u >> 16), rx0, rx1 - 1)], tint);
+        Run<W>(out, n, tint, lanes, [&] {
+            const std::uint32_t p = src[std::clamp(static_cast<int>(u >> 16), rx0, rx1 - 1)];
+            u += du;
+            return p;
+        });
         return;
     }
-    for (int x = x0; x < x1; ++x, u += du, v += dv) {
+    const std::ptrdiff_t pitch = tex.pitch;
+    if (inside) {
+        Run<W>(out, n, tint, lanes, [&] {
+            const std::uint32_t p = tex.pixels[(v >> 16) * pitch + (u >> 16)];
+            u += du, v += dv;
+            return p;
+        });
+        return;
+    }
+    Run<W>(out, n, tint, lanes, [&] {
         const int tx = std::clamp(static_cast<int>(u >> 16), rx0, rx1 - 1);
         const int ty = std::clamp(static_cast<int>(v >> 16), ry0, ry1 - 1);
-        Put<W>(row[x], tex.pixels[static_cast<std::ptrdiff_t>(ty) * tex.pitch + tx], tint);
-    }
+        u += du, v += dv;
+        return tex.pixels[static_cast<std::ptrdiff_t>(ty) * pitch + tx];
+    });
 }
 
 template <Write W>
@@ -130,6 +227,7 @@ void RasterRows(const RasterImage& target, const RasterCommand& c, int rowBegin,
     const Write mode = c.tint.white() ? (c.copy ? Write::Copy : Write::Blend) : (c.copy ? Write::TintCopy : Write::TintBlend);
     const std::uint32_t plain = static_cast<std::uint32_t>(c.tint.a) << 24 | static_cast<std::uint32_t>(c.tint.r) << 16 |
                                 static_cast<std::uint32_t>(c.tint.g) << 8 | c.tint.b;
+    const Lanes lanes = LanesOf(c.tint);
     constexpr double kOne = 65536.0;
     const long long du = static_cast<long long>(std::floor(c.ux * kOne + 0.5)), dv = static_cast<long long>(std::floor(c.vx * kOne + 0.5));
     const ClipPolygon& p = c.shown;
@@ -162,10 +260,10 @@ void RasterRows(const RasterImage& target, const RasterCommand& c, int rowBegin,
         const long long v = static_cast<long long>(std::floor((c.vx * xc + c.vy * yc + c.vc) * kOne + 0.5));
         const RasterTexture& t = c.texture;
         switch (mode) {
-            case Write::Copy: Span<Write::Copy>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint); break;
-            case Write::Blend: Span<Write::Blend>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint); break;
-            case Write::TintCopy: Span<Write::TintCopy>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint); break;
-            case Write::TintBlend: Span<Write::TintBlend>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint); break;
+            case Write::Copy: Span<Write::Copy>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
+            case Write::Blend: Span<Write::Blend>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
+            case Write::TintCopy: Span<Write::TintCopy>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
+            case Write::TintBlend: Span<Write::TintBlend>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
         }
     }
 }

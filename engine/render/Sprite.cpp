@@ -12,6 +12,8 @@ Sprite::Sprite(const SpriteSheet& sheet, int index, const SpriteDef& def, float 
       index_(index),
       name_(def.name),
       rect_(def.rect),
+      content_(def.content.value_or(def.rect)),
+      trimmed_(def.content.has_value()),
       pivot_(def.pivot),
       pixelsPerUnit_(pixelsPerUnit > 0 ? pixelsPerUnit : 100),
       border_(def.border) {}
@@ -22,7 +24,8 @@ std::unique_ptr<Sprite> Sprite::LoadResource(const std::filesystem::path&, std::
     const SpriteSheet* sheet = Resources::Load<SpriteSheet>(path);
     if (!sheet || sheet->size() == 0) return nullptr;
     const Sprite& first = *sheet->at(0);
-    SpriteDef def{first.name(), first.rect(), first.pivot(), std::nullopt};
+    SpriteDef def{first.name(), first.rect(), first.pivot(), std::nullopt, std::nullopt};
+    if (first.trimmed()) def.content = first.content();
     if (first.hasBorder()) def.border = first.border();
     return std::make_unique<Sprite>(*sheet, 0, def, first.pixelsPerUnit());
 }
@@ -47,9 +50,13 @@ const Sprite* SpriteSheet::Find(std::string_view name) const {
 
 namespace {
 
-bool ReadIndex(const nlohmann::json& doc, std::string& image, float& ppu, int& width, int& height,
+bool ReadIndex(const nlohmann::json& doc, std::string& image, float& ppu, int& width, int& height, bool& onDemand,
                std::vector<SpriteDef>& out, std::string& error) {
     if (!doc.is_object()) return error = "not a JSON object", false;
+    if (auto d = doc.find("loadOnDemand"); d != doc.end()) {
+        if (!d->is_boolean()) return error = "\"loadOnDemand\" must be true or false", false;
+        onDemand = d->get<bool>();
+    }
     image = doc.value("image", std::string());
     ppu = doc.value("pixelsPerUnit", 100.0f);
     width = doc.value("width", 0);
@@ -67,6 +74,18 @@ bool ReadIndex(const nlohmann::json& doc, std::string& image, float& ppu, int& w
         d.rect = {s["x"].get<float>(), s["y"].get<float>(), s["w"].get<float>(), s["h"].get<float>()};
         if (d.rect.w <= 0 || d.rect.h <= 0 || d.rect.x < 0 || d.rect.y < 0)
             return error = "sprite \"" + d.name + "\" has an empty or negative rectangle", false;
+        if (auto t = s.find("trim"); t != s.end()) {
+            bool whole = t->is_array() && t->size() == 4;
+            for (std::size_t i = 0; whole && i < 4; ++i) whole = (*t)[i].is_number_integer();
+            if (!whole) return error = "sprite \"" + d.name + "\": trim must be [left, top, width, height] in whole pixels", false;
+            const float l = (*t)[0].get<float>(), top = (*t)[1].get<float>(), w = (*t)[2].get<float>(), h = (*t)[3].get<float>();
+            if (l < 0 || top < 0 || w <= 0 || h <= 0 || l + w > d.rect.w || top + h > d.rect.h)
+                return error = "sprite \"" + d.name + "\": the trim lies outside the sprite", false;
+            // x, y name the packed pixels; the whole sprite starts the trim's margins before them.
+            d.content = PixelRect{d.rect.x, d.rect.y, w, h};
+            d.rect.x -= l;
+            d.rect.y -= top;
+        }
         if (auto p = s.find("pivot"); p != s.end()) {
             if (!p->is_array() || p->size() != 2 || !(*p)[0].is_number() || !(*p)[1].is_number())
                 return error = "sprite \"" + d.name + "\": pivot must be [x, y]", false;
@@ -99,8 +118,9 @@ std::unique_ptr<SpriteSheet> SpriteSheet::LoadResource(const std::filesystem::pa
     std::string image, error;
     float ppu = 100;
     int width = 0, height = 0;
+    bool onDemand = false;
     std::vector<SpriteDef> defs;
-    if (doc.is_discarded() || !ReadIndex(doc, image, ppu, width, height, defs, error)) {
+    if (doc.is_discarded() || !ReadIndex(doc, image, ppu, width, height, onDemand, defs, error)) {
         Log::Error("Sprite sheet index " + indexFile.string() + " is not valid: " +
                    (doc.is_discarded() ? std::string("not JSON") : error));
         return nullptr;
@@ -110,7 +130,12 @@ std::unique_ptr<SpriteSheet> SpriteSheet::LoadResource(const std::filesystem::pa
     // The index may name its image; it lies next to the index. Only a plain file name is taken.
     if (!image.empty() && std::filesystem::path(image).filename() == std::filesystem::path(image))
         imageFile = base.parent_path() / image;
-    std::unique_ptr<Texture> texture = Texture::Load(imageFile);
+    // A sheet decoded on demand needs its size from the index; without one it is decoded now.
+    onDemand = onDemand && width > 0 && height > 0;
+    std::error_code ec;
+    std::unique_ptr<Texture> texture = !onDemand                                    ? Texture::Load(imageFile)
+                                       : std::filesystem::is_regular_file(imageFile, ec) ? Texture::OnDemand(imageFile, width, height)
+                                                                                     : nullptr;
     if (!texture) {
         Log::Error("Sprite sheet image missing or unreadable: " + imageFile.string());
         return nullptr;
@@ -120,7 +145,8 @@ std::unique_ptr<SpriteSheet> SpriteSheet::LoadResource(const std::filesystem::pa
     const float imageWidth = static_cast<float>(texture->width());
     const float imageHeight = static_cast<float>(texture->height());
     for (const SpriteDef& d : defs) {
-        if (d.rect.x + d.rect.w > imageWidth || d.rect.y + d.rect.h > imageHeight) {
+        const PixelRect& held = d.content ? *d.content : d.rect;
+        if (held.x + held.w > imageWidth || held.y + held.h > imageHeight) {
             Log::Error("Sprite sheet " + std::string(path) + ": sprite \"" + d.name + "\" lies outside the image");
             return nullptr;
         }

@@ -3,10 +3,13 @@
 // its index names) with the index `<assets>/P.json`:
 //   {"image": "X.png", "width": W, "height": H, "pixelsPerUnit": 100,
 //    "sprites": [{"name": "RightIdle", "x": 0, "y": 0, "w": 128, "h": 128,
-//                 "pivot": [0.5, 0.5], "border": [l, b, r, t]}, ...]}
+//                 "pivot": [0.5, 0.5], "border": [l, b, r, t], "trim": [l, t, w, h]}, ...]}
 // x, y is the sprite's top-left pixel in the image; the pivot is a fraction of the sprite measured
 // from its bottom-left corner; the border (optional) gives the nine-slice margins in pixels. The
-// array order is the sprite index.
+// array order is the sprite index. A sprite whose transparent margins were left out of the image
+// has a trim: its w x h pixels are all there is of it, but only the trim's w x h of them (from
+// the trim's left, top) are in the image, at x, y; the rest is transparent.
+// "loadOnDemand": true (optional) leaves the image undecoded until a sprite of it is first drawn.
 //
 //   const SpriteSheet* sheet = Resources::Load<SpriteSheet>("Art/Skins/DefaultBirdSpriteSheet");
 //   const Sprite* idle = sheet ? sheet->Find("RightIdle") : nullptr;
@@ -32,9 +35,12 @@ class SpriteSheet;
 
 struct SpriteDef {
     std::string name;
+    // Where the whole sprite lies in the image's pixels. For a trimmed sprite the rectangle reaches
+    // past what the image holds of it (even past the image's edges): only `content` is there.
     PixelRect rect;
     Vec2 pivot{0.5f, 0.5f};
     std::optional<std::array<int, 4>> border;  // left, bottom, right, top
+    std::optional<PixelRect> content = std::nullopt;  // the part of `rect` the image holds; all of it if none
 };
 
 class Sprite : public Resource {
@@ -46,6 +52,9 @@ public:
     const Texture& texture() const;
     int index() const { return index_; }
     const PixelRect& rect() const { return rect_; }
+    // The part of rect() the image holds; the rest of the sprite is transparent.
+    const PixelRect& content() const { return content_; }
+    bool trimmed() const { return trimmed_; }
     Vec2 pivot() const { return pivot_; }
     float pixelsPerUnit() const { return pixelsPerUnit_; }
     // Size in world units.
@@ -64,6 +73,8 @@ private:
     int index_;
     std::string name_;
     PixelRect rect_;
+    PixelRect content_;
+    bool trimmed_;
     Vec2 pivot_;
     float pixelsPerUnit_;
     std::optional<std::array<int, 4>> border_;

@@ -24,6 +24,11 @@ Registry& R() {
 
 }  // namespace
 
+void SpriteRenderer::SetSprite(const Sprite* sprite) {
+    if (sprite && sprite != sprite_ && !sprite->texture().resident()) sprite->texture().RequestPixels();
+    sprite_ = sprite;
+}
+
 void SpriteRenderer::SetSortingLayer(const std::string& name) {
     sortingLayer_ = name;
     sortingLayerValue_ = SortingLayers::ValueOf(name);

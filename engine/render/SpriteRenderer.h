@@ -23,7 +23,8 @@ class SpriteRenderer : public Component {
     ENGINE_COMPONENT(SpriteRenderer)
 public:
     const Sprite* sprite() const { return sprite_; }
-    void SetSprite(const Sprite* sprite) { sprite_ = sprite; }
+    // A sprite from a sheet decoded on demand starts its decoding here, ahead of its first frame.
+    void SetSprite(const Sprite* sprite);
     const Vec4& color() const { return color_; }
     void SetColor(const Vec4& color) { color_ = color; }
     bool flipX() const { return flipX_; }

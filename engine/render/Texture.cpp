@@ -6,7 +6,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
+
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {
@@ -29,6 +32,36 @@ void RemoveTextureForgetter(void* context) {
 
 Texture::Texture(SDL_Surface* surface)
     : surface_(surface), width_(surface->w), height_(surface->h), id_(g_nextId++) {}
+
+Texture::Texture(std::filesystem::path file, int width, int height)
+    : surface_(nullptr), width_(width), height_(height), id_(g_nextId++), onDemandFile_(std::move(file)) {}
+
+std::unique_ptr<Texture> Texture::OnDemand(std::filesystem::path file, int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    return std::unique_ptr<Texture>(new Texture(std::move(file), width, height));
+}
+
+bool Texture::RequestPixels(bool wait) const {
+    if (surface_) return true;
+    if (failed_ || onDemandFile_.empty()) return false;
+    bool failed = false;
+    SDL_Surface* s = TexturePrefetch::DecodeOnDemand(onDemandFile_, wait, failed);
+    if (failed) {
+        failed_ = true;
+        Log::Error("Image missing or unreadable: " + onDemandFile_.string());
+        return false;
+    }
+    if (!s) return false;
+    if (s->w != width_ || s->h != height_) {
+        failed_ = true;
+        Log::Error(onDemandFile_.string() + " is " + std::to_string(s->w) + "x" + std::to_string(s->h) + ", not the " +
+                   std::to_string(width_) + "x" + std::to_string(height_) + " its index says; it is not drawn");
+        SDL_FreeSurface(s);
+        return false;
+    }
+    surface_ = s;
+    return true;
+}
 
 Texture::~Texture() {
     for (const auto& [forget, context] : Forgetters()) forget(id_, context);

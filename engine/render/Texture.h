@@ -27,19 +27,32 @@ public:
     static std::unique_ptr<Texture> FromPixels(int width, int height, const std::vector<std::uint32_t>& argb);
     // Takes ownership of the surface (any format; converted to 32-bit ARGB).
     static std::unique_ptr<Texture> Adopt(SDL_Surface* surface);
+    // An image of width x height whose pixels are decoded from `file` only once it is drawn (or
+    // asked for): until then it costs no memory and surface() is null.
+    static std::unique_ptr<Texture> OnDemand(std::filesystem::path file, int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
     // Unique for the run; renderers key their uploads by it.
     std::uint64_t id() const { return id_; }
+    // Null while an on-demand texture's pixels are not decoded yet (or could not be).
     SDL_Surface* surface() const { return surface_; }
+    bool resident() const { return surface_ != nullptr; }
+    // For an on-demand texture: starts decoding its pixels on a worker thread unless under way,
+    // and takes them once decoded, waiting for them when `wait`. True when the pixels are there.
+    // An image that cannot be decoded, or is not the size it was announced as, is reported once
+    // and stays without pixels.
+    bool RequestPixels(bool wait = false) const;
 
 private:
     explicit Texture(SDL_Surface* surface);
-    SDL_Surface* surface_;
+    Texture(std::filesystem::path file, int width, int height);
+    mutable SDL_Surface* surface_;
     int width_;
     int height_;
     std::uint64_t id_;
+    std::filesystem::path onDemandFile_;
+    mutable bool failed_ = false;
 };
 
 namespace render_detail {

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <mutex>
 #include <map>
 #include <string>
@@ -29,6 +32,7 @@ struct Job {
     SDL_Surface* surface = nullptr;
     std::unique_ptr<Texture> texture;  // made on the main thread
     bool handedOut = false;            // listed by Ready()
+    bool onDemand = false;             // an on-demand texture takes the surface itself
 };
 
 // Workers decode, the main thread makes textures; one lock guards the job list.
@@ -110,6 +114,33 @@ struct State {
     }
 };
 
+// Starts workers until `wanted` run (under the lock).
+void StartWorkers(State& s, std::size_t wanted) {
+    while (s.active < wanted) {
+        SDL_Thread* t = SDL_CreateThread(
+            [](void* state) {
+                static_cast<State*>(state)->Work();
+                return 0;
+            },
+            "image decode", &s);
+        if (!t) break;  // Take() decodes on the main thread what no worker does
+        ++s.active;
+        s.workers.push_back(t);
+    }
+}
+
+// The sheet index next to an image says whether the image waits until it is drawn.
+bool IsOnDemandImage(const std::filesystem::path& png) {
+    std::filesystem::path index = png;
+    index.replace_extension(".json");
+    std::ifstream in(index);
+    if (!in) return false;
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object()) return false;
+    const auto it = doc.find("loadOnDemand");
+    return it != doc.end() && it->is_boolean() && it->get<bool>();
+}
+
 bool IsLoaded(const State& s, const std::string& key) {
     return std::any_of(s.loaded.begin(), s.loaded.end(), [&](const auto& e) { return e.second == key; });
 }
@@ -150,17 +181,7 @@ void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t wanted = std::min<std::size_t>(added, cores > 2 ? 2 : 1);
     std::lock_guard lock(s.mutex);
-    while (s.active < wanted) {
-        SDL_Thread* t = SDL_CreateThread(
-            [](void* state) {
-                static_cast<State*>(state)->Work();
-                return 0;
-            },
-            "image decode", &s);
-        if (!t) break;  // Take() decodes on the main thread what no worker does
-        ++s.active;
-        s.workers.push_back(t);
-    }
+    StartWorkers(s, wanted);
 }
 
 std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const std::filesystem::path& root) {
@@ -169,7 +190,7 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        if (!IsLoaded(S(), KeyOf(it->path()))) out.push_back(it->path());
+        if (!IsLoaded(S(), KeyOf(it->path())) && !IsOnDemandImage(it->path())) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -200,13 +221,52 @@ std::unique_ptr<Texture> TexturePrefetch::Take(const std::filesystem::path& file
     return t;
 }
 
+SDL_Surface* TexturePrefetch::DecodeOnDemand(const std::filesystem::path& file, bool wait, bool& failed) {
+    failed = false;
+    State& s = S();
+    const std::string key = KeyOf(file);
+    std::unique_lock lock(s.mutex);
+    auto it = std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; });
+    if (it == s.jobs.end()) {
+        auto job = std::make_unique<Job>();
+        job->key = key;
+        job->file = file;
+        job->onDemand = true;
+        s.jobs.push_back(std::move(job));
+        it = std::prev(s.jobs.end());
+        ++s.asked;
+        if (!wait) StartWorkers(s, std::max<std::size_t>(s.active, 1));
+    }
+    Job& job = **it;
+    if (!job.finished && !wait) return nullptr;
+    if (!job.claimed) {
+        // Needed now and not started yet: decoding it here is quicker than waiting for a worker.
+        job.claimed = true;
+        const std::filesystem::path f = job.file;
+        lock.unlock();
+        SDL_Surface* decodedHere = State::Decode(f);
+        lock.lock();
+        job.surface = decodedHere;
+        job.finished = true;
+        ++s.done;
+    }
+    s.finished.wait(lock, [&] { return job.finished; });
+    SDL_Surface* surface = job.surface;
+    job.surface = nullptr;
+    // A prefetch that asked for the file first may have made a texture of it already.
+    if (!surface && job.texture) surface = SDL_ConvertSurfaceFormat(job.texture->surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    failed = !surface;
+    s.jobs.erase(std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j.get() == &job; }));
+    return surface;
+}
+
 std::vector<const Texture*> TexturePrefetch::Ready(std::size_t most) {
     State& s = S();
     std::vector<const Texture*> out;
     std::lock_guard lock(s.mutex);
     for (auto& j : s.jobs) {
         if (out.size() >= most) break;
-        if (!j->finished || j->handedOut) continue;
+        if (!j->finished || j->handedOut || j->onDemand) continue;
         s.MakeTexture(*j);
         j->handedOut = true;
         if (j->texture) out.push_back(j->texture.get());

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace engine {
 
 class Texture;
@@ -20,8 +22,14 @@ class TexturePrefetch {
 public:
     // Starts decoding these files (those already asked for are not asked again).
     static void Begin(const std::vector<std::filesystem::path>& files);
-    // Every image file under `root` that no texture was loaded from yet.
+    // Every image file under `root` that no texture was loaded from yet, but for the images of
+    // sheets decoded on demand (their index says "loadOnDemand": true).
     static std::vector<std::filesystem::path> ImagesNotLoadedUnder(const std::filesystem::path& root);
+    // For a texture decoded on demand: starts decoding `file` on a worker unless it is under way,
+    // and hands over its pixels (32-bit ARGB, the caller's to free) once decoded, waiting for them
+    // when `wait`. nullptr while decoding; nullptr with `failed` set when it cannot be decoded.
+    // These decodes are not handed out by Ready().
+    static SDL_Surface* DecodeOnDemand(const std::filesystem::path& file, bool wait, bool& failed);
     // The texture decoded from `file`, waiting for its decoding if it is under way; nullptr when it
     // was never asked for (or could not be decoded: the caller then loads it and reports why).
     static std::unique_ptr<Texture> Take(const std::filesystem::path& file);

@@ -66,8 +66,8 @@ void GameController_::OnCreate() {
     DisableFireworks_();
     if (DataController_::_highScore_ > 500 && DataController_::_deathCounter_ != 0 &&
         !DataController_::_hasRequestedReview_) {
-        _reviewClient = platform::Services::Current().review;
-        if (_reviewClient) StartRoutine(RequestGoogleReview());
+        reviewClient_ = platform::Services::Current().review;
+        if (reviewClient_) StartRoutine(RequestGoogleReview());
     }
 }
 
@@ -87,7 +87,7 @@ void GameController_::AssignVariables_() {
     engine::Transform* gameUI = S::GameUI_ ? &S::GameUI_->transform() : nullptr;
     engine::Transform* panel = gameUI ? gameUI->Find("PausedPanel") : nullptr;
     engine::Transform* pause = gameUI ? gameUI->Find("PauseButton") : nullptr;
-    _pausedPanel = panel ? &panel->object() : nullptr;
+    pausedPanel_ = panel ? &panel->object() : nullptr;
     if (engine::Button* resume = panel ? panel->object().GetComponent<engine::Button>() : nullptr) {
         resume->onClick().AddListener([this] { TogglePause(); });
     }
@@ -96,14 +96,14 @@ void GameController_::AssignVariables_() {
             if (S::AudioController_) S::AudioController_->PlayAudio_(S::ButtonClickSound_, 1);
             TogglePause();
         });
-        _pauseButtonImage = pause->object().GetComponent<engine::Image>();
-        _pauseSprite = _pauseButtonImage ? _pauseButtonImage->sprite() : nullptr;
-        _resumeSprite = engine::LoadSheetSprite("Art/UI/Buttons", "ResumeButton");
+        pauseButtonImage_ = pause->object().GetComponent<engine::Image>();
+        pauseSprite_ = pauseButtonImage_ ? pauseButtonImage_->sprite() : nullptr;
+        resumeSprite_ = engine::LoadSheetSprite("Art/UI/Buttons", "ResumeButton");
     }
 }
 
 engine::Routine GameController_::FirstFrameRoutine() {
-    _showDailyRewards = false;
+    showDailyRewards_ = false;
     AssignVariables_();
     if (DataController_::_dailyRewardClaims <= 4) {
         if (S::TimeManagerScript) {
@@ -113,7 +113,7 @@ engine::Routine GameController_::FirstFrameRoutine() {
         }
         if (S::DailyRewardManagerScript && S::DailyRewardManagerScript->CheckIfRewardedCanvasSholdBeDisplayed()) {
             S::DailyRewardManagerScript->SetUpRewards();
-            _showDailyRewards = true;
+            showDailyRewards_ = true;
         }
     }
     StartRoutine(FadeInRoutine_());
@@ -125,7 +125,7 @@ engine::Routine GameController_::FirstFrameRoutine() {
         if (ui) ui->OpenTutorial_(false);
     } else if (!DataController_::_restartHome) {
         StartRoutine(StartGameRoutine_());
-    } else if (_showDailyRewards) {
+    } else if (showDailyRewards_) {
         if (ui) ui->ActivateDailyRewardsMenu();
     } else if (ui) {
         ui->ActivateMenuUI_();
@@ -193,7 +193,7 @@ void GameController_::OnFocus(bool hasFocus) {
     if (!_gameStarted_) return;
     if (!hasFocus) {
         PauseRound();
-    } else if (_applicationPauseStatus && !_pausedOnDemand) {
+    } else if (_applicationPauseStatus && !pausedOnDemand_) {
         ResumeRound();
     }
 }
@@ -205,7 +205,7 @@ void GameController_::TogglePause() {
     } else {
         // Also during the countdown of an earlier resume: it stops where it is.
         PauseRound();
-        _pausedOnDemand = true;
+        pausedOnDemand_ = true;
     }
 }
 
@@ -218,7 +218,7 @@ void GameController_::PauseRound() {
 
 void GameController_::ResumeRound() {
     _applicationPauseStatus = false;
-    _pausedOnDemand = false;
+    pausedOnDemand_ = false;
     ShowPaused(false);
     if (_gameUIAnim) {
         if (_gameUIAnim->layerCount() > 1 && _gameUIAnim->GetCurrentAnimatorStateInfo(1).IsName("CountDownAnimation")) {
@@ -230,8 +230,8 @@ void GameController_::ResumeRound() {
 }
 
 void GameController_::ShowPaused(bool paused) {
-    SetActive(_pausedPanel, paused);
-    if (_pauseButtonImage && _resumeSprite && _pauseSprite) _pauseButtonImage->SetSprite(paused ? _resumeSprite : _pauseSprite);
+    SetActive(pausedPanel_, paused);
+    if (pauseButtonImage_ && resumeSprite_ && pauseSprite_) pauseButtonImage_->SetSprite(paused ? resumeSprite_ : pauseSprite_);
 }
 
 void GameController_::PauseGame_(bool isPaused_) { _gameStarted_ = !isPaused_; }
@@ -383,7 +383,7 @@ engine::Routine GameController_::FadeInRoutine_() {
 }
 
 engine::Routine GameController_::RequestGoogleReview() {
-    platform::ReviewService* review = _reviewClient;
+    platform::ReviewService* review = reviewClient_;
     if (!review) co_return;
     const platform::Operation<platform::ReviewResult> prepared = review->RequestReviewFlow();
     if (!prepared.IsValid()) co_return;

@@ -71,7 +71,7 @@ public:
     // focus-loss pause, shown as such; asked again while paused, the 3-2-1 countdown resumes play.
     // A pause asked for this way outlasts a focus loss and regain.
     void TogglePause();
-    bool pausedOnDemand() const { return _pausedOnDemand; }
+    bool pausedOnDemand() const { return pausedOnDemand_; }
     void MoveMainCameraWithPlayer_();
 
     void OnCreate() override;
@@ -99,11 +99,11 @@ private:
     engine::Transform* _transform = nullptr;
     engine::Transform* _playerTransform = nullptr;
     engine::Animator* _gameUIAnim = nullptr;
-    platform::ReviewService* _reviewClient = nullptr;
-    bool _showDailyRewards = false;
-    bool _pausedOnDemand = false;
-    engine::SceneObject* _pausedPanel = nullptr;
-    engine::Image* _pauseButtonImage = nullptr;
-    const engine::Sprite* _pauseSprite = nullptr;
-    const engine::Sprite* _resumeSprite = nullptr;
+    platform::ReviewService* reviewClient_ = nullptr;
+    bool showDailyRewards_ = false;
+    bool pausedOnDemand_ = false;
+    engine::SceneObject* pausedPanel_ = nullptr;
+    engine::Image* pauseButtonImage_ = nullptr;
+    const engine::Sprite* pauseSprite_ = nullptr;
+    const engine::Sprite* resumeSprite_ = nullptr;
 };

@@ -9,7 +9,7 @@
 using S = StoredComponents_;
 
 void CollectRewardsButtonScript::OnStart() {
-    if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
+    menu_button::Listen(*this, [this] { ClickButton_(); });
 }
 
 void CollectRewardsButtonScript::ClickButton_() { StartRoutine(ClickRoutine()); }

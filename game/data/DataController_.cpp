@@ -4,9 +4,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Os.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/GameController_.h"
+#include "game/core/SingleInstance.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/CoinCountController_.h"
 #include "game/data/PlayerSaveFile.h"
@@ -18,28 +18,9 @@
 #include "platform/GamesService.h"
 #include "platform/Services.h"
 
-DataController_* DataController_::_dataController_ = nullptr;
-int DataController_::_highScore_ = 0;
-int DataController_::_deathCounter_ = 0;
-int DataController_::_playerCoins_ = 0;
-std::uint8_t DataController_::_increaseAdRateCounter_ = 0;
-int DataController_::_costForExtraLife = 10;
-bool DataController_::_hasTutPlayed_ = false;
-bool DataController_::_isSFXMuted_ = false;
-bool DataController_::_isMusicMuted_ = false;
-bool DataController_::_hasSeenConsentForm_ = false;
-bool DataController_::_userPrivacyConsent_ = false;
-bool DataController_::_hasRequestedReview_ = false;
-std::string DataController_::_language = "english";
-int DataController_::_roundsPlayed = 0;
-int DataController_::_gamesSinceDoubleCoins = 0;
-bool DataController_::_signedInGoogle = false;
-bool DataController_::_restartHome = true;
-nrbf::DateTime DataController_::_lastDailyRewardClaim = DataController_::InitialDailyRewardClaim();
-int DataController_::_dailyRewardClaims = 0;
-std::string DataController_::_saveFilePath_;
-PurchasedSkinList DataController_::_purchasedSkins_ = StartingPurchasedSkinList();
-std::string DataController_::_selectedSkin_ = "DefaultBirdSpriteSheet";
+#define DATA_CONTROLLER_DEFINE(Type, Field, LaunchValue) Type DataController_::Field = LaunchValue;
+DATA_CONTROLLER_FIELDS(DATA_CONTROLLER_DEFINE)
+#undef DATA_CONTROLLER_DEFINE
 int DataController_::saveHolds = 0;
 bool DataController_::saveDue = false;
 
@@ -71,6 +52,13 @@ void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::Lo
     }
 }
 
+// A loaded member into the store's field; the loaded skin list merges into the known skins.
+template <class T, class U>
+void LoadInto(T& field, const U& member) {
+    field = member;
+}
+void LoadInto(PurchasedSkinList&, const PurchasedSkinList& loaded) { DataController_::SetUpPurchasedSkinsList_(loaded); }
+
 void ShowCoins() {
     if (StoredComponents_::coinCountController_) {
         StoredComponents_::coinCountController_->DisplayCoinCount_(DataController_::_playerCoins_);
@@ -85,29 +73,10 @@ nrbf::DateTime DataController_::InitialDailyRewardClaim() {
 }
 
 void DataController_::ResetToLaunchValues() {
-    _dataController_ = nullptr;
     saveDue = false;
-    _highScore_ = 0;
-    _deathCounter_ = 0;
-    _playerCoins_ = 0;
-    _increaseAdRateCounter_ = 0;
-    _costForExtraLife = 10;
-    _hasTutPlayed_ = false;
-    _isSFXMuted_ = false;
-    _isMusicMuted_ = false;
-    _hasSeenConsentForm_ = false;
-    _userPrivacyConsent_ = false;
-    _hasRequestedReview_ = false;
-    _language = "english";
-    _roundsPlayed = 0;
-    _gamesSinceDoubleCoins = 0;
-    _signedInGoogle = false;
-    _restartHome = true;
-    _lastDailyRewardClaim = InitialDailyRewardClaim();
-    _dailyRewardClaims = 0;
-    _saveFilePath_.clear();
-    _purchasedSkins_ = StartingPurchasedSkinList();
-    _selectedSkin_ = "DefaultBirdSpriteSheet";
+#define DATA_CONTROLLER_RESET(Type, Field, LaunchValue) Field = LaunchValue;
+    DATA_CONTROLLER_FIELDS(DATA_CONTROLLER_RESET)
+#undef DATA_CONTROLLER_RESET
 }
 
 const std::string& DataController_::SaveFilePath() {
@@ -128,44 +97,16 @@ void DataController_::Load_() {
         return;
     }
     const PlayerData& d = r.data;
-    _highScore_ = d._highScore_;
-    _deathCounter_ = d._deathCounter_;
-    _playerCoins_ = d._playerCoins_;
-    _hasTutPlayed_ = d._hasTutPlayed_;
-    _isSFXMuted_ = d._isSFXMuted_;
-    _isMusicMuted_ = d._isMusicMuted_;
-    _selectedSkin_ = d._selectedSkin_;
-    _hasSeenConsentForm_ = d._hasSeenConsentForm_;
-    _userPrivacyConsent_ = d._userPrivacyConsent_;
-    _increaseAdRateCounter_ = d._increaseAdRateCounter_;
-    _hasRequestedReview_ = d._hasRequestedReview_;
-    _language = d._language;
-    _roundsPlayed = d._roundsPlayed;
-    _gamesSinceDoubleCoins = d._gamesSinceDoubleCoins;
-    SetUpPurchasedSkinsList_(d._purchasedSkinList_);
-    _lastDailyRewardClaim = d._lastDailyRewardClaim;
-    _dailyRewardClaims = d._dailyRewardClaims;
+#define DATA_CONTROLLER_LOAD(Type, Member, StoreField) LoadInto(StoreField, d.Member);
+    PLAYER_DATA_MEMBERS(DATA_CONTROLLER_LOAD)
+#undef DATA_CONTROLLER_LOAD
 }
 
 void DataController_::Save_() {
     PlayerData d;
-    d._highScore_ = _highScore_;
-    d._deathCounter_ = _deathCounter_;
-    d._playerCoins_ = _playerCoins_;
-    d._increaseAdRateCounter_ = _increaseAdRateCounter_;
-    d._hasTutPlayed_ = _hasTutPlayed_;
-    d._isSFXMuted_ = _isSFXMuted_;
-    d._isMusicMuted_ = _isMusicMuted_;
-    d._hasSeenConsentForm_ = _hasSeenConsentForm_;
-    d._userPrivacyConsent_ = _userPrivacyConsent_;
-    d._hasRequestedReview_ = _hasRequestedReview_;
-    d._purchasedSkinList_ = _purchasedSkins_;
-    d._selectedSkin_ = _selectedSkin_;
-    d._language = _language;
-    d._roundsPlayed = _roundsPlayed;
-    d._gamesSinceDoubleCoins = _gamesSinceDoubleCoins;
-    d._lastDailyRewardClaim = _lastDailyRewardClaim;
-    d._dailyRewardClaims = _dailyRewardClaims;
+#define DATA_CONTROLLER_SAVE(Type, Member, StoreField) d.Member = StoreField;
+    PLAYER_DATA_MEMBERS(DATA_CONTROLLER_SAVE)
+#undef DATA_CONTROLLER_SAVE
     saveDue = false;
     const PlayerSaveFile::SaveResult r = PlayerSaveFile(SaveFilePath()).Save(d);
     // The previous file stays whole and the values stay in memory; the next save tries again.
@@ -282,38 +223,14 @@ bool DataController_::SetGamesSinceDoubleCoins(int gamesSinceDoubleCoins) {
     return gamesSinceDoubleCoins >= limit;
 }
 
-void DataController_::SetHasTutPlayed_(bool v) {
-    _hasTutPlayed_ = v;
-    Save_();
-}
-void DataController_::SetIsSFXMuted_(bool v) {
-    _isSFXMuted_ = v;
-    Save_();
-}
-void DataController_::SetIsMusicMuted_(bool v) {
-    _isMusicMuted_ = v;
-    Save_();
-}
-void DataController_::SetHasSeenConsentForm_(bool v) {
-    _hasSeenConsentForm_ = v;
-    Save_();
-}
-void DataController_::SetUserPrivacyConsent_(bool v) {
-    _userPrivacyConsent_ = v;
-    Save_();
-}
-void DataController_::SetHasRequestedReview_(bool v) {
-    _hasRequestedReview_ = v;
-    Save_();
-}
-void DataController_::SetDailyRewardDateTime(nrbf::DateTime dateTime) {
-    _lastDailyRewardClaim = dateTime;
-    Save_();
-}
-void DataController_::SetDailyRewardClaims(int claims) {
-    _dailyRewardClaims = claims;
-    Save_();
-}
+void DataController_::SetHasTutPlayed_(bool v) { SetAndSave(_hasTutPlayed_, v); }
+void DataController_::SetIsSFXMuted_(bool v) { SetAndSave(_isSFXMuted_, v); }
+void DataController_::SetIsMusicMuted_(bool v) { SetAndSave(_isMusicMuted_, v); }
+void DataController_::SetHasSeenConsentForm_(bool v) { SetAndSave(_hasSeenConsentForm_, v); }
+void DataController_::SetUserPrivacyConsent_(bool v) { SetAndSave(_userPrivacyConsent_, v); }
+void DataController_::SetHasRequestedReview_(bool v) { SetAndSave(_hasRequestedReview_, v); }
+void DataController_::SetDailyRewardDateTime(nrbf::DateTime dateTime) { SetAndSave(_lastDailyRewardClaim, dateTime); }
+void DataController_::SetDailyRewardClaims(int claims) { SetAndSave(_dailyRewardClaims, claims); }
 
 void DataController_::AddSkinToPurchasedSkins_(const std::string& purchasedSkin_) {
     bool found = false;
@@ -337,12 +254,7 @@ void DataController_::SignInGoogle_(bool silent) {
 }
 
 void DataController_::OnCreate() {
-    if (_dataController_ && _dataController_ != this) {
-        object().world().Destroy(&object());
-        return;
-    }
-    _dataController_ = this;
-    object().MarkSurvivor();
+    single_instance::Claim(_dataController_, *this);
 }
 
 void DataController_::OnStart() {

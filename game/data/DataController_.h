@@ -4,35 +4,42 @@
 // only to sign in once per launch; it survives scene loads and later copies remove themselves.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "game/data/PlayerData.h"
 
+// The store's static fields with their values at program start: FIELD(type, field, launch value).
+#define DATA_CONTROLLER_FIELDS(FIELD)                                       \
+    FIELD(DataController_*, _dataController_, nullptr)                      \
+    FIELD(int, _highScore_, 0)                                              \
+    FIELD(int, _deathCounter_, 0)                                           \
+    FIELD(int, _playerCoins_, 0)                                            \
+    FIELD(std::uint8_t, _increaseAdRateCounter_, 0)                         \
+    FIELD(int, _costForExtraLife, 10)                                       \
+    FIELD(bool, _hasTutPlayed_, false)                                      \
+    FIELD(bool, _isSFXMuted_, false)                                        \
+    FIELD(bool, _isMusicMuted_, false)                                      \
+    FIELD(bool, _hasSeenConsentForm_, false)                                \
+    FIELD(bool, _userPrivacyConsent_, false)                                \
+    FIELD(bool, _hasRequestedReview_, false)                                \
+    FIELD(std::string, _language, "english")                                \
+    FIELD(int, _roundsPlayed, 0)                                            \
+    FIELD(int, _gamesSinceDoubleCoins, 0)                                   \
+    FIELD(bool, _signedInGoogle, false)                                     \
+    FIELD(bool, _restartHome, true)                                         \
+    FIELD(nrbf::DateTime, _lastDailyRewardClaim, InitialDailyRewardClaim()) \
+    FIELD(int, _dailyRewardClaims, 0)                                       \
+    FIELD(std::string, _saveFilePath_, {})                                  \
+    FIELD(PurchasedSkinList, _purchasedSkins_, StartingPurchasedSkinList()) \
+    FIELD(std::string, _selectedSkin_, "DefaultBirdSpriteSheet")
+
 class DataController_ : public engine::Component {
     ENGINE_COMPONENT(DataController_)
 public:
-    static DataController_* _dataController_;
-    static int _highScore_;
-    static int _deathCounter_;
-    static int _playerCoins_;
-    static std::uint8_t _increaseAdRateCounter_;
-    static int _costForExtraLife;
-    static bool _hasTutPlayed_;
-    static bool _isSFXMuted_;
-    static bool _isMusicMuted_;
-    static bool _hasSeenConsentForm_;
-    static bool _userPrivacyConsent_;
-    static bool _hasRequestedReview_;
-    static std::string _language;
-    static int _roundsPlayed;
-    static int _gamesSinceDoubleCoins;
-    static bool _signedInGoogle;
-    static bool _restartHome;
-    static nrbf::DateTime _lastDailyRewardClaim;
-    static int _dailyRewardClaims;
-    static std::string _saveFilePath_;
-    static PurchasedSkinList _purchasedSkins_;
-    static std::string _selectedSkin_;
+#define DATA_CONTROLLER_DECLARE(Type, Field, LaunchValue) static Type Field;
+    DATA_CONTROLLER_FIELDS(DATA_CONTROLLER_DECLARE)
+#undef DATA_CONTROLLER_DECLARE
 
     // Every static field back to its value at program start (a fresh launch; used by tests).
     static void ResetToLaunchValues();
@@ -111,4 +118,10 @@ private:
     static int saveHolds;
     static bool saveDue;
     static const std::string& SaveFilePath();
+    // A persistent setter: the new value, then the whole file written again.
+    template <class T>
+    static void SetAndSave(T& field, T value) {
+        field = std::move(value);
+        Save_();
+    }
 };

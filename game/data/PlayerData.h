@@ -39,26 +39,32 @@ inline constexpr std::array<StartingSkin, 14> kStartingSkinTable{{
 
 PurchasedSkinList StartingPurchasedSkinList();
 
+// The members in file order: MEMBER(type, member, the store's static field it copies).
+#define PLAYER_DATA_MEMBERS(MEMBER)                                        \
+    MEMBER(std::int32_t, _highScore_, _highScore_)                         \
+    MEMBER(std::int32_t, _deathCounter_, _deathCounter_)                   \
+    MEMBER(std::int32_t, _playerCoins_, _playerCoins_)                     \
+    MEMBER(std::uint8_t, _increaseAdRateCounter_, _increaseAdRateCounter_) \
+    MEMBER(bool, _hasTutPlayed_, _hasTutPlayed_)                           \
+    MEMBER(bool, _isSFXMuted_, _isSFXMuted_)                               \
+    MEMBER(bool, _isMusicMuted_, _isMusicMuted_)                           \
+    MEMBER(bool, _hasSeenConsentForm_, _hasSeenConsentForm_)               \
+    MEMBER(bool, _userPrivacyConsent_, _userPrivacyConsent_)               \
+    MEMBER(bool, _hasRequestedReview_, _hasRequestedReview_)               \
+    MEMBER(PurchasedSkinList, _purchasedSkinList_, _purchasedSkins_)       \
+    MEMBER(std::string, _selectedSkin_, _selectedSkin_)                    \
+    MEMBER(std::string, _language, _language)                              \
+    MEMBER(std::int32_t, _roundsPlayed, _roundsPlayed)                     \
+    MEMBER(std::int32_t, _gamesSinceDoubleCoins, _gamesSinceDoubleCoins)   \
+    MEMBER(nrbf::DateTime, _lastDailyRewardClaim, _lastDailyRewardClaim)   \
+    MEMBER(std::int32_t, _dailyRewardClaims, _dailyRewardClaims)
+
 class PlayerData {
 public:
     // A fresh record: every member zero, false or empty.
-    std::int32_t _highScore_ = 0;
-    std::int32_t _deathCounter_ = 0;
-    std::int32_t _playerCoins_ = 0;
-    std::uint8_t _increaseAdRateCounter_ = 0;
-    bool _hasTutPlayed_ = false;
-    bool _isSFXMuted_ = false;
-    bool _isMusicMuted_ = false;
-    bool _hasSeenConsentForm_ = false;
-    bool _userPrivacyConsent_ = false;
-    bool _hasRequestedReview_ = false;
-    PurchasedSkinList _purchasedSkinList_;
-    std::string _selectedSkin_;
-    std::string _language;
-    std::int32_t _roundsPlayed = 0;
-    std::int32_t _gamesSinceDoubleCoins = 0;
-    nrbf::DateTime _lastDailyRewardClaim;
-    std::int32_t _dailyRewardClaims = 0;
+#define PLAYER_DATA_DECLARE(Type, Member, StoreField) Type Member{};
+    PLAYER_DATA_MEMBERS(PLAYER_DATA_DECLARE)
+#undef PLAYER_DATA_DECLARE
 
     std::int32_t GetHighScore_() const;
     void SetHighScore_(std::int32_t highScore);

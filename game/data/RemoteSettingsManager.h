@@ -5,56 +5,43 @@
 
 #include "engine/core/Component.h"
 
+// Every tuning value, in the order the keys are read:
+// TUNING(type, current value, built-in default field, remote key, built-in default).
+#define REMOTE_SETTINGS(TUNING)                                                                              \
+    TUNING(float, EnemyShootForce_, DefaultEnemyShootForce_, "EnemyShootForce", 563.0f)                      \
+    TUNING(float, EnemyMoveSpeed_, DefaultEnemyMoveSpeed_, "EnemyMoveSpeed", 2.0f)                           \
+    TUNING(float, EnemyRotationSpeed_, DefaultEnemyRotationSpeed_, "EnemyRotationSpeed", 20.0f)              \
+    TUNING(float, FastEnemySpawnRate_, DefaultFastEnemySpawnRate_, "FastEnemySpawnRate", 3.5f)               \
+    TUNING(float, SlowEnemySpawnRate_, DefaultSlowEnemySpawnRate_, "SlowEnemySpawnRate", 5.5f)               \
+    TUNING(int, IncreaseEnemySpawnRateTime_, DefaultIncreaseEnemySpawnRateTime_, "IncreaseEnemySpawnRateTime", 40) \
+    TUNING(std::uint8_t, InterstitialAdRate_, DefaultInterstitialAdRate_, "InterstitialAdRate", 5)           \
+    TUNING(float, PlayerMovementSpeed_, DefaultPlayerMovementSpeed_, "PlayerMovementSpeed", 3.5f)            \
+    TUNING(int, EggSpawnTime_, DefaultEggSpawnTime_, "EggSpawnTime", 7)                                      \
+    TUNING(int, EggSpawnRate_, DefaultEggSpawnRate_, "EggSpawnRate", 5)                                      \
+    TUNING(int, LightningEggSpawnRate_, DefaultLightningEggSpawnRate_, "LightningEggSpawnRate", 35)          \
+    TUNING(int, EnemiesRequiredForLightningEgg_, DefaultEnemiesRequiredForLightningEgg_,                     \
+           "EnemiesRequiredForLightningEgg", 3)                                                              \
+    TUNING(int, FirstEnemyUpgradeTime_, DefaultFirstEnemyUpgradeTime_, "FirstEnemyUpgradeTime", 12)          \
+    TUNING(int, SecondEnemyUpgradeTime_, DefaultSecondEnemyUpgradeTime_, "SecondEnemyUpgradeTime", 24)       \
+    TUNING(int, ThirdEnemyUpgradeTime_, DefaultThirdEnemyUpgradeTime_, "ThirdEnemyUpgradeTime", 36)          \
+    TUNING(std::uint8_t, IncreaeAdRateThreshold_, DefaultIncreaeAdRateThreshold_, "IncreaeAdRateThreshold", 10) \
+    TUNING(float, EnemyBaseShootRate_, DefaultEnemyBaseShootRate_, "EnemyBaseShootRate", 0.7f)               \
+    TUNING(float, EnemyFastShootRate_, DefaultEnemyFastShootRate_, "EnemyFastShootRate", 1.0f)               \
+    TUNING(float, EnemyVeryFastShootRate_, DefaultEnemyVeryFastShootRate_, "EnemyVeryFastShootRate", 1.5f)   \
+    TUNING(bool, IsPlayerInvulnerable_, DefaultIsPlayerInvulnerable_, "PlayerInvulnerable", false)           \
+    TUNING(bool, IsAdsTesting, DefaultAdsTesting, "AdsTesting", false)                                       \
+    TUNING(int, GamesPlayedForDoubleCoins, DefaultGamesPlayedForDoubleCoins, "GamesPlayedForDoubleCoins", 2)
+
 class RemoteSettingsManager : public engine::Component {
     ENGINE_COMPONENT(RemoteSettingsManager)
 public:
-    // Built-in defaults.
-    float DefaultEnemyShootForce_ = 563.0f;
-    float DefaultEnemyMoveSpeed_ = 2.0f;
-    float DefaultEnemyRotationSpeed_ = 20.0f;
-    float DefaultFastEnemySpawnRate_ = 3.5f;
-    float DefaultSlowEnemySpawnRate_ = 5.5f;
-    int DefaultIncreaseEnemySpawnRateTime_ = 40;
-    std::uint8_t DefaultInterstitialAdRate_ = 5;
-    std::uint8_t DefaultIncreaeAdRateThreshold_ = 10;
-    float DefaultPlayerMovementSpeed_ = 3.5f;
-    int DefaultEggSpawnTime_ = 7;
-    int DefaultEggSpawnRate_ = 5;
-    int DefaultLightningEggSpawnRate_ = 35;
-    int DefaultEnemiesRequiredForLightningEgg_ = 3;
-    int DefaultFirstEnemyUpgradeTime_ = 12;
-    int DefaultSecondEnemyUpgradeTime_ = 24;
-    int DefaultThirdEnemyUpgradeTime_ = 36;
-    float DefaultEnemyBaseShootRate_ = 0.7f;
-    float DefaultEnemyFastShootRate_ = 1.0f;
-    float DefaultEnemyVeryFastShootRate_ = 1.5f;
-    bool DefaultIsPlayerInvulnerable_ = false;
-    bool DefaultAdsTesting = false;
-    int DefaultGamesPlayedForDoubleCoins = 2;
-
-    // Current values.
-    float EnemyShootForce_ = 0;
-    float EnemyMoveSpeed_ = 0;
-    float EnemyRotationSpeed_ = 0;
-    float FastEnemySpawnRate_ = 0;
-    float SlowEnemySpawnRate_ = 0;
-    int IncreaseEnemySpawnRateTime_ = 0;
-    std::uint8_t InterstitialAdRate_ = 0;
-    float PlayerMovementSpeed_ = 0;
-    int EggSpawnTime_ = 0;
-    int EggSpawnRate_ = 0;
-    int LightningEggSpawnRate_ = 0;
-    int EnemiesRequiredForLightningEgg_ = 0;
-    int FirstEnemyUpgradeTime_ = 0;
-    int SecondEnemyUpgradeTime_ = 0;
-    int ThirdEnemyUpgradeTime_ = 0;
-    float EnemyBaseShootRate_ = 0;
-    float EnemyFastShootRate_ = 0;
-    float EnemyVeryFastShootRate_ = 0;
-    std::uint8_t IncreaeAdRateThreshold_ = 0;
-    bool IsPlayerInvulnerable_ = false;
-    bool IsAdsTesting = false;
-    int GamesPlayedForDoubleCoins = 0;
+    // The built-in defaults, then the current values (zero until the keys are read).
+#define REMOTE_SETTINGS_DEFAULT(Type, Value, Default, Key, Initial) Type Default = Initial;
+#define REMOTE_SETTINGS_VALUE(Type, Value, Default, Key, Initial) Type Value{};
+    REMOTE_SETTINGS(REMOTE_SETTINGS_DEFAULT)
+    REMOTE_SETTINGS(REMOTE_SETTINGS_VALUE)
+#undef REMOTE_SETTINGS_DEFAULT
+#undef REMOTE_SETTINGS_VALUE
 
     static RemoteSettingsManager* _instance_;
     static RemoteSettingsManager* Instance() { return _instance_; }

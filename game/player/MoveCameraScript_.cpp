@@ -29,19 +29,19 @@ engine::Routine MoveCameraScript_::MoveCameraWhenPlayerHitsSideOfScreen_() {
     float lerpRate = 0;
     const engine::Vec3 cameraStartPosition = transform().position();
     const bool movingLeft = _screenPos_.x < MoveCameraTriggerTolerance_;
-    _positionToMoveTo = CalculatePositionToMoveTo_(movingLeft);
-    const float journeyLength = CalculateJourneyLength_(_positionToMoveTo);
+    cameraTarget_ = CalculatePositionToMoveTo_(movingLeft);
+    const float journeyLength = CalculateJourneyLength_(cameraTarget_);
     auto shortOfTarget = [&] {
         const float x = transform().position().x;
-        return movingLeft ? x > _positionToMoveTo.x : x < _positionToMoveTo.x;
+        return movingLeft ? x > cameraTarget_.x : x < cameraTarget_.x;
     };
     while (shortOfTarget()) {
-        lerpRate = CalculateAndUpdateCameraPosition_(startTime, journeyLength, cameraStartPosition, _positionToMoveTo);
+        lerpRate = CalculateAndUpdateCameraPosition_(startTime, journeyLength, cameraStartPosition, cameraTarget_);
         co_await engine::EndOfFrame();
         // The camera was put on the target; if something else has moved it since, that is theirs.
         if (lerpRate >= 1) break;
     }
-    _positionToMoveTo = engine::Vec3(0, 0, 0);
+    cameraTarget_ = engine::Vec3(0, 0, 0);
     _isCameraMoving_ = false;
 }
 

@@ -39,5 +39,5 @@ public:
 private:
     engine::Routine MoveCameraWhenPlayerHitsSideOfScreen_();
 
-    engine::Vec3 _positionToMoveTo{0, 0, 0};
+    engine::Vec3 cameraTarget_{0, 0, 0};
 };

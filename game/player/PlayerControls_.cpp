@@ -80,16 +80,16 @@ void PlayerControls_::OnCreate() {
     }
     if (!_playerRB_) engine::Log::Error("The bird has no rigid body: it cannot fly");
 
-    _isPlayerAliveId = engine::Animator::StringToHash("isPlayerAlive");
-    _playerMovingRightId = engine::Animator::StringToHash("PlayerMovingRight");
-    _gameStartedId = engine::Animator::StringToHash("GameStarted");
-    _playerKilledEnemyId = engine::Animator::StringToHash("PlayerKilledEnemy");
-    _isPlayerWorriedId = engine::Animator::StringToHash("isPlayerWorried");
-    _isPlayerReallyWorriedId = engine::Animator::StringToHash("isPlayerReallyWorried");
-    _isPlayerDeterminedId = engine::Animator::StringToHash("isPlayerDetermined");
-    _onClickId = engine::Animator::StringToHash("OnClick");
-    _playerHitId = engine::Animator::StringToHash("PlayerHit");
-    _animationTagHash = engine::Animator::StringToHash("Animation");
+    isPlayerAliveId = engine::Animator::StringToHash("isPlayerAlive");
+    playerMovingRightId = engine::Animator::StringToHash("PlayerMovingRight");
+    gameStartedId = engine::Animator::StringToHash("GameStarted");
+    playerKilledEnemyId = engine::Animator::StringToHash("PlayerKilledEnemy");
+    isPlayerWorriedId = engine::Animator::StringToHash("isPlayerWorried");
+    isPlayerReallyWorriedId = engine::Animator::StringToHash("isPlayerReallyWorried");
+    isPlayerDeterminedId = engine::Animator::StringToHash("isPlayerDetermined");
+    onClickId = engine::Animator::StringToHash("OnClick");
+    playerHitId = engine::Animator::StringToHash("PlayerHit");
+    animationTagHash_ = engine::Animator::StringToHash("Animation");
 
     _playerWorried = false;
     _playerReallyWorried = false;
@@ -105,7 +105,7 @@ void PlayerControls_::AssignVariables_() {
     _playerRightVelocity = {_playerMovementSpeed_, _playerMovementSpeed_};
     _playerLeftVelocity = {-_playerMovementSpeed_, _playerMovementSpeed_};
     // The template never changes during a scene, and resolving it means walking its file.
-    if (const engine::Template* puff = StoredComponents_::AirFlapAnimationObjectPrefab) _airTemplateAngles = puff->eulerAngles();
+    if (const engine::Template* puff = StoredComponents_::AirFlapAnimationObjectPrefab) airTemplateAngles_ = puff->eulerAngles();
 }
 
 void PlayerControls_::OnUpdate() {
@@ -124,9 +124,9 @@ void PlayerControls_::OnPhysicsStep() {
     if (!_isPlayerAlive_) return;
     if (!BaseLayerBlocksFlaps() && _playerClicked) {
         MovePlayer_(CalculateMousePosition_());
-        if (_playerAnimator_) _playerAnimator_->SetTrigger(_onClickId);
+        if (_playerAnimator_) _playerAnimator_->SetTrigger(onClickId);
         _playerClicked = false;
-        _keyFlapSide = 0;
+        keyFlapSide_ = 0;
         _playFlapSound = true;
     }
     if (_playerTransform->position().y > kLowestTiltHeight) RotatePlayerAsTheyFall_();
@@ -134,7 +134,7 @@ void PlayerControls_::OnPhysicsStep() {
 
 bool PlayerControls_::BaseLayerBlocksFlaps() const {
     if (!_playerAnimator_ || _playerAnimator_->layerCount() == 0) return false;
-    return _playerAnimator_->GetCurrentAnimatorStateInfo(0).tagHash == _animationTagHash;
+    return _playerAnimator_->GetCurrentAnimatorStateInfo(0).tagHash == animationTagHash_;
 }
 
 void PlayerControls_::CheckIfPlayerDetermined_() {
@@ -145,7 +145,7 @@ void PlayerControls_::CheckIfPlayerDetermined_() {
     const bool beatingHighScore = highScore != 0 && score->_totalScore_ > highScore;
     const bool longFirstRound = highScore == 0 && score->_gameTimerSeconds_ > PlayerDeterminedTime_;
     if (beatingHighScore || longFirstRound) {
-        SetAnimatorBool(_isPlayerDeterminedId, true);
+        SetAnimatorBool(isPlayerDeterminedId, true);
         _playerDetermined = true;
     }
 }
@@ -155,19 +155,19 @@ void PlayerControls_::CheckIfPlayerWorried_() {
     if (!spawner) return;
     if (spawner->GetNumberOfActiveEnemies_() < 3 || _playerDetermined) {
         if (_playerWorried || _playerReallyWorried) {
-            SetAnimatorBool(_isPlayerWorriedId, false);
-            SetAnimatorBool(_isPlayerReallyWorriedId, false);
+            SetAnimatorBool(isPlayerWorriedId, false);
+            SetAnimatorBool(isPlayerReallyWorriedId, false);
             _playerWorried = false;
             _playerReallyWorried = false;
         }
     } else if (spawner->GetNumberOfActiveEnemies_() >= 4 && !_playerReallyWorried) {
-        SetAnimatorBool(_isPlayerWorriedId, false);
-        SetAnimatorBool(_isPlayerReallyWorriedId, true);
+        SetAnimatorBool(isPlayerWorriedId, false);
+        SetAnimatorBool(isPlayerReallyWorriedId, true);
         _playerWorried = false;
         _playerReallyWorried = true;
     } else if (spawner->GetNumberOfActiveEnemies_() == 3 && !_playerWorried) {
-        SetAnimatorBool(_isPlayerWorriedId, true);
-        SetAnimatorBool(_isPlayerReallyWorriedId, false);
+        SetAnimatorBool(isPlayerWorriedId, true);
+        SetAnimatorBool(isPlayerReallyWorriedId, false);
         _playerWorried = true;
         _playerReallyWorried = false;
     }
@@ -188,7 +188,7 @@ int PlayerControls_::FlapKeySide() {
 void PlayerControls_::CheckIfPlayerClicks_() {
     if (const int side = FlapKeySide(); side != 0) {
         _playerClicked = true;
-        _keyFlapSide = side;
+        keyFlapSide_ = side;
         return;
     }
     if (!engine::Input::GetPointerDown()) return;
@@ -196,14 +196,14 @@ void PlayerControls_::CheckIfPlayerClicks_() {
     EggButtonScript_* interfaceCheck = StoredComponents_::EggButtonScript_;
     if (interfaceCheck && interfaceCheck->MouseOverEggButton()) return;
     _playerClicked = true;
-    _keyFlapSide = 0;
+    keyFlapSide_ = 0;
 }
 
 engine::Vec3 PlayerControls_::CalculateMousePosition_() const {
-    if (_keyFlapSide == 0) return engine::Vec3(engine::Input::pointerPosition(), 0);
+    if (keyFlapSide_ == 0) return engine::Vec3(engine::Input::pointerPosition(), 0);
     // A key flap is a tap in the middle of its half of the screen.
     const float quarter = static_cast<float>(engine::Screen::width()) / 4;
-    const float x = _keyFlapSide > 0 ? 3 * quarter : quarter;
+    const float x = keyFlapSide_ > 0 ? 3 * quarter : quarter;
     return {x, static_cast<float>(engine::Screen::height()) / 2, 0};
 }
 
@@ -216,13 +216,13 @@ void PlayerControls_::MovePlayer_(const engine::Vec3& mousePosition_) {
         _playerRB_->SetVelocity(_playerRightVelocity);
         _playerRB_->SetRotation(_upRoationRightFloat);
         _isMovingRight_ = true;
-        SetAnimatorBool(_playerMovingRightId, true);
+        SetAnimatorBool(playerMovingRightId, true);
     } else {
         if (_isMovingRight_) SetAirSpawnPointLocalX(_airSpawnPointPositionX_);
         _playerRB_->SetVelocity(_playerLeftVelocity);
         _playerRB_->SetRotation(_upRoationLeftFloat);
         _isMovingRight_ = false;
-        SetAnimatorBool(_playerMovingRightId, false);
+        SetAnimatorBool(playerMovingRightId, false);
     }
     _rotationPercentage = 0;
 }
@@ -249,10 +249,10 @@ void PlayerControls_::CreateAirAnimation_() {
     // The second puff shows on the far side of the wrapped strip when the bird is near an edge.
     const engine::Vec3 stripWidth(StoredComponents_::BackGroundWidth_, 0, 0);
     if (_isMovingRight_) {
-        pooler->SpawnFromPool(kFlapAirPool, at, _airTemplateAngles);
-        pooler->SpawnFromPool(kFlapAirPool, at - stripWidth, _airTemplateAngles);
+        pooler->SpawnFromPool(kFlapAirPool, at, airTemplateAngles_);
+        pooler->SpawnFromPool(kFlapAirPool, at - stripWidth, airTemplateAngles_);
     } else {
-        const engine::Vec3 mirrored(180, _airTemplateAngles.y, _airTemplateAngles.z + 180);
+        const engine::Vec3 mirrored(180, airTemplateAngles_.y, airTemplateAngles_.z + 180);
         pooler->SpawnFromPool(kFlapAirPool, at, mirrored);
         pooler->SpawnFromPool(kFlapAirPool, at + stripWidth, mirrored);
     }
@@ -271,7 +271,7 @@ void PlayerControls_::SetAnimatorBool(int id, bool value) {
 
 void PlayerControls_::SetPlayerStatus_(bool status_) {
     _isPlayerAlive_ = status_;
-    SetAnimatorBool(_isPlayerAliveId, status_);
+    SetAnimatorBool(isPlayerAliveId, status_);
 }
 
 void PlayerControls_::SetPlayerGravity_(float gravity_) {
@@ -288,11 +288,11 @@ void PlayerControls_::ResetPlayerDirectionStatus_() {
 }
 
 void PlayerControls_::ResetPlayerAnimations_() {
-    SetAnimatorBool(_isPlayerAliveId, true);
-    SetAnimatorBool(_playerMovingRightId, true);
-    SetAnimatorBool(_gameStartedId, false);
-    SetAnimatorBool(_isPlayerWorriedId, false);
-    SetAnimatorBool(_isPlayerReallyWorriedId, false);
+    SetAnimatorBool(isPlayerAliveId, true);
+    SetAnimatorBool(playerMovingRightId, true);
+    SetAnimatorBool(gameStartedId, false);
+    SetAnimatorBool(isPlayerWorriedId, false);
+    SetAnimatorBool(isPlayerReallyWorriedId, false);
     _playerWorried = false;
     _playerReallyWorried = false;
     _playerDetermined = false;
@@ -300,17 +300,17 @@ void PlayerControls_::ResetPlayerAnimations_() {
 
 void PlayerControls_::SetGameStartedAnimationFlag_() {
     const GameController_* controller = StoredComponents_::GameController_;
-    SetAnimatorBool(_gameStartedId, controller && controller->_gameStarted_);
+    SetAnimatorBool(gameStartedId, controller && controller->_gameStarted_);
 }
 
 void PlayerControls_::SetPlayerKillAnimationFlag_() {
-    SetAnimatorBool(_playerKilledEnemyId, true);
+    SetAnimatorBool(playerKilledEnemyId, true);
     StartRoutine(ResetPlayerKillAnimationBool_());
 }
 
 engine::Routine PlayerControls_::ResetPlayerKillAnimationBool_() {
     co_await engine::Seconds(static_cast<float>(_secondsPlayerIsHappyAfterKill_));
-    SetAnimatorBool(_playerKilledEnemyId, false);
+    SetAnimatorBool(playerKilledEnemyId, false);
 }
 
 void PlayerControls_::ProcessTrigger(engine::Collider2D& other_) {
@@ -324,7 +324,7 @@ void PlayerControls_::ProcessTrigger(engine::Collider2D& other_) {
         PlayArrowHitAudio_();
         PlayPlayerDeathAudio_();
         SetPlayerStatus_(false);
-        if (_feathersAnimator_) _feathersAnimator_->SetTrigger(_playerHitId);
+        if (_feathersAnimator_) _feathersAnimator_->SetTrigger(playerHitId);
         InitiateGameOver();
     } else if (item.CompareTag("EggToken")) {
         if (!_isPlayerAlive_) return;

@@ -44,15 +44,15 @@ public:
     engine::Animator* _feathersAnimator_ = nullptr;
 
     // Animator parameter ids.
-    int _isPlayerAliveId = 0;
-    int _playerMovingRightId = 0;
-    int _gameStartedId = 0;
-    int _playerKilledEnemyId = 0;
-    int _isPlayerWorriedId = 0;
-    int _isPlayerReallyWorriedId = 0;
-    int _isPlayerDeterminedId = 0;
-    int _onClickId = 0;
-    int _playerHitId = 0;  // on the feathers animator
+    int isPlayerAliveId = 0;
+    int playerMovingRightId = 0;
+    int gameStartedId = 0;
+    int playerKilledEnemyId = 0;
+    int isPlayerWorriedId = 0;
+    int isPlayerReallyWorriedId = 0;
+    int isPlayerDeterminedId = 0;
+    int onClickId = 0;
+    int playerHitId = 0;  // on the feathers animator
 
     bool _playerWorried = false;
     bool _playerReallyWorried = false;
@@ -110,8 +110,8 @@ private:
     bool BaseLayerBlocksFlaps() const;
     engine::Routine ResetPlayerKillAnimationBool_();
 
-    int _animationTagHash = 0;
+    int animationTagHash_ = 0;
     // The side of a flap asked for by a key (0 when the flap came from a tap).
-    int _keyFlapSide = 0;
-    engine::Vec3 _airTemplateAngles{0, 0, 0};
+    int keyFlapSide_ = 0;
+    engine::Vec3 airTemplateAngles_{0, 0, 0};
 };

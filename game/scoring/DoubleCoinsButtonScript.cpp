@@ -17,8 +17,7 @@
 using S = StoredComponents_;
 
 void DoubleCoinsButtonScript::OnStart() {
-    _button = menu_button::OwnButton(*this);
-    if (_button) _button->onClick().AddListener([this] { ClickButton_(); });
+    button_ = menu_button::Listen(*this, [this] { ClickButton_(); });
     if (engine::SceneObject* marker = object().world().Find("GameOverCoinMarker")) _coinTextTransform = &marker->transform();
 }
 
@@ -56,7 +55,7 @@ engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine() {
         if (ui) ui->ActivateEndGameButtons_();
         co_return;
     }
-    if (_button) _button->SetInteractable(false);
+    if (button_) button_->SetInteractable(false);
     co_await engine::Seconds(0.5f);
     co_await CreateCoins(NUMBER_OF_REWARD_COINS);
     StartRoutine(UIController_::MoveUIElements_(S::DoubleCoinsImage, -222, 594, 1000));

@@ -23,5 +23,5 @@ private:
     void ClickButton_();
     engine::Routine DoubleCoinsRoutine();
     engine::Routine CoinFlight(int zPosition);
-    engine::Button* _button = nullptr;
+    engine::Button* button_ = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
 #include "game/services/InGameDialog.h"
 #include "game/ui/MenuButton.h"
 #include "platform/BuildSettings.h"
@@ -11,8 +10,7 @@
 #include "platform/Services.h"
 
 void LeaderboardButtonScript_::OnStart() {
-    _leaderboardButton_ = menu_button::OwnButton(*this);
-    if (_leaderboardButton_) _leaderboardButton_->onClick().AddListener([this] { ClickButton_(); });
+    _leaderboardButton_ = menu_button::Listen(*this, [this] { ClickButton_(); });
 }
 
 void LeaderboardButtonScript_::ClickButton_() {

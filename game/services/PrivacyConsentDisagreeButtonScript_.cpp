@@ -2,7 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Os.h"
-#include "engine/ui/Button.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/ui/MenuButton.h"
@@ -11,7 +10,7 @@
 #include "platform/Services.h"
 
 void PrivacyConsentDisagreeButtonScript_::OnStart() {
-    if (engine::Button* button = menu_button::OwnButton(*this)) button->onClick().AddListener([this] { ClickButton_(); });
+    menu_button::Listen(*this, [this] { ClickButton_(); });
 }
 
 void PrivacyConsentDisagreeButtonScript_::OnDestroy() { *alive_ = false; }
@@ -19,11 +18,11 @@ void PrivacyConsentDisagreeButtonScript_::OnDestroy() { *alive_ = false; }
 void PrivacyConsentDisagreeButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
 engine::Routine PrivacyConsentDisagreeButtonScript_::ClickRoutine() {
-    menu_button::PlayClickSound();
-    co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
-    if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivatePrivacyConsentCanvas_();
-    OpenDataURL_();
-    TurnOffAdTracking_();
+    return menu_button::Click({}, [this] {
+        menu_button::CallUI(&UIController_::DeactivatePrivacyConsentCanvas_);
+        OpenDataURL_();
+        TurnOffAdTracking_();
+    });
 }
 
 void PrivacyConsentDisagreeButtonScript_::TurnOffAdTracking_() { DataController_::SetUserPrivacyConsent_(false); }

@@ -1,13 +1,11 @@
 #include "game/shop/SkinPurchaseConfirmationCloseButtonScript_.h"
 
-#include "engine/ui/Button.h"
 #include "game/core/StoredComponents_.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIController_.h"
 
 void SkinPurchaseConfirmationCloseButtonScript_::OnStart() {
-    _button_ = menu_button::OwnButton(*this);
-    if (_button_) _button_->onClick().AddListener([this] { ClickButton_(); });
+    _button_ = menu_button::Listen(*this, [this] { ClickButton_(); });
 }
 
 void SkinPurchaseConfirmationCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }

@@ -1,23 +1,21 @@
 #include "game/ui/HomeButtonScript.h"
 
-#include "engine/ui/Button.h"
 #include "game/core/GameController_.h"
-#include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIController_.h"
 
 void HomeButtonScript::OnStart() {
-    _homeButton = menu_button::OwnButton(*this);
-    if (_homeButton) _homeButton->onClick().AddListener([this] { ClickButton_(); });
+    _homeButton = menu_button::Listen(*this, [this] { ClickButton_(); });
 }
 
 void HomeButtonScript::ClickButton_() { StartRoutine(ClickRoutine()); }
 
 engine::Routine HomeButtonScript::ClickRoutine() {
-    menu_button::PlayClickSound();
-    if (StoredComponents_::UIController_) StoredComponents_::UIController_->DeactivateEndGameButtons_();
-    DataController_::_restartHome = true;
-    co_await engine::Seconds(StoredComponents_::ButtonClickDelay);
-    if (StoredComponents_::GameController_) StoredComponents_::GameController_->RestartGame_();
+    return menu_button::Click(
+        [] {
+            menu_button::CallUI(&UIController_::DeactivateEndGameButtons_);
+            DataController_::_restartHome = true;
+        },
+        menu_button::OnRound(&GameController_::RestartGame_));
 }

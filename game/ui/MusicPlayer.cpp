@@ -2,20 +2,14 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
+#include "game/core/SingleInstance.h"
 
 MusicPlayer* MusicPlayer::musicPlayer = nullptr;
 engine::AudioSource* MusicPlayer::musicPlayerAudioSource = nullptr;
 
 void MusicPlayer::OnCreate() {
-    if (!musicPlayer) {
-        object().MarkSurvivor();
-        musicPlayer = this;
-        musicPlayerAudioSource = object().GetComponent<engine::AudioSource>();
-    } else if (musicPlayer != this) {
-        // The copy a reloaded scene brings: the music that plays already goes on.
-        object().world().Destroy(&object());
-    }
+    // The copy a reloaded scene brings goes: the music that plays already goes on.
+    if (single_instance::Claim(musicPlayer, *this)) musicPlayerAudioSource = object().GetComponent<engine::AudioSource>();
 }
 
 void MusicPlayer::OnDestroy() {

@@ -7,8 +7,7 @@
 #include "game/ui/UIController_.h"
 
 void PlayButtonScript_::OnStart() {
-    _playButton_ = menu_button::OwnButton(*this);
-    if (_playButton_) _playButton_->onClick().AddListener([this] { ClickButton_(); });
+    _playButton_ = menu_button::Listen(*this, [this] { ClickButton_(); });
 }
 
 void PlayButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }

@@ -18,6 +18,7 @@
 #include "game/data/DataController_.h"
 #include "game/services/AdManager_.h"
 #include "game/ui/AudioController_.h"
+#include "game/ui/MenuButton.h"
 #include "game/ui/PulseFunctions_.h"
 #include "platform/RewardedVideo.h"
 #include "platform/Services.h"
@@ -25,6 +26,7 @@
 using S = StoredComponents_;
 
 namespace {
+using menu_button::ButtonOf;
 
 void Enable(engine::Canvas* canvas, bool on) {
     if (canvas) canvas->SetEnabled(on);
@@ -51,8 +53,6 @@ void Trigger(engine::Canvas* canvas, const char* trigger) {
     if (!canvas) return;
     if (engine::Animator* a = canvas->object().GetComponent<engine::Animator>()) a->SetTrigger(trigger);
 }
-
-engine::Button* ButtonOf(engine::SceneObject* o) { return o ? o->GetComponent<engine::Button>() : nullptr; }
 
 engine::SceneObject* FindBelow(engine::SceneObject* root, std::string_view name) {
     if (!root) return nullptr;

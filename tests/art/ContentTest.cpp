@@ -53,15 +53,8 @@ struct Loaded {
         for (const IndexedSprite& s : index.sprites) names.push_back(s.name);
         return names;
     }
-    // The sprite's own pixels, row by row.
-    std::vector<std::uint8_t> Pixels(const IndexedSprite& s) const {
-        std::vector<std::uint8_t> out;
-        for (int y = 0; y < s.h; ++y) {
-            const std::uint8_t* row = image.Pixel(s.x, s.y + y);
-            out.insert(out.end(), row, row + static_cast<size_t>(s.w) * 4);
-        }
-        return out;
-    }
+    // The sprite's own pixels, row by row, its trimmed margins transparent again.
+    std::vector<std::uint8_t> Pixels(const IndexedSprite& s) const { return SpritePixels(image, s).rgba; }
 };
 
 // Sheets are decoded once for the whole run.
@@ -103,15 +96,17 @@ TEST(BuiltSheets, EveryNamedSheetIsThereAndWellFormed) {
             EXPECT_TRUE(names.insert(a.name).second) << "duplicate " << a.name;
             EXPECT_GT(a.w, 0);
             EXPECT_GT(a.h, 0);
-            // Sprite plus its extruded padding inside the sheet, apart from every other one.
+            // Its packed pixels plus their extruded padding inside the sheet, apart from every other one.
+            const int aw = a.packedWidth(), ah = a.packedHeight();
             EXPECT_GE(a.x, kPadding) << a.name;
             EXPECT_GE(a.y, kPadding) << a.name;
-            EXPECT_LE(a.x + a.w + kPadding, sheet.image.width) << a.name;
-            EXPECT_LE(a.y + a.h + kPadding, sheet.image.height) << a.name;
+            EXPECT_LE(a.x + aw + kPadding, sheet.image.width) << a.name;
+            EXPECT_LE(a.y + ah + kPadding, sheet.image.height) << a.name;
             for (size_t j = i + 1; j < sheet.index.sprites.size(); ++j) {
                 const IndexedSprite& b = sheet.index.sprites[j];
-                const bool apart = a.x + a.w + kPadding <= b.x - kPadding || b.x + b.w + kPadding <= a.x - kPadding ||
-                                   a.y + a.h + kPadding <= b.y - kPadding || b.y + b.h + kPadding <= a.y - kPadding;
+                const int bw = b.packedWidth(), bh = b.packedHeight();
+                const bool apart = a.x + aw + kPadding <= b.x - kPadding || b.x + bw + kPadding <= a.x - kPadding ||
+                                   a.y + ah + kPadding <= b.y - kPadding || b.y + bh + kPadding <= a.y - kPadding;
                 EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
             }
             if (a.border) {
@@ -232,11 +227,11 @@ struct ColumnChange {
     long total = 0;
     int largest = 0;
 };
-ColumnChange ColumnDifference(const Loaded& sheet, const IndexedSprite& s, int a, int b) {
+ColumnChange ColumnDifference(const Image& sprite, int a, int b) {
     ColumnChange d;
-    for (int y = 0; y < s.h; ++y) {
-        const std::uint8_t* p = sheet.image.Pixel(s.x + a, s.y + y);
-        const std::uint8_t* q = sheet.image.Pixel(s.x + b, s.y + y);
+    for (int y = 0; y < sprite.height; ++y) {
+        const std::uint8_t* p = sprite.Pixel(a, y);
+        const std::uint8_t* q = sprite.Pixel(b, y);
         int pixel = 0;
         for (int c = 0; c < 4; ++c) pixel += std::abs(int(p[c]) - int(q[c]));
         d.total += pixel;
@@ -253,14 +248,15 @@ TEST(Background, SkyAndGroundTileEveryStripWidth) {
         const IndexedSprite* s = sheet.Find(name);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->w, 1920);  // 19.2 units at 100 pixels per unit
+        const Image whole = SpritePixels(sheet.image, *s);
         // Across the seam (the last column, then the first again) the picture may change no more
         // than it does between neighbouring columns near either edge: every layer, and every
         // outline, goes on where the tile repeats. A line that meets the edge at another height
         // or with a notch shows as one pixel far off, even where the column totals stay small.
-        const ColumnChange seam = ColumnDifference(sheet, *s, s->w - 1, 0);
+        const ColumnChange seam = ColumnDifference(whole, s->w - 1, 0);
         ColumnChange inside;
         for (int k = 0; k < 4; ++k) {
-            for (const ColumnChange& c : {ColumnDifference(sheet, *s, k, k + 1), ColumnDifference(sheet, *s, s->w - 2 - k, s->w - 1 - k)}) {
+            for (const ColumnChange& c : {ColumnDifference(whole, k, k + 1), ColumnDifference(whole, s->w - 2 - k, s->w - 1 - k)}) {
                 inside.total = std::max(inside.total, c.total);
                 inside.largest = std::max(inside.largest, c.largest);
             }
@@ -278,11 +274,12 @@ TEST(Background, TheSkyAboveTheHillsIsPlainAndTheSunIsApart) {
     ASSERT_TRUE(sheet.ok) << sheet.error;
     const IndexedSprite* sky = sheet.Find("Sky");
     ASSERT_NE(sky, nullptr);
+    const Image whole = SpritePixels(sheet.image, *sky);
     // The highest hill top is 560 pixels from the top of the tile.
     for (int y = 0; y < 540; y += 4) {
-        const std::uint8_t* first = sheet.image.Pixel(sky->x, sky->y + y);
+        const std::uint8_t* first = whole.Pixel(0, y);
         for (int x = 1; x < sky->w; x += 3) {
-            const std::uint8_t* p = sheet.image.Pixel(sky->x + x, sky->y + y);
+            const std::uint8_t* p = whole.Pixel(x, y);
             int d = 0;
             for (int c = 0; c < 4; ++c) d += std::abs(int(p[c]) - int(first[c]));
             ASSERT_LE(d, 6) << "row " << y << " column " << x;

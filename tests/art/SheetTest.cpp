@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tools/artpack/Sheet.h"
 
 namespace artpack {
@@ -118,6 +120,53 @@ TEST(BuildSheet, RefusesBordersWithoutAMiddleAndMissingImages) {
     EXPECT_FALSE(missing.ok);
 }
 
+// Transparent margins are not packed: each sprite keeps its whole size, its packed part sits where
+// the trim says, and the whole sprite comes back exactly from the sheet.
+TEST(BuildSheet, PacksOnlyWhatHasAlphaAndGivesTheWholeSpriteBack) {
+    SheetDesc sheet;
+    sheet.path = "Art/Skins/Test";
+    sheet.loadOnDemand = true;
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<std::array<int, 3>> pixels;  // x, y, alpha
+        std::optional<std::array<int, 4>> trim;  // expected
+    };
+    const Case cases[] = {
+        {"Middle", 40, 30, {{10, 5, 255}, {20, 12, 1}}, std::array<int, 4>{9, 4, 13, 10}},
+        {"Corner", 12, 12, {{0, 0, 128}}, std::array<int, 4>{0, 0, 2, 2}},
+        {"Edges", 8, 6, {{0, 2, 255}, {7, 3, 255}, {3, 0, 9}, {4, 5, 9}}, std::nullopt},
+        {"Blank", 16, 16, {}, std::array<int, 4>{0, 0, 1, 1}},
+    };
+    std::vector<Image> images;
+    for (const Case& c : cases) {
+        sheet.sprites.push_back({c.name, "x.svg", {}, {0.5, 0.5}, std::nullopt});
+        Image& image = images.emplace_back(c.w, c.h);
+        for (const auto& [x, y, a] : c.pixels) {
+            std::uint8_t* p = image.Pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 7), p[1] = static_cast<std::uint8_t>(y * 5), p[2] = 99;
+            p[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    BuiltSheet built = BuildSheet(sheet, images, "Test.png");
+    ASSERT_TRUE(built.ok) << built.error;
+    SheetIndex back;
+    std::string error;
+    ASSERT_TRUE(ReadIndex(WriteIndex(built.index), back, error)) << error;
+    EXPECT_TRUE(back.loadOnDemand);
+    ASSERT_EQ(back.sprites.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const IndexedSprite& s = back.sprites[i];
+        EXPECT_EQ(s.w, cases[i].w);
+        EXPECT_EQ(s.h, cases[i].h);
+        EXPECT_EQ(s.trim, cases[i].trim);
+        EXPECT_LE(s.x + s.packedWidth(), built.image.width);
+        EXPECT_LE(s.y + s.packedHeight(), built.image.height);
+        EXPECT_EQ(SpritePixels(built.image, s).rgba, images[i].rgba);
+    }
+}
+
 TEST(ReadIndex, RejectsMalformedIndexes) {
     const char* cases[] = {
         "[]",
@@ -126,6 +175,10 @@ TEST(ReadIndex, RejectsMalformedIndexes) {
         R"({"image": "a.png", "width": 4, "height": 4, "pixelsPerUnit": 100, "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1}]})",
         R"({"image": "a.png", "width": 4, "height": 4, "pixelsPerUnit": 100, "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1, "pivot": ["a", 0]}]})",
         R"({"image": "a.png", "width": 4, "height": 4, "pixelsPerUnit": 100, "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1, "pivot": [0, 0], "border": [1, 1]}]})",
+        R"({"image": "a.png", "width": 4, "height": 4, "pixelsPerUnit": 100, "sprites": [{"name": "A", "x": 0, "y": 0, "w": 4, "h": 4, "pivot": [0, 0], "trim": [1, 1, 2]}]})",
+        R"({"image": "a.png", "width": 4, "height": 4, "pixelsPerUnit": 100, "sprites": [{"name": "A", "x": 0, "y": 0, "w": 4, "h": 4, "pivot": [0, 0], "trim": [3, 0, 2, 2]}]})",
+        R"({"image": "a.png", "width": 4, "height": 4, "pixelsPerUnit": 100, "sprites": [{"name": "A", "x": 0, "y": 0, "w": 4, "h": 4, "pivot": [0, 0], "trim": [0, -1, 2, 2]}]})",
+        R"({"image": "a.png", "width": 4, "height": 4, "pixelsPerUnit": 100, "loadOnDemand": 1, "sprites": []})",
     };
     for (const char* text : cases) {
         SheetIndex index;

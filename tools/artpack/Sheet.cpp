@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <set>
 
 namespace artpack {
@@ -136,6 +139,14 @@ DescriptionResult ParseDescription(const std::string& jsonText, const std::strin
         variants.push_back({root["sheet"].get<std::string>(), shared});
     }
 
+    bool onDemand = false;
+    if (root.contains("loadOnDemand")) {
+        if (!root["loadOnDemand"].is_boolean()) {
+            result.error = origin + ": \"loadOnDemand\" must be true or false";
+            return result;
+        }
+        onDemand = root["loadOnDemand"].get<bool>();
+    }
     std::set<std::string> paths;
     for (const Variant& variant : variants) {
         if (variant.path.empty() || variant.path.front() == '/' || variant.path.find("..") != std::string::npos) {
@@ -148,6 +159,7 @@ DescriptionResult ParseDescription(const std::string& jsonText, const std::strin
         }
         SheetDesc sheet;
         sheet.path = variant.path;
+        sheet.loadOnDemand = onDemand;
         Vars inherited = variant.vars;
         inherited["sheet"] = BaseName(variant.path);
         std::set<std::string> names;
@@ -172,6 +184,7 @@ std::string WriteIndex(const SheetIndex& index) {
     root["width"] = index.width;
     root["height"] = index.height;
     root["pixelsPerUnit"] = index.pixelsPerUnit;
+    if (index.loadOnDemand) root["loadOnDemand"] = true;
     ordered_json sprites = ordered_json::array();
     for (const IndexedSprite& s : index.sprites) {
         ordered_json node;
@@ -182,6 +195,7 @@ std::string WriteIndex(const SheetIndex& index) {
         node["h"] = s.h;
         node["pivot"] = {s.pivot[0], s.pivot[1]};
         if (s.border) node["border"] = {(*s.border)[0], (*s.border)[1], (*s.border)[2], (*s.border)[3]};
+        if (s.trim) node["trim"] = {(*s.trim)[0], (*s.trim)[1], (*s.trim)[2], (*s.trim)[3]};
         sprites.push_back(std::move(node));
     }
     root["sprites"] = std::move(sprites);
@@ -211,6 +225,13 @@ bool ReadIndex(const std::string& jsonText, SheetIndex& out, std::string& error)
     if (!intField(root, "width", index.width) || !intField(root, "height", index.height) ||
         !intField(root, "pixelsPerUnit", index.pixelsPerUnit)) {
         return false;
+    }
+    if (root.contains("loadOnDemand")) {
+        if (!root["loadOnDemand"].is_boolean()) {
+            error = "index field \"loadOnDemand\" is not true or false";
+            return false;
+        }
+        index.loadOnDemand = root["loadOnDemand"].get<bool>();
     }
     if (!root.contains("sprites") || !root["sprites"].is_array()) {
         error = "index has no \"sprites\" list";
@@ -242,6 +263,22 @@ bool ReadIndex(const std::string& jsonText, SheetIndex& out, std::string& error)
             }
             s.border = std::array<int, 4>{b[0].get<int>(), b[1].get<int>(), b[2].get<int>(), b[3].get<int>()};
         }
+        if (node.contains("trim")) {
+            const json& t = node["trim"];
+            bool whole = t.is_array() && t.size() == 4;
+            for (size_t i = 0; whole && i < 4; ++i) whole = t[i].is_number_integer();
+            if (!whole) {
+                error = "index sprite \"" + s.name + "\" has a malformed trim";
+                return false;
+            }
+            const std::array<int, 4> trim{t[0].get<int>(), t[1].get<int>(), t[2].get<int>(), t[3].get<int>()};
+            if (trim[0] < 0 || trim[1] < 0 || trim[2] <= 0 || trim[3] <= 0 || trim[0] + trim[2] > s.w ||
+                trim[1] + trim[3] > s.h) {
+                error = "index sprite \"" + s.name + "\" has a trim outside the sprite";
+                return false;
+            }
+            s.trim = trim;
+        }
         index.sprites.push_back(std::move(s));
     }
     out = std::move(index);
@@ -257,6 +294,8 @@ BuiltSheet BuildSheet(const SheetDesc& sheet, const std::vector<Image>& sprites,
     }
     std::vector<Size> sizes;
     std::vector<const Image*> images;
+    std::vector<std::array<int, 4>> boxes;
+    std::deque<Image> trimmed;  // stays put while `images` points into it
     for (size_t i = 0; i < sprites.size(); ++i) {
         const SpriteDesc& d = sheet.sprites[i];
         if (d.border) {
@@ -268,8 +307,18 @@ BuiltSheet BuildSheet(const SheetDesc& sheet, const std::vector<Image>& sprites,
                 return built;
             }
         }
-        sizes.push_back({sprites[i].width, sprites[i].height});
-        images.push_back(&sprites[i]);
+        // Only the part with any alpha is packed; the margins cost memory and draw nothing.
+        boxes.push_back(ContentBox(sprites[i]));
+        const std::array<int, 4>& box = boxes.back();
+        if (box[2] == sprites[i].width && box[3] == sprites[i].height) {
+            images.push_back(&sprites[i]);
+        } else {
+            Image& part = trimmed.emplace_back(box[2], box[3]);
+            for (int y = 0; y < box[3]; ++y)
+                std::memcpy(part.Pixel(0, y), sprites[i].Pixel(box[0], box[1] + y), static_cast<size_t>(box[2]) * 4);
+            images.push_back(&part);
+        }
+        sizes.push_back({box[2], box[3]});
     }
     PackResult packing = PackShelves(sizes, kPadding, kMaxSheetSize);
     if (!packing.ok) {
@@ -281,13 +330,42 @@ BuiltSheet BuildSheet(const SheetDesc& sheet, const std::vector<Image>& sprites,
     built.index.image = imageName;
     built.index.width = packing.width;
     built.index.height = packing.height;
+    built.index.loadOnDemand = sheet.loadOnDemand;
     for (size_t i = 0; i < sprites.size(); ++i) {
         const SpriteDesc& d = sheet.sprites[i];
-        built.index.sprites.push_back({d.name, packing.placements[i].x, packing.placements[i].y, sprites[i].width,
-                                       sprites[i].height, d.pivot, d.border});
+        IndexedSprite& s = built.index.sprites.emplace_back();
+        s = {d.name, packing.placements[i].x, packing.placements[i].y, sprites[i].width, sprites[i].height, d.pivot, d.border,
+             std::nullopt};
+        if (boxes[i][2] != sprites[i].width || boxes[i][3] != sprites[i].height) s.trim = boxes[i];
     }
     built.ok = true;
     return built;
+}
+
+std::array<int, 4> ContentBox(const Image& image) {
+    int x0 = image.width, y0 = image.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.Pixel(x, y)[3] == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+        }
+    }
+    if (x0 >= x1) return {0, 0, std::min(1, image.width), std::min(1, image.height)};
+    x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+    x1 = std::min(image.width, x1 + 1), y1 = std::min(image.height, y1 + 1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Image SpritePixels(const Image& sheet, const IndexedSprite& sprite) {
+    Image out(sprite.w, sprite.h);
+    const int left = sprite.trim ? (*sprite.trim)[0] : 0, top = sprite.trim ? (*sprite.trim)[1] : 0;
+    const int w = std::min(sprite.packedWidth(), sheet.width - sprite.x), h = std::min(sprite.packedHeight(), sheet.height - sprite.y);
+    for (int y = 0; y < h; ++y) {
+        if (w <= 0 || sprite.x < 0 || sprite.y < 0) break;
+        std::memcpy(out.Pixel(left, top + y), sheet.Pixel(sprite.x, sprite.y + y), static_cast<size_t>(w) * 4);
+    }
+    return out;
 }
 
 std::string BaseName(const std::string& resourcePath) {

@@ -226,10 +226,7 @@ int Contact(const std::vector<std::string>& args) {
         }
         for (const IndexedSprite& s : index.sprites) {
             if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end()) continue;
-            Image sprite(s.w, s.h);
-            for (int y = 0; y < s.h; ++y) {
-                std::copy_n(sheet.Pixel(s.x, s.y + y), static_cast<size_t>(s.w) * 4, sprite.Pixel(0, y));
-            }
+            Image sprite = SpritePixels(sheet, s);
             // Only a sprite wider than the whole picture is shrunk further.
             const double scale = std::min(scaleAll, double(maxWidth - 20) / s.w);
             tiles.push_back(scale < 1.0 ? Downscale(sprite, std::max(1, int(s.w * scale + 0.5)),

@@ -32,12 +32,9 @@ constexpr std::string_view kPairClass =
 // when an object is first met; value types (the key/value pairs) take the negated next number.
 constexpr std::int32_t kRootId = 1;
 constexpr std::int32_t kLibraryId = 2;
-constexpr std::int32_t kDictionaryId = 3;
-constexpr std::int32_t kSelectedSkinId = 4;
-constexpr std::int32_t kLanguageId = 5;
-constexpr std::int32_t kComparerId = 6;
-constexpr std::int32_t kPairArrayId = 7;
-constexpr std::int32_t kFirstPairId = 8;
+// The record's reference members (the skin map, the strings) follow in member order, then the
+// skin map's own objects.
+constexpr std::int32_t kFirstMemberObjectId = 3;
 
 // The dictionary stores its bucket count; a dictionary filled by adding keys one by one from empty
 // grows 3, 7, 17, 37, ... (the runtime's prime table, doubling and taking the next prime).
@@ -70,6 +67,36 @@ std::int32_t DictionaryHashSize(std::size_t count) {
     return static_cast<std::int32_t>(size);
 }
 
+// The file's type of each kind of member.
+TypeInfo FileType(const std::int32_t&) { return TypeInfo::Of(PrimitiveType::Int32); }
+TypeInfo FileType(const std::uint8_t&) { return TypeInfo::Of(PrimitiveType::Byte); }
+TypeInfo FileType(const bool&) { return TypeInfo::Of(PrimitiveType::Boolean); }
+TypeInfo FileType(const nrbf::DateTime&) { return TypeInfo::Of(PrimitiveType::DateTime); }
+TypeInfo FileType(const std::string&) { return TypeInfo::Of(BinaryType::String); }
+TypeInfo FileType(const PurchasedSkinList&) { return TypeInfo::SystemClass(std::string(kDictionaryClass)); }
+
+// The record's member values: primitives inline, the skin map and the strings as objects of their
+// own with ids handed out in member order.
+struct MemberValues {
+    std::vector<Value> values;
+    std::vector<std::pair<std::int32_t, const std::string*>> strings;
+    std::int32_t dictionaryId = 0;
+    std::int32_t nextId = kFirstMemberObjectId;
+
+    template <class T>
+    void Add(const T& primitive) {
+        values.push_back(Value::Of(primitive));
+    }
+    void Add(const std::string& text) {
+        strings.emplace_back(nextId, &text);
+        values.push_back(Value::Inline(nextId++));
+    }
+    void Add(const PurchasedSkinList&) {
+        dictionaryId = nextId++;
+        values.push_back(Value::Ref(dictionaryId));
+    }
+};
+
 nrbf::Graph BuildGraph(const PlayerData& d, std::string_view libraryName) {
     nrbf::Graph graph;
     graph.rootId = kRootId;
@@ -78,41 +105,22 @@ nrbf::Graph BuildGraph(const PlayerData& d, std::string_view libraryName) {
     nrbf::ClassLayout player;
     player.name = std::string(PlayerSaveFile::kClassName);
     player.libraryId = kLibraryId;
-    auto member = [&](std::string_view name, TypeInfo type) {
-        player.memberNames.emplace_back(name);
-        player.memberTypes.push_back(std::move(type));
-    };
+    MemberValues members;
+#define PLAYER_SAVE_MEMBER(Type, Member, StoreField) \
+    player.memberNames.emplace_back(#Member);        \
+    player.memberTypes.push_back(FileType(d.Member)); \
+    members.Add(d.Member);
+    PLAYER_DATA_MEMBERS(PLAYER_SAVE_MEMBER)
+#undef PLAYER_SAVE_MEMBER
+    const std::size_t playerLayout = graph.AddLayout(std::move(player));
+    graph.AddClass(kRootId, playerLayout, std::move(members.values));
+    for (const auto& [id, text] : members.strings) graph.AddString(id, *text);
+
+    const std::int32_t comparerId = members.nextId;
+    const std::int32_t pairArrayId = comparerId + 1;
+    const std::int32_t firstPairId = comparerId + 2;
     const TypeInfo int32 = TypeInfo::Of(PrimitiveType::Int32);
     const TypeInfo boolean = TypeInfo::Of(PrimitiveType::Boolean);
-    member("_highScore_", int32);
-    member("_deathCounter_", int32);
-    member("_playerCoins_", int32);
-    member("_increaseAdRateCounter_", TypeInfo::Of(PrimitiveType::Byte));
-    member("_hasTutPlayed_", boolean);
-    member("_isSFXMuted_", boolean);
-    member("_isMusicMuted_", boolean);
-    member("_hasSeenConsentForm_", boolean);
-    member("_userPrivacyConsent_", boolean);
-    member("_hasRequestedReview_", boolean);
-    member("_purchasedSkinList_", TypeInfo::SystemClass(std::string(kDictionaryClass)));
-    member("_selectedSkin_", TypeInfo::Of(BinaryType::String));
-    member("_language", TypeInfo::Of(BinaryType::String));
-    member("_roundsPlayed", int32);
-    member("_gamesSinceDoubleCoins", int32);
-    member("_lastDailyRewardClaim", TypeInfo::Of(PrimitiveType::DateTime));
-    member("_dailyRewardClaims", int32);
-    const std::size_t playerLayout = graph.AddLayout(std::move(player));
-
-    graph.AddClass(kRootId, playerLayout,
-                   {Value::Of(d._highScore_), Value::Of(d._deathCounter_), Value::Of(d._playerCoins_),
-                    Value::Of(d._increaseAdRateCounter_), Value::Of(d._hasTutPlayed_), Value::Of(d._isSFXMuted_),
-                    Value::Of(d._isMusicMuted_), Value::Of(d._hasSeenConsentForm_), Value::Of(d._userPrivacyConsent_),
-                    Value::Of(d._hasRequestedReview_), Value::Ref(kDictionaryId), Value::Inline(kSelectedSkinId),
-                    Value::Inline(kLanguageId), Value::Of(d._roundsPlayed), Value::Of(d._gamesSinceDoubleCoins),
-                    Value::Of(d._lastDailyRewardClaim), Value::Of(d._dailyRewardClaims)});
-    graph.AddString(kSelectedSkinId, d._selectedSkin_);
-    graph.AddString(kLanguageId, d._language);
-
     const auto& skins = d._purchasedSkinList_;
     nrbf::ClassLayout dictionary;
     dictionary.name = std::string(kDictionaryClass);
@@ -121,14 +129,14 @@ nrbf::Graph BuildGraph(const PlayerData& d, std::string_view libraryName) {
     dictionary.memberTypes = {int32, TypeInfo::SystemClass(std::string(kComparerClass)), int32,
                               TypeInfo::SystemClass(std::string(kPairClass) + "[]")};
     // The version counts changes; a dictionary built by adding each key once has one per key.
-    graph.AddClass(kDictionaryId, graph.AddLayout(std::move(dictionary)),
-                   {Value::Of(static_cast<std::int32_t>(skins.size())), Value::Ref(kComparerId),
-                    Value::Of(DictionaryHashSize(skins.size())), Value::Ref(kPairArrayId)});
+    graph.AddClass(members.dictionaryId, graph.AddLayout(std::move(dictionary)),
+                   {Value::Of(static_cast<std::int32_t>(skins.size())), Value::Ref(comparerId),
+                    Value::Of(DictionaryHashSize(skins.size())), Value::Ref(pairArrayId)});
 
     nrbf::ClassLayout comparer;
     comparer.name = std::string(kComparerClass);
     comparer.system = true;
-    graph.AddClass(kComparerId, graph.AddLayout(std::move(comparer)), {});
+    graph.AddClass(comparerId, graph.AddLayout(std::move(comparer)), {});
 
     nrbf::ClassLayout pair;
     pair.name = std::string(kPairClass);
@@ -140,13 +148,13 @@ nrbf::Graph BuildGraph(const PlayerData& d, std::string_view libraryName) {
     std::vector<Value> elements;
     elements.reserve(skins.size());
     for (std::size_t i = 0; i < skins.size(); ++i) {
-        elements.push_back(Value::Inline(-static_cast<std::int32_t>(kFirstPairId + 2 * i)));
+        elements.push_back(Value::Inline(-static_cast<std::int32_t>(firstPairId + 2 * i)));
     }
-    graph.AddArray(kPairArrayId, nrbf::RecordType::BinaryArray, nrbf::ArrayKind::Single,
+    graph.AddArray(pairArrayId, nrbf::RecordType::BinaryArray, nrbf::ArrayKind::Single,
                    {static_cast<std::int32_t>(skins.size())}, {}, TypeInfo::SystemClass(std::string(kPairClass)),
                    std::move(elements));
     for (std::size_t i = 0; i < skins.size(); ++i) {
-        const auto pairId = static_cast<std::int32_t>(kFirstPairId + 2 * i);
+        const auto pairId = static_cast<std::int32_t>(firstPairId + 2 * i);
         graph.AddClass(-pairId, pairLayout, {Value::Inline(pairId + 1), Value::Of(skins[i].second)});
         graph.AddString(pairId + 1, skins[i].first);
     }
@@ -182,6 +190,14 @@ public:
         out = std::get<T>(value->primitive);
         return true;
     }
+
+    // One member of the record, read as its kind of member is stored.
+    bool Read(std::string_view name, std::int32_t& out) { return Primitive(name, PrimitiveType::Int32, out); }
+    bool Read(std::string_view name, std::uint8_t& out) { return Primitive(name, PrimitiveType::Byte, out); }
+    bool Read(std::string_view name, bool& out) { return Primitive(name, PrimitiveType::Boolean, out); }
+    bool Read(std::string_view name, nrbf::DateTime& out) { return Primitive(name, PrimitiveType::DateTime, out); }
+    bool Read(std::string_view name, std::string& out) { return String(name, out); }
+    bool Read(std::string_view name, PurchasedSkinList& out) { return SkinMap(name, out); }
 
     bool String(std::string_view name, std::string& out) {
         const Value* value = Find(name);
@@ -334,22 +350,9 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Decode(std::span<const std::uint8_t> 
     LoadResult result;
     PlayerData& d = result.data;
     RecordReader r(graph, root);
-    const bool ok = r.Primitive("_highScore_", PrimitiveType::Int32, d._highScore_) &&
-                    r.Primitive("_deathCounter_", PrimitiveType::Int32, d._deathCounter_) &&
-                    r.Primitive("_playerCoins_", PrimitiveType::Int32, d._playerCoins_) &&
-                    r.Primitive("_increaseAdRateCounter_", PrimitiveType::Byte, d._increaseAdRateCounter_) &&
-                    r.Primitive("_hasTutPlayed_", PrimitiveType::Boolean, d._hasTutPlayed_) &&
-                    r.Primitive("_isSFXMuted_", PrimitiveType::Boolean, d._isSFXMuted_) &&
-                    r.Primitive("_isMusicMuted_", PrimitiveType::Boolean, d._isMusicMuted_) &&
-                    r.Primitive("_hasSeenConsentForm_", PrimitiveType::Boolean, d._hasSeenConsentForm_) &&
-                    r.Primitive("_userPrivacyConsent_", PrimitiveType::Boolean, d._userPrivacyConsent_) &&
-                    r.Primitive("_hasRequestedReview_", PrimitiveType::Boolean, d._hasRequestedReview_) &&
-                    r.SkinMap("_purchasedSkinList_", d._purchasedSkinList_) &&
-                    r.String("_selectedSkin_", d._selectedSkin_) && r.String("_language", d._language) &&
-                    r.Primitive("_roundsPlayed", PrimitiveType::Int32, d._roundsPlayed) &&
-                    r.Primitive("_gamesSinceDoubleCoins", PrimitiveType::Int32, d._gamesSinceDoubleCoins) &&
-                    r.Primitive("_lastDailyRewardClaim", PrimitiveType::DateTime, d._lastDailyRewardClaim) &&
-                    r.Primitive("_dailyRewardClaims", PrimitiveType::Int32, d._dailyRewardClaims);
+#define PLAYER_LOAD_MEMBER(Type, Member, StoreField) && r.Read(#Member, d.Member)
+    const bool ok = true PLAYER_DATA_MEMBERS(PLAYER_LOAD_MEMBER);
+#undef PLAYER_LOAD_MEMBER
     if (!ok) return Failed(LoadStatus::Damaged, "PlayerData " + r.problem());
 
     result.status = LoadStatus::Loaded;

@@ -100,7 +100,6 @@ public:
     static PurchasedSkinList& GetPurchasedSkinsList_() { return _purchasedSkins_; }
     static const std::string& GetSelectedSkin_() { return _selectedSkin_; }
     static const std::string& GetLanguage() { return _language; }
-    static bool GetSignedInGoogle() { return _signedInGoogle; }
     static bool GetSignedInGoogleStatus() { return _signedInGoogle; }
     static bool GetRestartHome() { return _restartHome; }
     static nrbf::DateTime GetDailyRewardLastDateTime() { return _lastDailyRewardClaim; }

@@ -100,7 +100,6 @@ InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::
     // Nudged down so the ribbon over the panel's top edge stays on screen as well.
     engine::SceneObject* panel = &Picture(*world, "Panel", root->transform(), "Panel", {0, -30}, {kWidth, height}, true)->object();
     InGameDialog* dialog = root->AddComponent<InGameDialog>();
-    dialog->rows_ = rows;
 
     // The title on a ribbon across the panel's top edge, as long as the words need.
     engine::SceneObject* ribbon = &Picture(*world, "Ribbon", panel->transform(), "Ribbon", {0, height / 2}, {600, 120}, true)->object();

@@ -51,7 +51,6 @@ public:
     void SetLine(std::size_t index, std::string_view text);
     const std::string& line(std::size_t index) const;
     const std::string& title() const { return title_; }
-    std::size_t rowCount() const { return rows_; }
     // Runs every frame while the dialog is up.
     std::function<void(InGameDialog&)> onUpdate;
     const std::vector<Choice>& choices() const { return choices_; }
@@ -64,6 +63,5 @@ private:
     std::string title_;
     std::vector<Choice> choices_;
     std::vector<engine::TextField*> lines_;
-    std::size_t rows_ = 0;
     bool closed_ = false;
 };

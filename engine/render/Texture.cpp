@@ -24,6 +24,34 @@ std::vector<std::pair<render_detail::TextureForgetter, void*>>& Forgetters() {
 }  // namespace
 
 namespace render_detail {
+SDL_Surface* ToArgb(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    // The pixels of a plain (not run-length encoded) RGBA32 surface are moved into a surface header
+    // of the other format, swapping red and blue in each pixel: the freeing of the pixels (and how
+    // they were allocated) goes with them.
+    if (surface->format->format == SDL_PIXELFORMAT_RGBA32 && !(surface->flags & (SDL_PREALLOC | SDL_RLEACCEL)) &&
+        !surface->locked && surface->pixels) {
+        SDL_Surface* out =
+            SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32, surface->pitch, SDL_PIXELFORMAT_ARGB8888);
+        if (out) {
+            for (int y = 0; y < surface->h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+                for (int x = 0; x < surface->w; ++x) {
+                    const std::uint32_t p = row[x];  // bytes R, G, B, A: 0xAABBGGRR
+                    row[x] = (p & 0xff00ff00u) | (p & 0xffu) << 16 | (p >> 16 & 0xffu);
+                }
+            }
+            out->flags = (out->flags & ~static_cast<Uint32>(SDL_PREALLOC)) | (surface->flags & SDL_SIMD_ALIGNED);
+            surface->flags |= SDL_PREALLOC;
+            SDL_FreeSurface(surface);
+            return out;
+        }
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
 void AddTextureForgetter(TextureForgetter f, void* context) { Forgetters().emplace_back(f, context); }
 void RemoveTextureForgetter(void* context) {
     std::erase_if(Forgetters(), [context](const auto& e) { return e.second == context; });
@@ -69,13 +97,8 @@ Texture::~Texture() {
 }
 
 std::unique_ptr<Texture> Texture::Adopt(SDL_Surface* surface) {
+    surface = render_detail::ToArgb(surface);
     if (!surface) return nullptr;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
-        if (!converted) return nullptr;
-        surface = converted;
-    }
     return std::unique_ptr<Texture>(new Texture(surface));
 }
 

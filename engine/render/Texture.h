@@ -56,6 +56,10 @@ private:
 };
 
 namespace render_detail {
+// The surface in 32-bit ARGB, taking it over (nullptr when it cannot be converted). A decoded
+// image in byte order R, G, B, A is reordered where it lies rather than copied: a big sheet is
+// never held twice while it is being loaded.
+SDL_Surface* ToArgb(SDL_Surface* surface);
 // Renderers hear when a texture goes away so they can drop its upload.
 using TextureForgetter = void (*)(std::uint64_t id, void* context);
 void AddTextureForgetter(TextureForgetter f, void* context);

@@ -65,13 +65,7 @@ struct State {
     }
 
     static SDL_Surface* Decode(const std::filesystem::path& file) {
-        SDL_Surface* s = IMG_Load(file.string().c_str());
-        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(s);
-            s = converted;
-        }
-        return s;
+        return render_detail::ToArgb(IMG_Load(file.string().c_str()));
     }
 
     void Work() {

@@ -1,6 +1,7 @@
 // Sheets as the art build writes them: sprites whose transparent margins were left out of the
 // image draw exactly as the whole sprite did, and sheets marked to load on demand cost no pixels
 // until one of their sprites is drawn.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -197,6 +198,38 @@ TEST_F(SheetFiles, AnOnDemandSheetHoldsNoPixelsUntilItIsDrawn) {
     const FrameImage fromLater = Draw(blob);
     EXPECT_TRUE(later->texture().resident());
     EXPECT_EQ(fromLater.pixels, Draw(now->Find("Blob")).pixels);
+}
+
+// However an image is decoded (when loaded, ahead on a worker, or on demand), its texture holds the
+// very pixels that were written, every alpha and channel in its place.
+TEST_F(SheetFiles, ImagesDecodeToThePixelsTheyWereWrittenWith) {
+    FrameImage png;
+    png.width = 19;
+    png.height = 11;
+    for (int i = 0; i < png.width * png.height; ++i) {
+        const auto k = static_cast<std::uint32_t>(i);
+        png.pixels.push_back((k * 37u % 256u) << 24 | (k * 11u % 256u) << 16 | (k * 5u + 3u) % 256u << 8 | (255u - k % 256u));
+    }
+    for (const char* name : {"Direct", "Ahead", "Wanted"}) ASSERT_TRUE(png.SavePng(root / "Art" / (std::string(name) + ".png")));
+    auto pixelsOf = [](const Texture& t) {
+        std::vector<std::uint32_t> out;
+        const SDL_Surface* s = t.surface();
+        if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return out;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+            out.insert(out.end(), row, row + s->w);
+        }
+        return out;
+    };
+    const std::unique_ptr<Texture> direct = Texture::Load(root / "Art" / "Direct.png");
+    TexturePrefetch::Begin({root / "Art" / "Ahead.png"});
+    const std::unique_ptr<Texture> ahead = Texture::Load(root / "Art" / "Ahead.png");
+    const std::unique_ptr<Texture> wanted = Texture::OnDemand(root / "Art" / "Wanted.png", png.width, png.height);
+    ASSERT_TRUE(direct && ahead && wanted);
+    EXPECT_TRUE(wanted->RequestPixels(true));
+    EXPECT_EQ(pixelsOf(*direct), png.pixels);
+    EXPECT_EQ(pixelsOf(*ahead), png.pixels);
+    EXPECT_EQ(pixelsOf(*wanted), png.pixels);
 }
 
 TEST_F(SheetFiles, AnOnDemandImageOfTheWrongSizeIsReportedAndNotDrawn) {

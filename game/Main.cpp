@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
     // A replay brings the whole run with it and plays on a scratch copy of its data files.
     engine::ReplayFile replay;
     std::unique_ptr<runs::ScratchDirectory> scratchData;
+    std::string replayNote;
     if (!opt.replayFile.empty()) {
-        if (!runs::LoadPlayable(opt.replayFile, replay, error)) {
+        if (!runs::LoadPlayable(opt.replayFile, replay, error, replayNote)) {
             std::fprintf(stderr, "flapstrike: --replay %s refused: %s\n", opt.replayFile.string().c_str(), error.c_str());
             return kFailed;
         }
@@ -153,7 +154,15 @@ int main(int argc, char** argv) {
         runs::CaptureStart(record, engine::Os::DataDirectory(), settings);
         record.seed = opt.seed;
     }
-    platform::LocalServices services(settings, engine::Os::DataDirectory());
+    if (!replayNote.empty()) engine::Log::Info(replayNote);
+    // A recording notes every answer of the web server on the frame the game first saw it; a replay
+    // serves those answers on those frames and never goes online.
+    std::vector<platform::HttpExchange> httpRecord;
+    const std::vector<platform::HttpExchange> httpReplay = runs::ToHttp(replay.exchanges);
+    platform::HttpTap tap;
+    if (!opt.replayFile.empty()) tap.play = &httpReplay;
+    else if (!opt.recordFile.empty()) tap.record = &httpRecord;
+    platform::LocalServices services(settings, engine::Os::DataDirectory(), tap);
     services.Install();
     // The review prompt and the rewarded videos of this build are drawn by the game itself.
     ReviewPromptDialog reviewDialog;
@@ -180,14 +189,14 @@ int main(int argc, char** argv) {
     if (!opt.replayFile.empty()) {
         frontEnd = std::make_unique<engine::ReplayFrontEnd>(std::move(frontEnd), replay, kFixedFrame);
     } else if (!opt.recordFile.empty()) {
-        record.width = frontEnd->width();
-        record.height = frontEnd->height();
         frontEnd = std::make_unique<engine::RecordingFrontEnd>(std::move(frontEnd), record, kFixedFrame);
     }
-    if (!opt.replayFile.empty() && (frontEnd->width() != replay.width || frontEnd->height() != replay.height)) {
-        engine::Log::Warning("The window is " + std::to_string(frontEnd->width()) + "x" + std::to_string(frontEnd->height()) +
+    // The game plays at the recorded sizes whatever the window's; only the picture can differ.
+    if (engine::FrontEnd& shown = frontEnd->underlying();
+        !opt.replayFile.empty() && (shown.width() != replay.width || shown.height() != replay.height)) {
+        engine::Log::Warning("The window is " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
                              ", not the recorded " + std::to_string(replay.width) + "x" + std::to_string(replay.height) +
-                             ": the replay may end elsewhere");
+                             ": the run plays as recorded, but its picture is stretched to the window");
     }
     engine::Application app(config, std::move(frontEnd));
     engine::InstallStandardSystems(app);
@@ -212,6 +221,7 @@ int main(int argc, char** argv) {
         // A headless run's virtual clock must not outrun the network, or a reply would land on a
         // different frame from one run to the next.
         if (a.headless()) services.GetHttp().WaitForAll(std::chrono::seconds(10));
+        services.GetHttp().BeginFrame(frame);
         // Answers of web requests, sign-in and the like land here, on the main thread, before the frame.
         platform::Services::Poll();
         script.ForFrame(frame, [&](const engine::InputEvent& e) { a.frontEnd().Inject(e); });
@@ -236,6 +246,7 @@ int main(int argc, char** argv) {
     int status = reportFailed ? kFailed : 0;
     if (!opt.recordFile.empty()) {
         record.frames = frame;
+        record.exchanges = runs::FromHttp(httpRecord);
         if (!record.Save(opt.recordFile, error)) {
             std::fprintf(stderr, "flapstrike: --record: %s\n", error.c_str());
             status = kFailed;

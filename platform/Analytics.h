@@ -20,11 +20,13 @@ struct AnalyticsParameter {
 
 using AnalyticsParameters = std::vector<AnalyticsParameter>;
 
-// The answer to a personal-data request: exactly one of the two is called, from Poll(), never from
-// inside the request itself.
+// The answer to a personal-data request: exactly one of these is called, from Poll(), never from
+// inside the request itself. `onNothingHeld` answers a service that keeps everything on this machine
+// (a build without a web server): there is no page to show, and nothing went wrong either.
 struct PersonalDataCallbacks {
     std::function<void(const std::string& url)> onUrl;
     std::function<void(const std::string& reason)> onFailure;
+    std::function<void()> onNothingHeld;
 };
 
 class Analytics {

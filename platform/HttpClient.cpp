@@ -22,6 +22,12 @@ struct HttpJob {
     std::string contentType;
     std::atomic<bool> done{false};
     HttpResponse response;  // written by the worker before `done`, read by the main thread after it
+    std::string refusal;    // set when the request is refused before it is sent
+
+    // Main thread only. A tapped request shows its answer once the client lets it through.
+    bool tapped = false;
+    bool shown = false;
+    long long sequence = 0;
 
     // Worker thread only.
     CURL* easy = nullptr;
@@ -205,7 +211,10 @@ struct HttpClient::Worker {
     }
 };
 
-bool HttpRequest::IsDone() const { return job_ && job_->done.load(std::memory_order_acquire); }
+bool HttpRequest::IsDone() const {
+    if (!job_) return false;
+    return job_->tapped ? job_->shown : job_->done.load(std::memory_order_acquire);
+}
 
 const HttpResponse& HttpRequest::Response() const {
     static const HttpResponse running = [] {
@@ -216,7 +225,16 @@ const HttpResponse& HttpRequest::Response() const {
     return IsDone() ? job_->response : running;
 }
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient(HttpTap tap) : tap_(tap) {
+    if (tap_.play) {
+        tap_.record = nullptr;
+        for (const HttpExchange& e : *tap_.play) {
+            if (e.sequence < 0 || e.sequence > 1'000'000) continue;
+            const auto place = static_cast<std::size_t>(e.sequence);
+            if (byPlace_.size() <= place) byPlace_.resize(place + 1, nullptr);
+            byPlace_[place] = &e;
+        }
+    }
     std::call_once(g_curlInit, [] {
         g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         if (!g_curlReady) engine::Log::Error("libcurl could not start; web requests will fail");
@@ -254,10 +272,7 @@ HttpRequest HttpClient::Post(std::string url, std::string body, std::string cont
     job->post = true;
     job->postBody = std::move(body);
     job->contentType = std::move(contentType);
-    if (job->contentType.find_first_of("\r\n") != std::string::npos) {
-        FinishWithError(*job, "the content type must be one line");
-        return HttpRequest(job);
-    }
+    if (job->contentType.find_first_of("\r\n") != std::string::npos) job->refusal = "the content type must be one line";
     return Send(std::move(job));
 }
 
@@ -274,7 +289,56 @@ bool HttpClient::WaitForAll(std::chrono::milliseconds limit) {
     }
 }
 
+void HttpClient::BeginFrame(long long frame) {
+    frame_ = frame;
+    if (!tap_.record && !tap_.play) return;
+    std::erase_if(held_, [&](const std::weak_ptr<HttpJob>& w) {
+        std::shared_ptr<HttpJob> job = w.lock();
+        if (!job) return true;  // nobody holds the request any more, so nobody can see its answer
+        if (tap_.play) {
+            const HttpExchange* e = byPlace_[static_cast<std::size_t>(job->sequence)];
+            if (e->frame > frame) return false;
+            job->response = e->response;
+        } else {
+            if (!job->done.load(std::memory_order_acquire)) return false;
+            tap_.record->push_back({frame, job->sequence, job->post ? "POST" : "GET", job->url, job->response});
+        }
+        job->shown = true;
+        return true;
+    });
+}
+
+void HttpClient::Serve(const std::shared_ptr<HttpJob>& job, long long frame) {
+    const auto place = static_cast<std::size_t>(job->sequence);
+    const HttpExchange* e = place < byPlace_.size() ? byPlace_[place] : nullptr;
+    const char* method = job->post ? "POST" : "GET";
+    if (e && e->method == method && e->url == job->url) {
+        held_.push_back(job);
+        return;
+    }
+    // The run asks what the recording did not: it has left the recorded run. The request stays
+    // unanswered, as the network is never asked during a replay.
+    ++strays_;
+    engine::Log::Warning("Replay: request " + std::to_string(job->sequence) + " (" + method + " " + job->url +
+                         ", frame " + std::to_string(frame) + ") " +
+                         (e ? "was " + e->method + " " + e->url + " in the recording" : "was not made in the recording") +
+                         "; it stays unanswered and the replay may end elsewhere");
+}
+
 HttpRequest HttpClient::Send(std::shared_ptr<HttpJob> job) {
+    if (tap_.record || tap_.play) {
+        job->tapped = true;
+        job->sequence = sequence_++;
+    }
+    if (tap_.play) {
+        Serve(job, frame_);
+        return HttpRequest(job);
+    }
+    if (tap_.record) held_.push_back(job);
+    if (!job->refusal.empty()) {
+        FinishWithError(*job, job->refusal);
+        return HttpRequest(job);
+    }
     if (job->url.empty()) {
         FinishWithError(*job, "no address to ask");
         return HttpRequest(job);

@@ -30,6 +30,24 @@ struct HttpGetOptions {
     long maxRedirects = 3;
 };
 
+// One web exchange of a run as a replay keeps it: what was asked, what came back, and the frame on
+// which the game could first see the answer.
+struct HttpExchange {
+    long long frame = 0;
+    long long sequence = 0;  // the request's place among the run's requests, from 0
+    std::string method;      // "GET" or "POST"
+    std::string url;
+    HttpResponse response;
+};
+
+// Where a client writes its run's exchanges down, or the recorded ones it serves instead of the
+// network. With either, answers reach the game only at a frame's start (BeginFrame), so the frame an
+// answer is seen on is one a replay can name and serve again.
+struct HttpTap {
+    std::vector<HttpExchange>* record = nullptr;
+    const std::vector<HttpExchange>* play = nullptr;
+};
+
 namespace detail {
 struct HttpJob;
 }
@@ -50,7 +68,8 @@ private:
 
 class HttpClient {
 public:
-    HttpClient();
+    // Recording or playing back per `tap` (at most one of the two; playing wins).
+    explicit HttpClient(HttpTap tap = {});
     // Requests still running end at once as network errors; nothing waits for a slow server.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -67,12 +86,29 @@ public:
     // their virtual clock sees the network answer at once, the same on every run.
     bool WaitForAll(std::chrono::milliseconds limit);
 
+    // With a tap: lets through the answers due at the start of `frame` (recording: every one that has
+    // arrived, noted with this frame; playing: the recorded ones of this frame and before). Without
+    // one, answers show as soon as they arrive and this does nothing.
+    void BeginFrame(long long frame);
+    // Playing back: requests the run made that the recording had not made in that place, for the log.
+    int strayRequests() const { return strays_; }
+
 private:
     HttpRequest Send(std::shared_ptr<detail::HttpJob> job);
+    void Serve(const std::shared_ptr<detail::HttpJob>& job, long long frame);
 
     struct Worker;
     std::unique_ptr<Worker> worker_;
     std::vector<std::weak_ptr<detail::HttpJob>> sent_;  // main thread only
+
+    HttpTap tap_;
+    long long sequence_ = 0;
+    long long frame_ = 0;
+    int strays_ = 0;
+    // Requests whose answer the game cannot see yet (with a tap only).
+    std::vector<std::weak_ptr<detail::HttpJob>> held_;
+    // Playing: the recorded exchange for each place in the run's order, or null.
+    std::vector<const HttpExchange*> byPlace_;
 };
 
 }  // namespace platform

@@ -86,7 +86,7 @@ void LocalAnalytics::LogEvent(std::string_view name, const AnalyticsParameters& 
 
 void LocalAnalytics::RequestPersonalDataUrl(PersonalDataCallbacks callbacks) {
     if (webServer_.empty()) {
-        answers_.push_back({std::move(callbacks), false, "no web server is configured for this build"});
+        answers_.push_back({std::move(callbacks), false, {}});
         return;
     }
     answers_.push_back({std::move(callbacks), true, webServer_ + kPersonalDataPath + AnonymousId()});
@@ -98,8 +98,8 @@ void LocalAnalytics::Poll() {
     std::vector<Answer> due;
     due.swap(answers_);
     for (Answer& a : due) {
-        if (a.ok && a.callbacks.onUrl) a.callbacks.onUrl(a.text);
-        if (!a.ok && a.callbacks.onFailure) a.callbacks.onFailure(a.text);
+        if (a.held && a.callbacks.onUrl) a.callbacks.onUrl(a.url);
+        if (!a.held && a.callbacks.onNothingHeld) a.callbacks.onNothingHeld();
     }
 }
 

@@ -20,7 +20,8 @@ public:
     LocalAnalytics(std::filesystem::path dataDirectory, std::string webServer);
 
     void LogEvent(std::string_view name, const AnalyticsParameters& parameters = {}) override;
-    // Answers <webServer>/personal-data/?id=<anonymous id>, or fails when the build has no server.
+    // Answers <webServer>/personal-data/?id=<anonymous id>; a build without a server sends its events
+    // nowhere, so it answers that nothing is held elsewhere.
     void RequestPersonalDataUrl(PersonalDataCallbacks callbacks) override;
     void Poll() override;
 
@@ -31,8 +32,8 @@ public:
 private:
     struct Answer {
         PersonalDataCallbacks callbacks;
-        bool ok;
-        std::string text;
+        bool held;  // false: nothing is kept off this machine
+        std::string url;
     };
 
     std::filesystem::path dataDirectory_;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kOnlineTimeout{5000};
 constexpr std::size_t kMaxBoardBytes = 256 * 1024;
+// Damaged files are kept for a look, as the save keeps its own: the newest few, never piling up.
+constexpr std::size_t kDamagedCopiesKept = 5;
 
 // The server takes these characters in a leaderboard's address and no others.
 bool IsOnlineBoardId(std::string_view id) {
@@ -60,11 +62,10 @@ bool LocalGamesService::EnsurePlayer() {
             return true;
         }
         // A new identity would make a second entry on the board; keep the old file for recovery.
-        std::filesystem::path aside = playerFile_;
-        aside += ".damaged";
-        std::error_code ec;
-        std::filesystem::rename(playerFile_, aside, ec);
-        engine::Log::Warning("Leaderboard player file " + playerFile_.string() + " is damaged; a new player is made");
+        const MovedAside moved = MoveAside(playerFile_, "damaged", kDamagedCopiesKept);
+        engine::Log::Warning("Leaderboard player file " + playerFile_.string() + " is damaged; a new player is made" +
+                             (moved.ok ? ", old file kept as " + moved.copy.string()
+                                       : " (could not move it aside: " + moved.error + ")"));
     } else if (status == ReadStatus::Failed) {
         engine::Log::Warning("Leaderboard player file unreadable, scores stay on this device: " + error);
         return false;
@@ -207,12 +208,10 @@ void LocalGamesService::Load() {
     }
     if (!damaged) return;
     boards_.clear();
-    std::filesystem::path aside = file_;
-    aside += ".damaged";
-    std::error_code ec;
-    std::filesystem::rename(file_, aside, ec);
+    const MovedAside moved = MoveAside(file_, "damaged", kDamagedCopiesKept);
     engine::Log::Warning("Leaderboards file " + file_.string() + " is damaged; starting empty" +
-                         (ec ? " (could not move it aside: " + ec.message() + ")" : ", old file kept as " + aside.string()));
+                         (moved.ok ? ", old file kept as " + moved.copy.string()
+                                   : " (could not move it aside: " + moved.error + ")"));
 }
 
 bool LocalGamesService::Save() {

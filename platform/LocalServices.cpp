@@ -2,8 +2,9 @@
 
 namespace platform {
 
-LocalServices::LocalServices(const BuildSettings& settings, const std::filesystem::path& dataDirectory)
+LocalServices::LocalServices(const BuildSettings& settings, const std::filesystem::path& dataDirectory, HttpTap http)
     : settings_(settings),
+      http_(http),
       remoteConfig_(dataDirectory, settings_.ServerUrl(LocalRemoteConfig::kServerPath), &http_),
       analytics_(dataDirectory, settings_.WebServer()),
       games_(dataDirectory, settings_.LocalPlayerName(), settings_.WebServer(), &http_),

@@ -17,7 +17,9 @@ namespace platform {
 
 class LocalServices {
 public:
-    LocalServices(const BuildSettings& settings, const std::filesystem::path& dataDirectory);
+    // `http` records the run's web exchanges or plays recorded ones back (replays); by default the
+    // client simply goes online.
+    LocalServices(const BuildSettings& settings, const std::filesystem::path& dataDirectory, HttpTap http = {});
     // Puts back whatever was installed before, if Install() was called.
     ~LocalServices();
     LocalServices(const LocalServices&) = delete;

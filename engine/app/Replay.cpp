@@ -1,5 +1,6 @@
 #include "engine/app/Replay.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,40 @@ bool ParseWhole(std::string_view s, unsigned long long& out) {
     return end && *end == '\0';
 }
 
+// One base64 field of a line; "-" when empty, so every field has a token.
+std::string Field(std::string_view bytes) { return bytes.empty() ? std::string("-") : ToBase64(bytes); }
+
+bool FromField(std::string_view token, std::string& out) {
+    if (token == "-") {
+        out.clear();
+        return true;
+    }
+    return !token.empty() && FromBase64(token, out);
+}
+
+std::vector<std::string_view> Tokens(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t sp = s.find(' ', start);
+        out.push_back(s.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start));
+        if (sp == std::string_view::npos) return out;
+        start = sp + 1;
+    }
+}
+
+bool ParseSize(std::string_view s, int& width, int& height) {
+    const std::size_t x = s.find('x');
+    long long w = 0, h = 0;
+    if (x == std::string_view::npos || !ParseWhole(s.substr(0, x), w) || !ParseWhole(s.substr(x + 1), h) || w < 1 ||
+        h < 1 || w > 1 << 16 || h > 1 << 16) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 }  // namespace
 
 std::string ReplayFile::Serialize() const {
@@ -134,6 +169,7 @@ std::string ReplayFile::Serialize() const {
     o << kMagic << ' ' << kFormat << '\n';
     o << "version " << version << '\n';
     o << "build " << Escape(build) << '\n';
+    o << "machine " << Escape(machine) << '\n';
     o << "seed " << seed << '\n';
     o << "size " << width << 'x' << height << '\n';
     o << "frames " << frames << '\n';
@@ -144,6 +180,13 @@ std::string ReplayFile::Serialize() const {
         // Hexadecimal floats come back bit for bit.
         std::snprintf(buf, sizeof buf, "delta %lld %a\n", d.frame, static_cast<double>(d.seconds));
         o << buf;
+    }
+    for (const ScreenResize& r : resizes) o << "resize " << r.frame << ' ' << r.width << 'x' << r.height << '\n';
+    for (const RecordedExchange& x : exchanges) {
+        // Addresses, bodies and reasons may hold anything: base64 keeps each exchange on its line.
+        o << "http " << x.frame << ' ' << x.sequence << ' ' << x.method << ' '
+          << (x.networkError ? std::string("-") : std::to_string(x.status)) << ' ' << Field(x.url) << ' '
+          << Field(x.body) << ' ' << Field(x.error) << '\n';
     }
     for (const ScriptedEvent& e : events) {
         const std::string line = InputScript::FormatLine(e);
@@ -199,19 +242,38 @@ bool ReplayFile::Parse(std::string_view text, ReplayFile& out, std::string& erro
             sawVersion = !r.version.empty();
         } else if (key == "build") {
             if (!Unescape(rest, r.build)) return bad("a bad escape in the build");
+        } else if (key == "machine") {
+            if (!Unescape(rest, r.machine)) return bad("a bad escape in the machine");
         } else if (key == "seed") {
             if (!ParseWhole(rest, r.seed)) return bad("the seed is not a whole number");
             sawSeed = true;
         } else if (key == "size") {
-            const std::size_t x = rest.find('x');
-            long long w = 0, h = 0;
-            if (x == std::string_view::npos || !ParseWhole(rest.substr(0, x), w) || !ParseWhole(rest.substr(x + 1), h) ||
-                w < 1 || h < 1 || w > 1 << 16 || h > 1 << 16) {
-                return bad("the size is not WIDTHxHEIGHT");
-            }
-            r.width = static_cast<int>(w);
-            r.height = static_cast<int>(h);
+            if (!ParseSize(rest, r.width, r.height)) return bad("the size is not WIDTHxHEIGHT");
             sawSize = true;
+        } else if (key == "resize") {
+            const std::size_t sp = rest.find(' ');
+            ScreenResize z;
+            if (sp == std::string_view::npos || !ParseWhole(rest.substr(0, sp), z.frame) || z.frame < 0 ||
+                !ParseSize(rest.substr(sp + 1), z.width, z.height)) {
+                return bad("a resize is not FRAME WIDTHxHEIGHT");
+            }
+            if (!r.resizes.empty() && r.resizes.back().frame >= z.frame) return bad("resizes out of order");
+            r.resizes.push_back(z);
+        } else if (key == "http") {
+            const std::vector<std::string_view> t = Tokens(rest);
+            RecordedExchange x;
+            long long status = 0;
+            if (t.size() != 7 || !ParseWhole(t[0], x.frame) || x.frame < 0 || !ParseWhole(t[1], x.sequence) ||
+                x.sequence < 0 || (t[2] != "GET" && t[2] != "POST") ||
+                (t[3] != "-" && (!ParseWhole(t[3], status) || status < 100 || status > 999)) || !FromField(t[4], x.url) ||
+                !FromField(t[5], x.body) || !FromField(t[6], x.error)) {
+                return bad("a web exchange is not FRAME PLACE METHOD STATUS URL BODY REASON");
+            }
+            x.method = std::string(t[2]);
+            x.networkError = t[3] == "-";
+            x.status = static_cast<long>(status);
+            if (!r.exchanges.empty() && r.exchanges.back().frame > x.frame) return bad("web exchanges out of order");
+            r.exchanges.push_back(std::move(x));
         } else if (key == "frames") {
             if (!ParseWhole(rest, r.frames) || r.frames < 0) return bad("the frame count is not a whole number");
             sawFrames = true;
@@ -250,6 +312,13 @@ bool ReplayFile::Parse(std::string_view text, ReplayFile& out, std::string& erro
         } else {
             return bad("unknown entry \"" + key + "\"");
         }
+    }
+    std::vector<long long> places;
+    for (const RecordedExchange& x : r.exchanges) places.push_back(x.sequence);
+    std::sort(places.begin(), places.end());
+    if (std::adjacent_find(places.begin(), places.end()) != places.end()) {
+        error = "the replay is damaged: a web request has two answers";
+        return false;
     }
     if (!sawVersion || !sawSeed || !sawSize || !sawFrames) {
         error = "the replay lacks its version, seed, size or frame count";
@@ -294,12 +363,21 @@ bool ReplayFile::Load(const std::filesystem::path& file, ReplayFile& out, std::s
 }
 
 RecordingFrontEnd::RecordingFrontEnd(std::unique_ptr<FrontEnd> inner, ReplayFile& record, float fixedDelta)
-    : inner_(std::move(inner)), record_(record), fixedDelta_(fixedDelta) {}
+    : inner_(std::move(inner)), record_(record), fixedDelta_(fixedDelta), width_(inner_->width()), height_(inner_->height()) {
+    record_.width = width_;
+    record_.height = height_;
+}
 
 void RecordingFrontEnd::PollEvents(std::vector<InputEvent>& out) {
     ++frame_;
     const std::size_t first = out.size();
     inner_->PollEvents(out);
+    // A window takes its new size while it hands out the frame's events; the frame sees it from here.
+    if (inner_->width() != width_ || inner_->height() != height_) {
+        width_ = inner_->width();
+        height_ = inner_->height();
+        record_.resizes.push_back({frame_, width_, height_});
+    }
     for (std::size_t i = first; i < out.size(); ++i) {
         const ScriptedEvent e{frame_, out[i]};
         if (!InputScript::FormatLine(e).empty()) record_.events.push_back(e);
@@ -313,7 +391,7 @@ float RecordingFrontEnd::FrameTime(float measured) {
 }
 
 ReplayFrontEnd::ReplayFrontEnd(std::unique_ptr<FrontEnd> inner, const ReplayFile& replay, float fixedDelta)
-    : inner_(std::move(inner)), replay_(replay), fixedDelta_(fixedDelta) {
+    : inner_(std::move(inner)), replay_(replay), fixedDelta_(fixedDelta), width_(replay.width), height_(replay.height) {
     platform_.reserve(64);
 }
 
@@ -321,6 +399,12 @@ void ReplayFrontEnd::PollEvents(std::vector<InputEvent>& out) {
     ++frame_;
     platform_.clear();
     inner_->PollEvents(platform_);
+    const auto& resizes = replay_.resizes;
+    while (nextResize_ < resizes.size() && resizes[nextResize_].frame <= frame_) {
+        width_ = resizes[nextResize_].width;
+        height_ = resizes[nextResize_].height;
+        ++nextResize_;
+    }
     for (const InputEvent& e : platform_) {
         if (e.type == InputEvent::Type::Quit || e.type == InputEvent::Type::ToggleFullscreen) out.push_back(e);
     }

@@ -1,11 +1,12 @@
 #pragma once
-// Exact replays: everything a run depends on (program version, seed, screen size, the build's
-// settings, the data files it started from, every input event and every frame time that was not the
-// fixed one), written as text with a checksum so a damaged file is refused instead of replayed wrong.
+// Exact replays: everything a run depends on (program version, seed, screen size and its changes,
+// the build's settings, the data files it started from, every input event, every frame time that was
+// not the fixed one and every answer of the web server), written as text with a checksum so a
+// damaged file is refused instead of replayed wrong.
 //
 // A recording wraps the front end and notes what its PollEvents hands out; a replay wraps it the
 // other way round: the platform's own events are dropped (except quitting and fullscreen) and the
-// recorded ones are handed out on their frames, with the recorded frame times.
+// recorded ones are handed out on their frames, with the recorded frame times and screen sizes.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,12 +25,35 @@ struct FrameDelta {
     float seconds = 0;
 };
 
+// The screen took a new size at the start of `frame`.
+struct ScreenResize {
+    long long frame = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenResize&) const = default;
+};
+
+// A web exchange the run depended on: the request (its place in the run's order, method, address)
+// and the answer, seen by the game from `frame` on.
+struct RecordedExchange {
+    long long frame = 0;
+    long long sequence = 0;
+    std::string method;
+    std::string url;
+    bool networkError = true;
+    long status = 0;
+    std::string body;
+    std::string error;
+    bool operator==(const RecordedExchange&) const = default;
+};
+
 struct ReplayFile {
     static constexpr std::string_view kMagic = "flapstrike-replay";
-    static constexpr int kFormat = 1;
+    static constexpr int kFormat = 2;
 
     std::string version;  // the program's version; a replay only plays on the same one
-    std::string build;    // how the program was built (informational)
+    std::string build;    // how the program was built (optimised, with sanitizers)
+    std::string machine;  // the processor family it was built for
     unsigned long long seed = 0;
     int width = 0;
     int height = 0;
@@ -38,6 +62,8 @@ struct ReplayFile {
     std::vector<std::pair<std::string, std::string>> files;     // data-directory file name, bytes
     std::vector<ScriptedEvent> events;                          // in frame order
     std::vector<FrameDelta> deltas;                             // frames whose time was not the fixed one
+    std::vector<ScreenResize> resizes;                          // in frame order
+    std::vector<RecordedExchange> exchanges;                    // in the order they were seen
 
     std::string Serialize() const;
     // `body` with the check line that makes it a whole replay file.
@@ -62,6 +88,7 @@ public:
     void Inject(const InputEvent& e) override { inner_->Inject(e); }
     void ShowNotice(std::string_view heading, std::string_view text) override { inner_->ShowNotice(heading, text); }
     float FrameTime(float measured) override;
+    FrontEnd& underlying() override { return inner_->underlying(); }
     FrontEnd& inner() { return *inner_; }
 
 private:
@@ -69,6 +96,8 @@ private:
     ReplayFile& record_;
     float fixedDelta_;
     long long frame_ = -1;
+    int width_ = 0;
+    int height_ = 0;
 };
 
 // Hands out a ReplayFile's events and frame times in place of the platform's.
@@ -76,8 +105,9 @@ class ReplayFrontEnd final : public FrontEnd {
 public:
     ReplayFrontEnd(std::unique_ptr<FrontEnd> inner, const ReplayFile& replay, float fixedDelta);
     void PollEvents(std::vector<InputEvent>& out) override;
-    int width() const override { return inner_->width(); }
-    int height() const override { return inner_->height(); }
+    // The recorded screen size of the frame being played, whatever the window's own is.
+    int width() const override { return width_; }
+    int height() const override { return height_; }
     bool headless() const override { return inner_->headless(); }
     double Now() override { return inner_->Now(); }
     void WaitUntil(double t) override { inner_->WaitUntil(t); }
@@ -86,6 +116,7 @@ public:
     void Inject(const InputEvent&) override {}
     void ShowNotice(std::string_view heading, std::string_view text) override { inner_->ShowNotice(heading, text); }
     float FrameTime(float measured) override;
+    FrontEnd& underlying() override { return inner_->underlying(); }
 
 private:
     std::unique_ptr<FrontEnd> inner_;
@@ -94,6 +125,9 @@ private:
     long long frame_ = -1;
     std::size_t nextEvent_ = 0;
     std::size_t nextDelta_ = 0;
+    std::size_t nextResize_ = 0;
+    int width_ = 0;
+    int height_ = 0;
     std::vector<InputEvent> platform_;
 };
 

@@ -29,6 +29,9 @@ public:
     virtual void ShowNotice(std::string_view /*heading*/, std::string_view /*text*/) {}
     // The time the coming frame steps by, given the one measured (replays put back the recorded one).
     virtual float FrameTime(float measured) { return measured; }
+    // The front end that meets the platform (the window to draw in): this one, or the one a recording
+    // or a replay wraps.
+    virtual FrontEnd& underlying() { return *this; }
 };
 
 // No window: scripted events, a virtual clock that never sleeps.

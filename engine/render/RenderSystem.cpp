@@ -104,7 +104,7 @@ void RenderSystem::OnBackgroundLoadBegin(Runtime&) {
 void RenderSystem::OnSceneLoaded(Runtime&) { dropPrefetchIn_ = kFramesBeforeDrop; }
 
 render_detail::RenderDevice* RenderSystem::DeviceFor(Runtime& app) {
-    if (auto* window = dynamic_cast<WindowFrontEnd*>(&app.frontEnd())) return &window->device();
+    if (auto* window = dynamic_cast<WindowFrontEnd*>(&app.frontEnd().underlying())) return &window->device();
     const int w = std::max(1, app.frontEnd().width());
     const int h = std::max(1, app.frontEnd().height());
     if (!offscreen_ || offscreen_->width() != w || offscreen_->height() != h) {

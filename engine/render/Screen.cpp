@@ -21,13 +21,13 @@ int Screen::height() {
 
 bool Screen::fullScreen() {
     Runtime* app = Runtime::Current();
-    auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd()) : nullptr;
+    auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd().underlying()) : nullptr;
     return w && w->fullscreen();
 }
 
 void Screen::SetFullScreen(bool fullScreen) {
     Runtime* app = Runtime::Current();
-    if (auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd()) : nullptr) w->SetFullscreen(fullScreen);
+    if (auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd().underlying()) : nullptr) w->SetFullscreen(fullScreen);
 }
 
 }  // namespace engine

@@ -231,6 +231,7 @@ void EventSystem::Navigate(const InputState& in) {
         return;
     }
     const Vec2 dir = up ? Vec2(0, 1) : down ? Vec2(0, -1) : left ? Vec2(-1, 0) : Vec2(1, 0);
+    if (current->Move(dir)) return;
     Rect from;
     ScreenBounds(*current, from);
     FocusCandidates(candidates_);

@@ -50,6 +50,10 @@ public:
     // What Enter or the pad's south button does to it when it has the focus (a button clicks, a
     // toggle flips); nothing by default.
     virtual void Submit() {}
+    // What an arrow key or the d-pad does to it when it has the focus, before the focus walks on
+    // (`direction` is one of the four unit steps, y up); true when it took the key for itself, as a
+    // slider does along its track. Nothing by default.
+    virtual bool Move(Vec2 /*direction*/) { return false; }
 
     // The look shown now.
     Look look() const { return look_; }

@@ -111,6 +111,28 @@ void Slider::SetFromPointer(Vec2 screen) {
     SetNormalizedValue(reversed ? 1 - n : n);
 }
 
+float Slider::keyStep() const {
+    const float range = maxValue_ - minValue_;
+    const float step = range / static_cast<float>(kKeySteps);
+    return wholeNumbers_ ? std::max(1.0f, std::round(step)) : step;
+}
+
+bool Slider::Move(Vec2 direction) {
+    const bool horizontal = direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft;
+    const float along = horizontal ? direction.x : direction.y;
+    if (along == 0 || !IsInteractable()) return false;
+    const bool reversed = direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+    const float sign = (along > 0) != reversed ? 1.0f : -1.0f;
+    const float step = keyStep();
+    if (!(step > 0)) return true;  // an empty range: nothing to move, but the key is still the slider's
+    // From a value between two steps the first press lands on the next step in that direction.
+    const float at = (value_ - minValue_) / step;
+    const float nearest = std::round(at);
+    const float from = std::abs(at - nearest) < 1e-3f ? nearest : (sign > 0 ? std::floor(at) : std::ceil(at));
+    SetValue(minValue_ + (from + sign) * step);
+    return true;
+}
+
 void Slider::OnPointerDown(const PointerEventData& data) {
     Selectable::OnPointerDown(data);
     if (IsInteractable()) SetFromPointer(data.position);

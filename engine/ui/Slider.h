@@ -1,6 +1,7 @@
 #pragma once
 // A value between a minimum and a maximum (0 and 1 by default), shown by a fill rectangle that
-// stretches from the start edge and an optional handle. Dragging an interactable slider sets it.
+// stretches from the start edge and an optional handle. Dragging an interactable slider sets it, and
+// with the focus the arrow keys and the d-pad along its track step it.
 //
 // Scene-file properties (besides the selectable's): "value", "minValue", "maxValue",
 // "wholeNumbers", "direction" ("leftToRight", "rightToLeft", "bottomToTop", "topToBottom"),
@@ -35,6 +36,14 @@ public:
     Direction direction() const { return direction_; }
     void SetDirection(Direction d);
     UiEvent<float>& onValueChanged() { return onValueChanged_; }
+
+    // Ten key presses go from one end to the other: 0.1 on a volume slider of 0 to 1. With whole
+    // numbers a step is at least 1.
+    static constexpr int kKeySteps = 10;
+    float keyStep() const;
+    // The arrow keys and the d-pad along the track move the value a step, snapped to the steps from
+    // the minimum so repeated presses land on round values; across the track they leave the slider.
+    bool Move(Vec2 direction) override;
 
     // Rectangles below the slider.
     RectTransform* fillRect() const;

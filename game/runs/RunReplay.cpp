@@ -46,9 +46,30 @@ std::string SettingValue(const platform::BuildSettings& s, std::string_view key)
 std::string ProgramVersion() { return FLAPSTRIKE_VERSION; }
 std::string ProgramBuild() { return FLAPSTRIKE_BUILD; }
 
+std::string ProgramMachine() {
+#if defined(__x86_64__)
+    return "x86_64";
+#elif defined(__aarch64__)
+    return "aarch64";
+#elif defined(__i386__)
+    return "i386";
+#elif defined(__arm__)
+    return "arm";
+#elif defined(__riscv) && __riscv_xlen == 64
+    return "riscv64";
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+    return "ppc64le";
+#elif defined(__s390x__)
+    return "s390x";
+#else
+    return "other";
+#endif
+}
+
 void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataDir, const platform::BuildSettings& settings) {
     record.version = ProgramVersion();
     record.build = ProgramBuild();
+    record.machine = ProgramMachine();
     record.settings.clear();
     for (const auto& [key, about] : platform::BuildSettings::Keys()) {
         record.settings.emplace_back(std::string(key), SettingValue(settings, key));
@@ -62,14 +83,61 @@ void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataD
     }
 }
 
-bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, std::string& error) {
-    if (!engine::ReplayFile::Load(file, out, error)) return false;
-    if (out.version != ProgramVersion()) {
-        error = "it was recorded by Flapstrike " + out.version + " and this is Flapstrike " + ProgramVersion() +
+bool CheckPlayable(const engine::ReplayFile& replay, std::string& error, std::string& note) {
+    note.clear();
+    if (replay.version != ProgramVersion()) {
+        error = "it was recorded by Flapstrike " + replay.version + " and this is Flapstrike " + ProgramVersion() +
                 "; a replay only plays on the version that recorded it";
         return false;
     }
+    // Another processor family may round decimals differently (and its maths library with them), so
+    // the run could take another turn.
+    if (replay.machine != ProgramMachine()) {
+        error = "it was recorded by a build for " + (replay.machine.empty() ? std::string("an unnamed machine") : replay.machine) +
+                " and this is a build for " + ProgramMachine() +
+                "; their decimal arithmetic may differ, so a replay only plays on the kind of machine that recorded it";
+        return false;
+    }
+    // Every build rounds strictly (no fused or reordered decimal arithmetic, and nothing depends on
+    // where memory lies), so optimisation and sanitizers change how fast a step runs, never its result.
+    if (replay.build != ProgramBuild()) {
+        note = "The replay was recorded by the " + replay.build + " build and plays on the " + ProgramBuild() +
+               " build; builds of one version compute alike, so it plays as recorded";
+    }
     return true;
+}
+
+bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, std::string& error, std::string& note) {
+    if (!engine::ReplayFile::Load(file, out, error)) return false;
+    return CheckPlayable(out, error, note);
+}
+
+std::vector<platform::HttpExchange> ToHttp(const std::vector<engine::RecordedExchange>& exchanges) {
+    std::vector<platform::HttpExchange> out;
+    out.reserve(exchanges.size());
+    for (const engine::RecordedExchange& x : exchanges) {
+        platform::HttpExchange h;
+        h.frame = x.frame;
+        h.sequence = x.sequence;
+        h.method = x.method;
+        h.url = x.url;
+        h.response.networkError = x.networkError;
+        h.response.status = x.status;
+        h.response.body = x.body;
+        h.response.error = x.error;
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+std::vector<engine::RecordedExchange> FromHttp(const std::vector<platform::HttpExchange>& exchanges) {
+    std::vector<engine::RecordedExchange> out;
+    out.reserve(exchanges.size());
+    for (const platform::HttpExchange& h : exchanges) {
+        out.push_back({h.frame, h.sequence, h.method, h.url, h.response.networkError, h.response.status, h.response.body,
+                       h.response.error});
+    }
+    return out;
 }
 
 bool ApplySettings(const engine::ReplayFile& replay, platform::BuildSettings& settings, std::string& error) {

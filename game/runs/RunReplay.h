@@ -4,8 +4,10 @@
 // the player's own save is never read or written by one.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/app/Replay.h"
+#include "platform/HttpClient.h"
 
 namespace platform {
 class BuildSettings;
@@ -13,15 +15,24 @@ class BuildSettings;
 
 namespace runs {
 
-// The program's version and build, as a replay stores them.
+// The program's version, build and processor family, as a replay stores them.
 std::string ProgramVersion();
 std::string ProgramBuild();
+std::string ProgramMachine();
 
 // Notes the data files a run starts from (the save, the cached tuning values) and the settings.
 void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataDir, const platform::BuildSettings& settings);
 
-// Loads a replay that this program can play, or says why not.
-bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, std::string& error);
+// Loads a replay that this program can play, or says why not. A replay plays on the version and the
+// processor family that recorded it; another build of them (optimised or not, with sanitizers or
+// not) computes every step alike, so it is accepted and `note` says so (empty when the builds match).
+bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, std::string& error, std::string& note);
+// The same check on a loaded replay.
+bool CheckPlayable(const engine::ReplayFile& replay, std::string& error, std::string& note);
+
+// The web exchanges between the replay and the web client.
+std::vector<platform::HttpExchange> ToHttp(const std::vector<engine::RecordedExchange>& exchanges);
+std::vector<engine::RecordedExchange> FromHttp(const std::vector<platform::HttpExchange>& exchanges);
 // The replay's settings over `settings`; false with `error` naming one the build refuses.
 bool ApplySettings(const engine::ReplayFile& replay, platform::BuildSettings& settings, std::string& error);
 

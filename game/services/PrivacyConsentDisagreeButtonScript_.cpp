@@ -41,6 +41,11 @@ void PrivacyConsentDisagreeButtonScript_::OpenDataURL_() {
     callbacks.onFailure = [this, alive](const std::string& reason) {
         if (*alive) OnFailure_(reason);
     };
+    // A build without a web server keeps its analytics on this machine: there is no page to open,
+    // and the connection is not at fault.
+    callbacks.onNothingHeld = [] {
+        engine::Log::Info("No personal-data page: this build keeps its analytics on this machine only");
+    };
     analytics->RequestPersonalDataUrl(std::move(callbacks));
 }
 

@@ -22,6 +22,7 @@ void FakeAnalytics::Poll() {
     for (auto& c : due) {
         if (script == Script::Url && c.onUrl) c.onUrl(text);
         if (script == Script::Failure && c.onFailure) c.onFailure(text);
+        if (script == Script::NothingHeld && c.onNothingHeld) c.onNothingHeld();
     }
 }
 
@@ -36,6 +37,8 @@ void FakeAnalytics::ScriptPersonalDataFailure(std::string reason) {
 }
 
 void FakeAnalytics::ScriptNoPersonalDataAnswer() { script_ = Script::NoAnswer; }
+
+void FakeAnalytics::ScriptNothingHeld() { script_ = Script::NothingHeld; }
 
 std::vector<std::string> FakeAnalytics::EventNames() const {
     std::vector<std::string> names;

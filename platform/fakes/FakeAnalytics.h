@@ -27,6 +27,8 @@ public:
     void ScriptPersonalDataFailure(std::string reason);
     // Requests stay unanswered until another script and the next Poll.
     void ScriptNoPersonalDataAnswer();
+    // Requests answer that nothing about the player is kept off this machine.
+    void ScriptNothingHeld();
 
     const std::vector<Event>& Events() const { return events_; }
     std::vector<std::string> EventNames() const;
@@ -36,7 +38,7 @@ public:
     int PendingPersonalDataRequests() const { return static_cast<int>(pending_.size()); }
 
 private:
-    enum class Script { Url, Failure, NoAnswer };
+    enum class Script { Url, Failure, NoAnswer, NothingHeld };
     std::vector<Event> events_;
     std::vector<PersonalDataCallbacks> pending_;
     Script script_ = Script::Failure;

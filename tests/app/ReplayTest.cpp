@@ -5,14 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/Replay.h"
+#include "game/data/PlayerSaveFile.h"
 
 namespace fs = std::filesystem;
 using engine::InputEvent;
@@ -32,6 +37,7 @@ ReplayFile Sample() {
     ReplayFile r;
     r.version = "9.8.7";
     r.build = "Debug+sanitizers";
+    r.machine = "x86_64";
     r.seed = 18446744073709551615ull;
     r.width = 1920;
     r.height = 1080;
@@ -45,6 +51,12 @@ ReplayFile Sample() {
                 {9, Event(InputEvent::Type::Back)},
                 {12, Event(InputEvent::Type::Focus, 0, 0, false)},
                 {13, Event(InputEvent::Type::Focus, 0, 0, true)}};
+    r.resizes = {{2, 1280, 720}, {40, 800, 1280}};
+    r.exchanges = {{0, 1, "GET", "https://flapstrike.example/getdate.php", false, 200, "12-17-2026/16:05:09", ""},
+                   {7, 0, "GET", "https://flapstrike.example/remote-config.json", true, 0, "", "Timeout was reached: 2001 ms"},
+                   {7, 2, "POST", "https://flapstrike.example/leaderboards/high scores/scores?a=b c", false, 503,
+                    std::string("{\"error\":\n \"busy\"}\0\xff", 20), ""},
+                   {9, 3, "GET", "", false, 204, "", ""}};
     return r;
 }
 
@@ -55,6 +67,9 @@ TEST(ReplayFile, EverythingWrittenIsReadBackBitForBit) {
     ASSERT_TRUE(ReplayFile::Parse(in.Serialize(), out, error)) << error;
     EXPECT_EQ(out.version, in.version);
     EXPECT_EQ(out.build, in.build);
+    EXPECT_EQ(out.machine, in.machine);
+    EXPECT_EQ(out.resizes, in.resizes);
+    EXPECT_EQ(out.exchanges, in.exchanges);
     EXPECT_EQ(out.seed, in.seed);
     EXPECT_EQ(out.width, in.width);
     EXPECT_EQ(out.height, in.height);
@@ -96,7 +111,8 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         {"check line lost", body, "cut short"},
         {"empty", "", "not a replay"},
         {"another kind of file", "{\"PlayerInvulnerable\": true}\n", "not a replay"},
-        {"a later format", replaced("flapstrike-replay 1", "flapstrike-replay 2"), "format 2"},
+        {"a later format", replaced("flapstrike-replay 2", "flapstrike-replay 3"), "format 3"},
+        {"an older format", replaced("flapstrike-replay 2", "flapstrike-replay 1"), "this replay is of format 1"},
         {"no seed", replaced("seed 18446744073709551615\n", ""), "lacks"},
         {"a file outside its folder", replaced("file playerInfo.dat", "file ../playerInfo.dat"), "data file"},
         {"a file name with a slash", replaced("file playerInfo.dat", "file a/playerInfo.dat"), "data file"},
@@ -106,6 +122,13 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         {"events out of order", replaced("event 3 down", "event 30 down"), "out of order"},
         {"a bad frame time", replaced("delta 5 ", "delta x "), "frame time"},
         {"a bad size", replaced("size 1920x1080", "size 1920"), "size"},
+        {"a bad resize", replaced("resize 40 800x1280", "resize 40 800x0"), "resize"},
+        {"resizes out of order", replaced("resize 40 ", "resize 1 "), "resizes out of order"},
+        {"a web exchange short of its reason", replaced(" 204 - - -\n", " 204 - -\n"), "web exchange"},
+        {"a web exchange of another method", replaced("http 9 3 GET", "http 9 3 PUT"), "web exchange"},
+        {"a web status out of range", replaced(" 503 ", " 42 "), "web exchange"},
+        {"two answers to one request", replaced("http 9 3 ", "http 9 1 "), "two answers"},
+        {"web exchanges out of order", replaced("http 9 3 ", "http 5 3 "), "web exchanges out of order"},
     };
     for (const auto& c : cases) {
         ReplayFile out;
@@ -168,6 +191,46 @@ TEST(ReplayFrontEnds, WhatIsRecordedIsHandedBackOnItsFramesAndThePlatformsOwnInp
     ASSERT_EQ(seen[3].size(), 2u);
     EXPECT_EQ(seen[3][0].type, InputEvent::Type::Quit);  // the window can still be closed
     EXPECT_EQ(seen[3][1].type, InputEvent::Type::Back);
+}
+
+TEST(ReplayFrontEnds, TheScreenTakesItsRecordedSizesOnTheirFramesWhateverTheWindowsOwn) {
+    constexpr float kFixed = 1.0f / 60.0f;
+    ReplayFile record;
+    {
+        auto platform = std::make_unique<ScriptedPlatform>();
+        ScriptedPlatform* p = platform.get();
+        engine::RecordingFrontEnd recording(std::move(platform), record, kFixed);
+        EXPECT_EQ(record.width, 640);
+        std::vector<InputEvent> out;
+        for (int frame = 0; frame < 6; ++frame) {
+            if (frame == 2) p->Resize(1024, 768);
+            if (frame == 4) p->Resize(1024, 768);  // the same size again is no change
+            if (frame == 5) p->Resize(300, 900);
+            out.clear();
+            recording.PollEvents(out);
+        }
+    }
+    EXPECT_EQ(record.resizes, (std::vector<engine::ScreenResize>{{2, 1024, 768}, {5, 300, 900}}));
+    record.version = "1.0";
+    ReplayFile back;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(record.Serialize(), back, error)) << error;
+
+    // Played in a window of another size that changes on its own: the game sees the recorded sizes.
+    auto platform = std::make_unique<ScriptedPlatform>();
+    ScriptedPlatform* p = platform.get();
+    p->Resize(1920, 1080);
+    engine::ReplayFrontEnd replay(std::move(platform), back, kFixed);
+    const int widths[] = {640, 640, 1024, 1024, 1024, 300};
+    std::vector<InputEvent> out;
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame == 3) p->Resize(333, 333);
+        out.clear();
+        replay.PollEvents(out);
+        EXPECT_EQ(replay.width(), widths[frame]) << frame;
+    }
+    EXPECT_EQ(replay.height(), 900);
+    EXPECT_EQ(&replay.underlying(), p);
 }
 
 // The program from the outside.
@@ -256,6 +319,90 @@ TEST_F(ReplayProgram, ADamagedReplayOrOneOfAnotherVersionIsRefused) {
     o = Run("--replay " + Path("run.replay") + " --seed 4");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("--seed cannot be used with --replay"), std::string::npos) << o.err;
+}
+
+// The game's web server as far as a round needs it: the date that makes a daily reward due, the
+// tuning, and the leaderboard.
+class DateServer {
+public:
+    DateServer() {
+        server_.set_logger([this](const httplib::Request&, const httplib::Response&) { ++asked_; });
+        server_.Get("/getdate.php", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("12-17-2026/16:05:09", "text/plain");
+        });
+        server_.Get("/remote-config.json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kShortRounds, "application/json");
+        });
+        server_.Post(R"(/leaderboards/[^/]+/scores)", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{}", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~DateServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int asked() const { return asked_.load(); }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<int> asked_{0};
+};
+
+TEST_F(ReplayProgram, ARoundThatClaimedADailyRewardReplaysFromItsOwnFileWithoutTheServer) {
+    DateServer server;
+    const std::string online = " --set webServer=" + server.Url() + " --set leaderboardId=high";
+    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 11 --bot --bot-rounds 1 --frames 20000" +
+                                 online + " --record " + Path("round.replay") + " --dump-scene " + Path("recorded.json"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const PlayerSaveFile::LoadResult save = PlayerSaveFile(dir_ / "data" / PlayerSaveFile::kFileName).Load();
+    ASSERT_EQ(save.data._dailyRewardClaims, 1) << "the first day's reward was not claimed, so nothing is tested";
+    const std::string replay = Read(dir_ / "round.replay");
+    EXPECT_NE(replay.find("\nhttp "), std::string::npos) << "no web exchange was recorded";
+    const int askedWhileRecording = server.asked();
+    EXPECT_GE(askedWhileRecording, 2);  // the date and the tuning at least
+
+    // The server keeps answering, but a replay never asks it: everything comes from the file.
+    const Outcome replayed = Run("--replay " + Path("round.replay") + " --dump-scene " + Path("replayed.json"));
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(server.asked(), askedWhileRecording);
+    const std::string a = Read(dir_ / "recorded.json");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_TRUE(a == Read(dir_ / "replayed.json")) << "the replay ended in another scene";
+}
+
+TEST_F(ReplayProgram, AnotherBuildOfTheVersionPlaysTheReplayAnotherMachineDoesNot) {
+    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 3 --frames 120 --record " + Path("run.replay") +
+                                 " --dump-scene " + Path("recorded.json"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const std::string good = Read(dir_ / "run.replay");
+    auto with = [&](const std::string& key, const std::string& value) {
+        std::string body = good.substr(0, good.rfind("check "));
+        const std::size_t at = body.find("\n" + key + " ") + 1;
+        body.replace(at, body.find('\n', at) - at, key + " " + value);
+        return ReplayFile::Sealed(body);
+    };
+    std::ofstream(dir_ / "other-build.replay") << with("build", "MinSizeRel");
+    std::ofstream(dir_ / "other-machine.replay") << with("machine", "sparc64");
+
+    // Optimisation and sanitizers change no result: the replay plays and says what it noticed.
+    const fs::path err = dir_ / "info.txt";
+    const std::string command = std::string("'") + FLAPSTRIKE_PROGRAM + "' --log-level info --headless --replay " +
+                                Path("other-build.replay") + " --dump-scene " + Path("replayed.json") + " 2>'" +
+                                err.string() + "' >/dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Read(err);
+    EXPECT_NE(Read(err).find("recorded by the MinSizeRel build and plays on the "), std::string::npos) << Read(err);
+    EXPECT_TRUE(Read(dir_ / "recorded.json") == Read(dir_ / "replayed.json"));
+
+    const Outcome o = Run("--replay " + Path("other-machine.replay"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("recorded by a build for sparc64 and this is a build for "), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "game/player/PlayerControls_.h"
 #include "game/services/InGameDialog.h"
 #include "game/ui/UIController_.h"
+#include "platform/LocalAnalytics.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -135,6 +137,27 @@ TEST_F(MenuButtons, DecliningWithoutANetworkShowsTheConnectionWarning) {
     run().Back();
     Frames(1);
     EXPECT_FALSE(ui()._isConnectionWarningActive);
+}
+
+TEST_F(MenuButtons, DecliningInABuildWithoutAServerShowsNoConnectionWarning) {
+    // The build's own analytics: with no server they never leave this machine, so there is no
+    // personal-data page, and the network is not to blame for that.
+    settings.Set(platform::BuildSettings::kWebServer, "");
+    platform::LocalAnalytics local(data_, settings.WebServer());
+    platform::ServiceSet set = platform::Services::Current();
+    set.analytics = &local;
+    platform::ScopedServices scope(set);
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(Click("PrivacyConsentDisagreeButton"));
+    Seconds(0.3f);
+    Frames(2);
+    EXPECT_FALSE(DataController_::_userPrivacyConsent_);
+    EXPECT_FALSE(ui()._isConnectionWarningActive);
+    EXPECT_FALSE(Shown(S::ConnectionWarningCanvas_));
+    EXPECT_EQ(run().LogCount(engine::LogLevel::Warning, "Failed to get data privacy page URL"), 0);
+    EXPECT_TRUE(engine::Os::openedAddresses().empty());
+    EXPECT_TRUE(ui()._isTutActivated_);  // the decline went on to the tutorial as usual
 }
 
 TEST_F(MenuButtons, PolicyAndFeedbackOpenTheServersPages) {

@@ -88,7 +88,7 @@ TEST(LocalAnalyticsTest, AnUnwritableDataDirectoryWarnsOncePerFailingStretch) {
 TEST(LocalAnalyticsTest, PersonalDataAnswersArriveAtTheNextPoll) {
     struct Case {
         const char* server;
-        bool ok;
+        bool held;  // false: a build without a server sends nothing anywhere, so there is no page
     };
     const Case cases[] = {{"https://flapstrike.example", true}, {"https://flapstrike.example/", true}, {"", false}};
     for (const Case& c : cases) {
@@ -96,19 +96,22 @@ TEST(LocalAnalyticsTest, PersonalDataAnswersArriveAtTheNextPoll) {
         TempDir dir;
         LocalAnalytics analytics(dir.Path(), c.server);
         std::vector<std::string> urls, failures;
+        int nothingHeld = 0;
         analytics.RequestPersonalDataUrl({[&](const std::string& url) { urls.push_back(url); },
-                                          [&](const std::string& why) { failures.push_back(why); }});
-        EXPECT_TRUE(urls.empty() && failures.empty());
+                                          [&](const std::string& why) { failures.push_back(why); },
+                                          [&] { ++nothingHeld; }});
+        EXPECT_TRUE(urls.empty() && failures.empty() && nothingHeld == 0);
         analytics.Poll();
         analytics.Poll();
-        if (c.ok) {
+        // Never a failure: without a server nothing was sent, and no connection is at fault.
+        EXPECT_TRUE(failures.empty());
+        if (c.held) {
             EXPECT_EQ(urls, std::vector<std::string>{"https://flapstrike.example/personal-data/?id=" +
                                                      analytics.AnonymousId()});
-            EXPECT_TRUE(failures.empty());
+            EXPECT_EQ(nothingHeld, 0);
         } else {
             EXPECT_TRUE(urls.empty());
-            ASSERT_EQ(failures.size(), 1u);
-            EXPECT_FALSE(failures[0].empty());
+            EXPECT_EQ(nothingHeld, 1);
         }
     }
 }
@@ -124,7 +127,8 @@ TEST(FakeAnalyticsTest, RecordsEventsInOrderAndAnswersAsScripted) {
 
     std::vector<std::string> answers;
     platform::PersonalDataCallbacks callbacks{[&](const std::string& u) { answers.push_back("url " + u); },
-                                              [&](const std::string& r) { answers.push_back("failure " + r); }};
+                                              [&](const std::string& r) { answers.push_back("failure " + r); },
+                                              [&] { answers.push_back("nothing held"); }};
     fake.ScriptNoPersonalDataAnswer();
     fake.RequestPersonalDataUrl(callbacks);
     fake.Poll();
@@ -136,8 +140,11 @@ TEST(FakeAnalyticsTest, RecordsEventsInOrderAndAnswersAsScripted) {
     fake.RequestPersonalDataUrl(callbacks);
     EXPECT_EQ(answers.size(), 1u);
     fake.Poll();
-    EXPECT_EQ(answers, (std::vector<std::string>{"url https://x.example/me", "failure offline"}));
-    EXPECT_EQ(fake.PersonalDataRequests(), 2);
+    fake.ScriptNothingHeld();
+    fake.RequestPersonalDataUrl(callbacks);
+    fake.Poll();
+    EXPECT_EQ(answers, (std::vector<std::string>{"url https://x.example/me", "failure offline", "nothing held"}));
+    EXPECT_EQ(fake.PersonalDataRequests(), 3);
 }
 
 }  // namespace

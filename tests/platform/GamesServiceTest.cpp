@@ -73,6 +73,19 @@ TEST(LocalGamesServiceTest, EntriesComeBestFirstWithSharedRanksForTies) {
                                  {1, "Ada", 450, false}, {1, "Cy", 450, true}, {3, "Bo", 120, false}, {4, "Di", -3, false}}));
 }
 
+// The copies a damaged file left beside `file`, oldest first, with their contents.
+std::vector<std::string> DamagedCopies(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> copies;
+    const std::string prefix = file.filename().string() + ".damaged-";
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path())) {
+        if (e.path().filename().string().rfind(prefix, 0) == 0) copies.push_back(e.path());
+    }
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> contents;
+    for (const auto& p : copies) contents.push_back(platform_test::ReadFile(p));
+    return contents;
+}
+
 TEST(LocalGamesServiceTest, ADamagedFileIsSetAsideNotOverwritten) {
     const char* damaged[] = {"{\"leaderboards\": {\"high\": [", "[]", R"({"leaderboards": {"high": [{"player": 1}]}})"};
     for (const char* text : damaged) {
@@ -85,8 +98,33 @@ TEST(LocalGamesServiceTest, ADamagedFileIsSetAsideNotOverwritten) {
         SignIn(games);
         games.ReportScore("high", 42);
         EXPECT_EQ(Show(games, "high").entries, (std::vector<LeaderboardEntry>{{1, "Ada", 42, true}}));
-        EXPECT_EQ(platform_test::ReadFile(dir / (std::string(LocalGamesService::kFileName) + ".damaged")), text);
+        EXPECT_EQ(DamagedCopies(dir / LocalGamesService::kFileName), std::vector<std::string>{text});
     }
+}
+
+TEST(LocalGamesServiceTest, DamagedFilesKeepTheNewestFiveCopiesEach) {
+    // Each launch finds both files damaged again: every one is kept apart from the last, up to five.
+    // The player file is read only on the way to the server; nothing listens at this address.
+    TempDir dir;
+    const std::filesystem::path boards = dir / LocalGamesService::kFileName;
+    const std::filesystem::path player = dir / LocalGamesService::kPlayerFileName;
+    platform::HttpClient http;
+    for (int launch = 1; launch <= 7; ++launch) {
+        platform_test::WriteFile(boards, "[" + std::to_string(launch));
+        platform_test::WriteFile(player, "{\"id\": " + std::to_string(launch) + "}");
+        LogCapture log;
+        LocalGamesService games(dir.Path(), "Ada", "http://127.0.0.1:9", &http);
+        SignIn(games);
+        games.ReportScore("high", launch);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, "is damaged"), 2);
+    }
+    const std::vector<std::string> boardCopies = DamagedCopies(boards);
+    const std::vector<std::string> playerCopies = DamagedCopies(player);
+    ASSERT_EQ(boardCopies.size(), 5u);
+    ASSERT_EQ(playerCopies.size(), 5u);
+    EXPECT_EQ(boardCopies.back(), "[7");
+    EXPECT_EQ(playerCopies.back(), "{\"id\": 7}");
+    EXPECT_EQ(boardCopies.front(), "[3");
 }
 
 TEST(FakeGamesServiceTest, ScriptsAnswersAndRecordsCalls) {

@@ -92,6 +92,82 @@ TEST_F(HttpClientTest, AnswersEachKindOfReplyWhileRunningSideBySide) {
     }
 }
 
+TEST_F(HttpClientTest, ARecordedRunsAnswersArePlayedBackOnTheirFramesWithoutTheNetwork) {
+    std::atomic<int> asked{0};
+    server_.Routes().Post("/scores", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        res.status = 503;
+        res.set_content("{\"error\": \"busy\"}", "application/json");
+    });
+    HttpGetOptions options;
+    options.timeout = 2s;
+    std::vector<platform::HttpExchange> recorded;
+    {
+        HttpClient client(platform::HttpTap{&recorded, nullptr});
+        client.BeginFrame(0);
+        HttpRequest date = client.Get(server_.Url("/date"), options);
+        HttpRequest post = client.Post(server_.Url("/scores"), "{}", "application/json", options);
+        HttpRequest refused = client.Post(server_.Url("/scores"), "{}", "text/plain\r\nX: y", options);
+        ASSERT_TRUE(client.WaitForAll(5s));
+        // Arrived, but the game sees an answer only once a frame lets it through.
+        EXPECT_FALSE(date.IsDone() || post.IsDone() || refused.IsDone());
+        EXPECT_TRUE(date.Response().networkError);
+        client.BeginFrame(3);
+        ASSERT_TRUE(date.IsDone() && post.IsDone() && refused.IsDone());
+        EXPECT_EQ(date.Response().body, "12-17-2026/16:05:09");
+        HttpRequest late = client.Get(server_.Url("/missing"), options);
+        ASSERT_TRUE(client.WaitForAll(5s));
+        client.BeginFrame(4);
+        client.BeginFrame(7);  // already through at frame 4
+        ASSERT_TRUE(late.IsDone());
+        HttpRequest unseen = client.Get(server_.Url("/slow"), options);  // never answered while the run lasts
+    }
+    ASSERT_EQ(recorded.size(), 4u);
+    struct Seen {
+        long long frame, sequence;
+        const char* method;
+        bool networkError;
+        long status;
+    } const expected[] = {{3, 0, "GET", false, 200}, {3, 1, "POST", false, 503}, {3, 2, "POST", true, 0}, {4, 3, "GET", false, 404}};
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorded[i].frame, expected[i].frame);
+        EXPECT_EQ(recorded[i].sequence, expected[i].sequence);
+        EXPECT_EQ(recorded[i].method, expected[i].method);
+        EXPECT_EQ(recorded[i].response.networkError, expected[i].networkError);
+        EXPECT_EQ(recorded[i].response.status, expected[i].status);
+    }
+    EXPECT_EQ(recorded[1].response.body, "{\"error\": \"busy\"}");
+    EXPECT_NE(recorded[2].response.error.find("one line"), std::string::npos);
+    const int askedWhileRecording = asked.load();
+
+    // Played back: the same requests in the same order get the recorded answers on the recorded frames,
+    // and the server is never asked; a request the recording did not make stays unanswered.
+    platform_test::LogCapture log;
+    HttpClient client(platform::HttpTap{nullptr, &recorded});
+    client.BeginFrame(0);
+    HttpRequest date = client.Get(server_.Url("/date"), options);
+    HttpRequest post = client.Post(server_.Url("/scores"), "{}", "application/json", options);
+    HttpRequest refused = client.Post(server_.Url("/scores"), "{}", "text/plain\r\nX: y", options);
+    EXPECT_TRUE(client.WaitForAll(0ms));
+    for (long long frame = 1; frame < 3; ++frame) {
+        client.BeginFrame(frame);
+        EXPECT_FALSE(date.IsDone() || post.IsDone() || refused.IsDone()) << frame;
+    }
+    client.BeginFrame(3);
+    ASSERT_TRUE(date.IsDone() && post.IsDone() && refused.IsDone());
+    EXPECT_EQ(date.Response().body, "12-17-2026/16:05:09");
+    EXPECT_EQ(post.Response().status, 503);
+    EXPECT_TRUE(refused.Response().networkError);
+    HttpRequest stray = client.Get(server_.Url("/date"), options);  // the recording's fourth was /missing
+    client.BeginFrame(4);
+    client.BeginFrame(50);
+    EXPECT_FALSE(stray.IsDone());
+    EXPECT_EQ(client.strayRequests(), 1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "/missing in the recording"), 1);
+    EXPECT_EQ(asked.load(), askedWhileRecording);
+}
+
 TEST_F(HttpClientTest, RefusesAddressesItMustNotFetch) {
     HttpClient client;
     const std::string addresses[] = {

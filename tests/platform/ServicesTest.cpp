@@ -24,7 +24,7 @@ TEST(ServicesTest, PollReachesEveryInstalledServiceAndScopesRestore) {
         platform::ScopedServices scope(set);
         EXPECT_EQ(Services::Current().analytics, &analytics);
         Services::Current().analytics->RequestPersonalDataUrl(
-            {nullptr, [&](const std::string&) { answers.push_back("privacy"); }});
+            {nullptr, [&](const std::string&) { answers.push_back("privacy"); }, nullptr});
         Services::Current().games->SignIn(true, [&](bool) { answers.push_back("sign-in"); });
         Services::Poll();
     }
@@ -47,7 +47,7 @@ TEST(LocalServicesTest, BuildsEveryServiceFromTheSettings) {
         services.Install();
         EXPECT_EQ(Services::Current().remoteConfig, &services.GetRemoteConfig());
         std::string url;
-        Services::Current().analytics->RequestPersonalDataUrl({[&](const std::string& u) { url = u; }, nullptr});
+        Services::Current().analytics->RequestPersonalDataUrl({[&](const std::string& u) { url = u; }, nullptr, nullptr});
         ASSERT_TRUE(platform_test::WaitUntil([&] {
             Services::Poll();
             return !services.GetRemoteConfig().IsRefreshPending();

@@ -14,6 +14,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/FocusRingStyle.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 
 using namespace engine;
@@ -177,6 +178,72 @@ TEST_F(Focus, AStyledRingIsTheStylesSpriteInNineSlicesAroundTheButtonWithItsGap)
     // Without the style the plain frame comes back.
     styleObject->SetActive(false);
     EXPECT_EQ(RingQuads(), 4);
+}
+
+TEST_F(Focus, AFocusedSliderStepsAlongItsTrackAndLetsTheFocusGoAcrossIt) {
+    //   Music   (a volume slider, 0 to 1)
+    //   Count   (whole numbers 0 to 5, filling from the right)
+    //   Done
+    Canvas* c = MakeCanvas("Settings");
+    auto* music = MakeImage(c->object(), "Music", {0, 200}, {400, 60})->object().AddComponent<Slider>();
+    auto* count = MakeImage(c->object(), "Count", {0, 0}, {400, 60})->object().AddComponent<Slider>();
+    count->SetRange(0, 5);
+    count->SetWholeNumbers(true);
+    count->SetDirection(Slider::Direction::RightToLeft);
+    MakeButton(c->object(), "Done", {0, -200}, {200, 100});
+    music->SetValue(0.5f);
+    std::vector<float> heard;
+    music->onValueChanged().AddListener([&](float v) { heard.push_back(v); });
+    run().Step();
+    Key(engine::Key::Down);
+    ASSERT_EQ(FocusedName(), "Music");
+
+    struct Step {
+        engine::Key key;
+        GamepadButton pad;
+        const char* focused;
+        float music;
+        float count;
+    } steps[] = {
+        {engine::Key::Right, GamepadButton::Other, "Music", 0.6f, 0},
+        {engine::Key::Other, GamepadButton::DpadRight, "Music", 0.7f, 0},
+        {engine::Key::Left, GamepadButton::Other, "Music", 0.6f, 0},
+        {engine::Key::Other, GamepadButton::DpadLeft, "Music", 0.5f, 0},
+        {engine::Key::Down, GamepadButton::Other, "Count", 0.5f, 0},  // across the track: the focus walks on
+        {engine::Key::Left, GamepadButton::Other, "Count", 0.5f, 1},  // filling from the right, left is up
+        {engine::Key::Left, GamepadButton::Other, "Count", 0.5f, 2},
+        {engine::Key::Right, GamepadButton::Other, "Count", 0.5f, 1},
+        {engine::Key::Right, GamepadButton::Other, "Count", 0.5f, 0},
+        {engine::Key::Right, GamepadButton::Other, "Count", 0.5f, 0},  // at its end it stays, focus and all
+        {engine::Key::Down, GamepadButton::Other, "Done", 0.5f, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.focused);
+        if (s.key != engine::Key::Other) Key(s.key);
+        if (s.pad != GamepadButton::Other) Pad(s.pad);
+        EXPECT_EQ(FocusedName(), s.focused);
+        EXPECT_FLOAT_EQ(music->value(), s.music);
+        EXPECT_FLOAT_EQ(count->value(), s.count);
+    }
+    EXPECT_EQ(heard.size(), 4u);
+
+    // Ten presses from anywhere reach the end exactly, and from between two steps the first press
+    // lands on the next step rather than a step further.
+    music->SetValue(0.33f);
+    Key(engine::Key::Up);
+    Key(engine::Key::Up);
+    ASSERT_EQ(FocusedName(), "Music");
+    Key(engine::Key::Right);
+    EXPECT_FLOAT_EQ(music->value(), 0.4f);
+    for (int i = 0; i < 10; ++i) Key(engine::Key::Right);
+    EXPECT_FLOAT_EQ(music->value(), 1);
+    for (int i = 0; i < 10; ++i) Key(engine::Key::Left);
+    EXPECT_FLOAT_EQ(music->value(), 0);
+
+    // A slider that only shows a value (a loading bar) lets the keys pass.
+    music->SetInteractable(false);
+    run().Step();
+    EXPECT_NE(FocusedName(), "Music");
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST_F(SaveTool, SetRefusesBadValuesAndFilesThatAreNotSaves) {
     const std::vector<std::uint8_t> before = savetest::ReadFile(path_);
     for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>{
              {"_playerCoins_", "lots"}, {"_playerCoins_", "3000000000"}, {"_increaseAdRateCounter_", "256"},
-             {"_hasTutPlayed_", "yes"}, {"_lastDailyRewardClaim", "2023-02-29T00:00:00"}, {"_noSuchMember_", "1"}}) {
+             {"_hasTutPlayed_", "yes"}, {"_lastDailyRewardClaim", "2023-02-29T00:00:00"}, {"_noSuchMember_", "1"},
+             {"_purchasedSkinList_", "true"}}) {
         const ToolRun r = Tool({"set", path_, field, value});
         EXPECT_EQ(r.code, 2) << field << "=" << value;
         EXPECT_FALSE(r.err.empty());

@@ -312,38 +312,35 @@ bool ParseDate(const std::string& text, nrbf::DateTime& out) {
     return nrbf::DateTime::FromCivil(y, mo, d, h, mi, s, out, rest == "Z" ? nrbf::DateTime::Utc : nrbf::DateTime::Unspecified);
 }
 
+// Parses one member's value from its text: empty on success, else what the member takes.
+std::string ParseMember(const std::string& text, std::int32_t& out) {
+    return ParseInteger(text, out) ? std::string() : "takes a 32-bit integer";
+}
+std::string ParseMember(const std::string& text, std::uint8_t& out) {
+    return ParseInteger(text, out) ? std::string() : "takes 0 to 255";
+}
+std::string ParseMember(const std::string& text, bool& out) {
+    return ParseBool(text, out) ? std::string() : "takes true or false";
+}
+std::string ParseMember(const std::string& text, std::string& out) {
+    out = text;
+    return {};
+}
+std::string ParseMember(const std::string& text, nrbf::DateTime& out) {
+    return ParseDate(text, out) ? std::string() : "takes a date YYYY-MM-DDTHH:MM:SS[Z]";
+}
+// The skin list is edited one skin at a time (FIELD.SKIN), never as a whole.
+std::string ParseMember(const std::string&, PurchasedSkinList&) { return "is set one skin at a time: _purchasedSkinList_.SKIN true or false"; }
+
 // Answers an empty string on success, else what is wrong.
 std::string SetField(PlayerData& d, const std::string& field, const std::string& value) {
-    auto integer = [&](std::int32_t& target) {
-        return ParseInteger(value, target) ? std::string() : field + " takes a 32-bit integer";
-    };
-    auto flag = [&](bool& target) { return ParseBool(value, target) ? std::string() : field + " takes true or false"; };
-    if (field == "_highScore_") return integer(d._highScore_);
-    if (field == "_deathCounter_") return integer(d._deathCounter_);
-    if (field == "_playerCoins_") return integer(d._playerCoins_);
-    if (field == "_increaseAdRateCounter_") {
-        return ParseInteger(value, d._increaseAdRateCounter_) ? std::string() : field + " takes 0 to 255";
+#define SAVETOOL_SET_MEMBER(Type, Member, StoreField)                      \
+    if (field == #Member) {                                                \
+        const std::string problem = ParseMember(value, d.Member);          \
+        return problem.empty() ? problem : field + " " + problem;          \
     }
-    if (field == "_hasTutPlayed_") return flag(d._hasTutPlayed_);
-    if (field == "_isSFXMuted_") return flag(d._isSFXMuted_);
-    if (field == "_isMusicMuted_") return flag(d._isMusicMuted_);
-    if (field == "_hasSeenConsentForm_") return flag(d._hasSeenConsentForm_);
-    if (field == "_userPrivacyConsent_") return flag(d._userPrivacyConsent_);
-    if (field == "_hasRequestedReview_") return flag(d._hasRequestedReview_);
-    if (field == "_selectedSkin_") {
-        d._selectedSkin_ = value;
-        return {};
-    }
-    if (field == "_language") {
-        d._language = value;
-        return {};
-    }
-    if (field == "_roundsPlayed") return integer(d._roundsPlayed);
-    if (field == "_gamesSinceDoubleCoins") return integer(d._gamesSinceDoubleCoins);
-    if (field == "_lastDailyRewardClaim") {
-        return ParseDate(value, d._lastDailyRewardClaim) ? std::string() : field + " takes a date YYYY-MM-DDTHH:MM:SS[Z]";
-    }
-    if (field == "_dailyRewardClaims") return integer(d._dailyRewardClaims);
+    PLAYER_DATA_MEMBERS(SAVETOOL_SET_MEMBER)
+#undef SAVETOOL_SET_MEMBER
     const std::string prefix = "_purchasedSkinList_.";
     if (field.starts_with(prefix) && field.size() > prefix.size()) {
         bool owned = false;

@@ -2,7 +2,8 @@
 // replaces it and fades into the main menu. Frames are drawn at 1920x1080 offscreen and paced to
 // 60 a second of real time, as in a window, so work done off the main thread overlaps the title.
 // Counters: the longest frame of the whole launch, the frame that swaps the scenes, when the menu is
-// up, and the peak resident memory of the process (run it alone: --benchmark_filter=Launch).
+// up, the peak resident memory of the process (run it alone: --benchmark_filter=Launch) and what
+// is still resident once the menu is up: the difference is what loading held only for a while.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,11 +28,12 @@
 
 namespace {
 
-double PeakResidentMib() {
+// "VmHWM:" the peak resident memory of the process, "VmRSS:" what is resident now.
+double StatusMib(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string key;
     while (in >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kib = 0;
             in >> kib;
             return kib / 1024.0;
@@ -46,7 +48,7 @@ double PeakResidentMib() {
 static void BM_LaunchThroughTitleIntoMenu(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const auto data = std::filesystem::temp_directory_path() / ("flapstrike-launch-bench-" + std::to_string(::getpid()));
-    double longest = 0, swap = 0, menu = 0;
+    double longest = 0, swap = 0, menu = 0, resident = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
         engine::Os::SetDataDirectory(data);
@@ -93,13 +95,15 @@ static void BM_LaunchThroughTitleIntoMenu(benchmark::State& state) {
             std::this_thread::sleep_until(next);
             if (Clock::now() > next + kFrame) next = Clock::now();
         }
+        resident = StatusMib("VmRSS:");
         run.reset();
         std::filesystem::remove_all(data);
     }
     state.counters["longest_frame_ms"] = longest;
     state.counters["swap_frame_ms"] = swap;
     state.counters["menu_s"] = menu;
-    state.counters["peak_mib"] = PeakResidentMib();
+    state.counters["peak_mib"] = StatusMib("VmHWM:");
+    state.counters["menu_resident_mib"] = resident;
 }
 BENCHMARK(BM_LaunchThroughTitleIntoMenu)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -57,10 +57,21 @@ bool ReadIndex(const nlohmann::json& doc, std::string& image, float& ppu, int& w
         if (!d->is_boolean()) return error = "\"loadOnDemand\" must be true or false", false;
         onDemand = d->get<bool>();
     }
-    image = doc.value("image", std::string());
-    ppu = doc.value("pixelsPerUnit", 100.0f);
-    width = doc.value("width", 0);
-    height = doc.value("height", 0);
+    // A field of the wrong kind is an invalid index, not an exception out of the loader.
+    if (auto i = doc.find("image"); i != doc.end()) {
+        if (!i->is_string()) return error = "\"image\" must be a file name", false;
+        image = i->get<std::string>();
+    }
+    if (auto p = doc.find("pixelsPerUnit"); p != doc.end()) {
+        if (!p->is_number()) return error = "pixelsPerUnit must be a number", false;
+        ppu = p->get<float>();
+    }
+    for (auto [key, into] : {std::pair<const char*, int*>{"width", &width}, {"height", &height}}) {
+        if (auto v = doc.find(key); v != doc.end()) {
+            if (!v->is_number_integer()) return error = std::string("\"") + key + "\" must be a whole number", false;
+            *into = v->get<int>();
+        }
+    }
     if (!(ppu > 0)) return error = "pixelsPerUnit must be above 0", false;
     auto list = doc.find("sprites");
     if (list == doc.end() || !list->is_array()) return error = "no \"sprites\" list", false;

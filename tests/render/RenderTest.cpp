@@ -374,6 +374,11 @@ TEST(SpriteSheetTest, LoadsIndexAndImageAndRefusesBadOnes) {
     assets.Write("Art/Skins/NoName.json", R"({"sprites": [{"x": 0, "y": 0, "w": 4, "h": 4}]})");
     assets.Write("Art/Skins/Broken.json", "{");
     assets.Write("Art/Skins/Escape.json", R"({"image": "../../Art/Skins/Bird.png", "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1}]})");
+    assets.Write("Art/Skins/TextWidth.json", R"({"image": "Bird.png", "width": "8", "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1}]})");
+    assets.Write("Art/Skins/ListImage.json", R"({"image": ["Bird.png"], "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1}]})");
+    assets.Write("Art/Skins/TextScale.json", R"({"image": "Bird.png", "pixelsPerUnit": "100", "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1}]})");
+    assets.Write("Art/Skins/NumberDemand.json", R"({"image": "Bird.png", "loadOnDemand": 1, "sprites": [{"name": "A", "x": 0, "y": 0, "w": 1, "h": 1}]})");
+    assets.Write("Art/Skins/BadTrim.json", R"({"image": "Bird.png", "sprites": [{"name": "A", "x": 0, "y": 0, "w": 4, "h": 4, "trim": [2, 0, 3, 4]}]})");
 
     AppConfig config;
     config.assets = assets.root;
@@ -396,9 +401,12 @@ TEST(SpriteSheetTest, LoadsIndexAndImageAndRefusesBadOnes) {
     EXPECT_TRUE(*first == *sheet->at(0));
     EXPECT_EQ(first->name(), "RightIdle");
 
-    for (const char* bad : {"Art/Skins/Outside", "Art/Skins/NoName", "Art/Skins/Broken", "Art/Skins/Missing", "Art/Skins/Escape"}) {
+    for (const char* bad : {"Art/Skins/Outside", "Art/Skins/NoName", "Art/Skins/Broken", "Art/Skins/Missing", "Art/Skins/Escape",
+                            "Art/Skins/TextWidth", "Art/Skins/ListImage", "Art/Skins/TextScale", "Art/Skins/NumberDemand",
+                            "Art/Skins/BadTrim"}) {
         EXPECT_EQ(Resources::Load<SpriteSheet>(bad), nullptr) << bad;
     }
+    EXPECT_EQ(run.LogCount(LogLevel::Error, "is not valid"), 7) << "the unnamed, the broken, and each field of the wrong kind";
     EXPECT_EQ(run.LogCount(LogLevel::Error, "lies outside the image"), 1);
     EXPECT_EQ(run.LogCount(LogLevel::Error, "Broken.json is not valid"), 1);
     EXPECT_EQ(run.LogCount(LogLevel::Warning, "Missing resource: Art/Skins/Missing"), 1);

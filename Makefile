@@ -1,7 +1,9 @@
 # The two ways in: `make play` builds and starts the game, `make test` builds and runs every test.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Seconds of `make fuzz`.
+FUZZ_SECONDS ?= 600
 
-.PHONY: play serve test setup release debug bench soak clean
+.PHONY: play serve test setup release debug bench fuzz soak clean
 
 # The game with its own web server on a free port of this machine, stopped when the game exits.
 # Builds only those two programs and the content they load: no tests or benchmarks.
@@ -32,6 +34,12 @@ debug:
 
 bench: setup release
 	@for b in build/release/bench/*/*bench*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
+
+# The save-file reader's fuzzer for FUZZ_SECONDS (`make test` gives it 5 s), growing the corpus in
+# build/debug/tests/nrbf/fuzz; what it finds is kept in the artifacts folder next to it.
+fuzz: setup
+	cmake --preset debug
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build --preset debug -j $(JOBS) --target flapstrike_nrbf_fuzz_long
 
 # 1000 bot rounds in the sanitised build: no sanitizer report, no crash, the save intact, no memory growth.
 soak: setup debug

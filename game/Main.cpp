@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         }
     };
     long long frame = 0;
-    app.beforeFrame = [&](engine::Application& a) {
+    app.SetBeforeFrame([&](engine::Application& a) {
         // A headless run's virtual clock must not outrun the network, or a reply would land on a
         // different frame from one run to the next.
         if (a.headless()) services.GetHttp().WaitForAll(std::chrono::seconds(10));
@@ -235,8 +235,8 @@ int main(int argc, char** argv) {
             }
         }
         if (!opt.screenshot.empty() && frame == opt.screenshotFrame) engine::RequestScreenshot(a, opt.screenshot);
-    };
-    app.afterFrame = [&](engine::Application&) { ++frame; };
+    });
+    app.SetAfterFrame([&](engine::Application&) { ++frame; });
 
     if (const std::string why = StartFirstScene(app, config.assets); !why.empty()) app.Fail(why);
     if (!app.failed()) app.Run(opt.frames);

@@ -56,9 +56,9 @@ void ParticleSystem::Play(bool withChildren) {
     ForSelfAndChildren(withChildren, [](ParticleSystem& p) {
         if (p.playing_ && p.emitting_) return;
         p.playing_ = true;
-        p.emitting_ = !p.emitOnParentDeath;
+        p.emitting_ = !p.settings_.emitOnParentDeath;
         p.systemTime_ = 0;
-        p.delayLeft_ = p.startDelay;
+        p.delayLeft_ = p.settings_.startDelay;
         p.emitCarry_ = 0;
         p.firstStep_ = true;
     });
@@ -79,38 +79,38 @@ void ParticleSystem::Clear(bool withChildren) {
 void ParticleSystem::Spawn(const Vec3& origin, float baseAngle) {
     if (count_ >= capacity_) return;
     Particle& p = particles_[count_++];
-    const float angle = (baseAngle + (Random01() - 0.5f) * spread) * kDeg2Rad;
-    const float speed = Pick(startSpeed);
+    const float angle = (baseAngle + (Random01() - 0.5f) * settings_.spread) * kDeg2Rad;
+    const float speed = Pick(settings_.startSpeed);
     Vec3 at = origin;
-    if (radius > 0) {
+    if (settings_.radius > 0) {
         const float a = Random01() * 2 * kPi;
-        const float r = radius * std::sqrt(Random01());
+        const float r = settings_.radius * std::sqrt(Random01());
         at += Vec3(std::cos(a) * r, std::sin(a) * r, 0);
     }
     p.position = at;
     p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed, 0};
     p.age = 0;
-    p.lifetime = std::max(0.0001f, Pick(startLifetime));
-    p.size = Pick(startSize);
-    p.rotation = Pick(startRotation);
-    p.spin = Pick(spinSpeed);
-    if (startColors.empty()) {
+    p.lifetime = std::max(0.0001f, Pick(settings_.startLifetime));
+    p.size = Pick(settings_.startSize);
+    p.rotation = Pick(settings_.startRotation);
+    p.spin = Pick(settings_.spinSpeed);
+    if (settings_.startColors.empty()) {
         p.color = {1, 1, 1, 1};
     } else {
-        const std::size_t i = std::min(startColors.size() - 1, static_cast<std::size_t>(Random01() * static_cast<float>(startColors.size())));
-        p.color = startColors[i];
+        const std::size_t i = std::min(settings_.startColors.size() - 1, static_cast<std::size_t>(Random01() * static_cast<float>(settings_.startColors.size())));
+        p.color = settings_.startColors[i];
     }
 }
 
 void ParticleSystem::EmitFromEmitter(int count) {
     const Transform& t = transform();
-    const float base = direction + t.eulerAngles().z;
-    if (space == Space::World) {
+    const float base = settings_.direction + t.eulerAngles().z;
+    if (settings_.space == Space::World) {
         const Vec3 origin = t.position();
         for (int i = 0; i < count; ++i) Spawn(origin, base);
     } else {
         // Local space: positions and directions are the emitter's own.
-        for (int i = 0; i < count; ++i) Spawn({0, 0, 0}, direction);
+        for (int i = 0; i < count; ++i) Spawn({0, 0, 0}, settings_.direction);
     }
 }
 
@@ -119,8 +119,8 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::EmitAt(const Vec3& worldPosition, int count) {
-    const Vec3 origin = space == Space::World ? worldPosition : transform().InverseTransformPoint(worldPosition);
-    const float base = space == Space::World ? direction + transform().eulerAngles().z : direction;
+    const Vec3 origin = settings_.space == Space::World ? worldPosition : transform().InverseTransformPoint(worldPosition);
+    const float base = settings_.space == Space::World ? settings_.direction + transform().eulerAngles().z : settings_.direction;
     for (int i = 0; i < count; ++i) Spawn(origin, base);
 }
 
@@ -129,19 +129,19 @@ void ParticleSystem::ChildrenDeathBurst(const Vec3& worldPosition) {
         if (!child->object().activeInHierarchy()) continue;
         for (const auto& c : child->object().components()) {
             auto* p = dynamic_cast<ParticleSystem*>(c.get());
-            if (p && p->emitOnParentDeath && p->isActiveAndEnabled()) p->EmitAt(worldPosition, p->deathBurstCount);
+            if (p && p->settings_.emitOnParentDeath && p->isActiveAndEnabled()) p->EmitAt(worldPosition, p->settings_.deathBurstCount);
         }
     }
 }
 
 Vec3 ParticleSystem::ParticleWorldPosition(const Particle& p) const {
-    return space == Space::World ? p.position : transform().TransformPoint(p.position);
+    return settings_.space == Space::World ? p.position : transform().TransformPoint(p.position);
 }
 
 glm::vec4 ParticleSystem::ParticleColor(const Particle& p) const {
-    if (colorOverLifetime.empty()) return p.color;
+    if (settings_.colorOverLifetime.empty()) return p.color;
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    const auto& k = colorOverLifetime;
+    const auto& k = settings_.colorOverLifetime;
     glm::vec4 g = k.front().color;
     if (t >= k.back().time) {
         g = k.back().color;
@@ -159,9 +159,9 @@ glm::vec4 ParticleSystem::ParticleColor(const Particle& p) const {
 }
 
 float ParticleSystem::ParticleSize(const Particle& p) const {
-    if (sizeOverLifetime.empty()) return p.size;
+    if (settings_.sizeOverLifetime.empty()) return p.size;
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    const auto& k = sizeOverLifetime;
+    const auto& k = settings_.sizeOverLifetime;
     float s = k.front().scale;
     if (t >= k.back().time) {
         s = k.back().scale;
@@ -184,7 +184,7 @@ void ParticleSystem::SetSortingLayer(const std::string& name) {
 }
 
 void ParticleSystem::Submit(RenderQueue& queue) const {
-    QuadDraw q = sprite ? QuadDraw::FromSprite(*sprite) : QuadDraw{};
+    QuadDraw q = settings_.sprite ? QuadDraw::FromSprite(*settings_.sprite) : QuadDraw{};
     q.space = RenderSpace::World;
     for (std::size_t i = 0; i < count_; ++i) {
         const Particle& p = particles_[i];
@@ -199,19 +199,19 @@ void ParticleSystem::Submit(RenderQueue& queue) const {
         q.corners[2] = c + x + y;
         q.corners[3] = c + x - y;
         q.color = ParticleColor(p);
-        q.key = {sortingLayerValue_, sortingOrder, at.z};
+        q.key = {sortingLayerValue_, settings_.sortingOrder, at.z};
         queue.Submit(q);
     }
 }
 
 void ParticleSystem::Simulate(float scaledDelta, float unscaledDelta) {
     if (!isActiveAndEnabled()) return;
-    const float dt = std::max(0.0f, useUnscaledTime ? unscaledDelta : scaledDelta);
+    const float dt = std::max(0.0f, settings_.useUnscaledTime ? unscaledDelta : scaledDelta);
     if (count_ == 0 && !playing_) return;
 
     // Living particles first; the dead are replaced by the last one.
-    const Vec3 gravity{0, kGravity * gravityModifier, 0};
-    const float keep = std::max(0.0f, 1.0f - drag * dt);
+    const Vec3 gravity{0, kGravity * settings_.gravityModifier, 0};
+    const float keep = std::max(0.0f, 1.0f - settings_.drag * dt);
     for (std::size_t i = 0; i < count_;) {
         Particle& p = particles_[i];
         p.age += dt;
@@ -236,16 +236,16 @@ void ParticleSystem::Simulate(float scaledDelta, float unscaledDelta) {
         delayLeft_ = 0;
     }
     // Bursts and rate over the stretch of the system's clock this step covers, loop by loop.
-    const float length = std::max(0.0001f, duration);
+    const float length = std::max(0.0001f, settings_.duration);
     for (int guard = 0; guard < 64; ++guard) {
         const float from = systemTime_;
         const float to = std::min(length, systemTime_ + step);
-        for (const Burst& b : bursts) {
+        for (const Burst& b : settings_.bursts) {
             const bool inside = (firstStep_ ? b.time >= from : b.time > from) && b.time <= to;
             if (inside) EmitFromEmitter(b.count);
         }
         firstStep_ = false;
-        emitCarry_ += rateOverTime * (to - from);
+        emitCarry_ += settings_.rateOverTime * (to - from);
         if (emitCarry_ >= 1) {
             const int n = static_cast<int>(emitCarry_);
             emitCarry_ -= static_cast<float>(n);
@@ -254,7 +254,7 @@ void ParticleSystem::Simulate(float scaledDelta, float unscaledDelta) {
         step -= to - from;
         systemTime_ = to;
         if (systemTime_ < length) break;
-        if (!looping) {
+        if (!settings_.looping) {
             emitting_ = false;
             // A system that stopped emitting on its own is done once its particles are.
             if (count_ == 0) playing_ = false;
@@ -279,64 +279,64 @@ void ParticleSystem::Load(const nlohmann::json& p) {
         Log::Warning(std::string("Particle setting \"") + key + "\" is a number or [min, max] on " + object().name());
         return fallback;
     };
-    duration = json_read::ReadFloat(p, "duration", duration);
-    looping = json_read::ReadBool(p, "looping", looping);
-    playOnAwake = json_read::ReadBool(p, "playOnAwake", playOnAwake);
-    startDelay = json_read::ReadFloat(p, "startDelay", startDelay);
-    startLifetime = range("startLifetime", startLifetime);
-    startSpeed = range("startSpeed", startSpeed);
-    startSize = range("startSize", startSize);
-    startRotation = range("startRotation", startRotation);
-    spinSpeed = range("spinSpeed", spinSpeed);
+    settings_.duration = json_read::ReadFloat(p, "duration", settings_.duration);
+    settings_.looping = json_read::ReadBool(p, "looping", settings_.looping);
+    settings_.playOnAwake = json_read::ReadBool(p, "playOnAwake", settings_.playOnAwake);
+    settings_.startDelay = json_read::ReadFloat(p, "startDelay", settings_.startDelay);
+    settings_.startLifetime = range("startLifetime", settings_.startLifetime);
+    settings_.startSpeed = range("startSpeed", settings_.startSpeed);
+    settings_.startSize = range("startSize", settings_.startSize);
+    settings_.startRotation = range("startRotation", settings_.startRotation);
+    settings_.spinSpeed = range("spinSpeed", settings_.spinSpeed);
     if (auto it = p.find("startColor"); it != p.end()) {
-        startColors.clear();
+        settings_.startColors.clear();
         if (it->is_array() && !it->empty() && ((*it)[0].is_string() || (*it)[0].is_array())) {
             for (const auto& c : *it) {
                 const nlohmann::json one{{"c", c}};
-                startColors.push_back(json_read::ReadColor(one, "c", {1, 1, 1, 1}));
+                settings_.startColors.push_back(json_read::ReadColor(one, "c", {1, 1, 1, 1}));
             }
         } else {
-            startColors.push_back(json_read::ReadColor(p, "startColor", {1, 1, 1, 1}));
+            settings_.startColors.push_back(json_read::ReadColor(p, "startColor", {1, 1, 1, 1}));
         }
     }
-    gravityModifier = json_read::ReadFloat(p, "gravityModifier", gravityModifier);
-    drag = json_read::ReadFloat(p, "drag", drag);
-    rateOverTime = json_read::ReadFloat(p, "rateOverTime", rateOverTime);
+    settings_.gravityModifier = json_read::ReadFloat(p, "gravityModifier", settings_.gravityModifier);
+    settings_.drag = json_read::ReadFloat(p, "drag", settings_.drag);
+    settings_.rateOverTime = json_read::ReadFloat(p, "rateOverTime", settings_.rateOverTime);
     if (auto it = p.find("bursts"); it != p.end() && it->is_array()) {
-        bursts.clear();
+        settings_.bursts.clear();
         for (const auto& b : *it) {
-            if (b.is_object()) bursts.push_back({b.value("time", 0.0f), b.value("count", 0)});
+            if (b.is_object()) settings_.bursts.push_back({b.value("time", 0.0f), b.value("count", 0)});
         }
     }
-    direction = json_read::ReadFloat(p, "direction", direction);
-    spread = json_read::ReadFloat(p, "spread", spread);
-    radius = json_read::ReadFloat(p, "radius", radius);
+    settings_.direction = json_read::ReadFloat(p, "direction", settings_.direction);
+    settings_.spread = json_read::ReadFloat(p, "spread", settings_.spread);
+    settings_.radius = json_read::ReadFloat(p, "radius", settings_.radius);
     if (auto it = p.find("colorOverLifetime"); it != p.end() && it->is_array()) {
-        colorOverLifetime.clear();
+        settings_.colorOverLifetime.clear();
         for (const auto& k : *it) {
             if (!k.is_array() || k.size() != 2 || !k[0].is_number()) continue;
             const nlohmann::json one{{"c", k[1]}};
-            colorOverLifetime.push_back({k[0].get<float>(), json_read::ReadColor(one, "c", {1, 1, 1, 1})});
+            settings_.colorOverLifetime.push_back({k[0].get<float>(), json_read::ReadColor(one, "c", {1, 1, 1, 1})});
         }
-        std::stable_sort(colorOverLifetime.begin(), colorOverLifetime.end(), [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
+        std::stable_sort(settings_.colorOverLifetime.begin(), settings_.colorOverLifetime.end(), [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
     }
     if (auto it = p.find("sizeOverLifetime"); it != p.end() && it->is_array()) {
-        sizeOverLifetime.clear();
+        settings_.sizeOverLifetime.clear();
         for (const auto& k : *it) {
             if (k.is_array() && k.size() == 2 && k[0].is_number() && k[1].is_number()) {
-                sizeOverLifetime.push_back({k[0].get<float>(), k[1].get<float>()});
+                settings_.sizeOverLifetime.push_back({k[0].get<float>(), k[1].get<float>()});
             }
         }
-        std::stable_sort(sizeOverLifetime.begin(), sizeOverLifetime.end(), [](const SizeKey& a, const SizeKey& b) { return a.time < b.time; });
+        std::stable_sort(settings_.sizeOverLifetime.begin(), settings_.sizeOverLifetime.end(), [](const SizeKey& a, const SizeKey& b) { return a.time < b.time; });
     }
     const std::string s = json_read::ReadString(p, "space", "world");
-    space = s == "local" ? Space::Local : Space::World;
-    useUnscaledTime = json_read::ReadBool(p, "useUnscaledTime", useUnscaledTime);
-    sortingOrder = json_read::ReadInt(p, "sortingOrder", sortingOrder);
+    settings_.space = s == "local" ? Space::Local : Space::World;
+    settings_.useUnscaledTime = json_read::ReadBool(p, "useUnscaledTime", settings_.useUnscaledTime);
+    settings_.sortingOrder = json_read::ReadInt(p, "sortingOrder", settings_.sortingOrder);
     if (p.contains("sortingLayer")) SetSortingLayer(json_read::ReadString(p, "sortingLayer", "Default"));
-    if (auto it = p.find("sprite"); it != p.end()) sprite = LoadSpriteRef(*it);
-    emitOnParentDeath = json_read::ReadBool(p, "emitOnParentDeath", emitOnParentDeath);
-    deathBurstCount = json_read::ReadInt(p, "deathBurstCount", deathBurstCount);
+    if (auto it = p.find("sprite"); it != p.end()) settings_.sprite = LoadSpriteRef(*it);
+    settings_.emitOnParentDeath = json_read::ReadBool(p, "emitOnParentDeath", settings_.emitOnParentDeath);
+    settings_.deathBurstCount = json_read::ReadInt(p, "deathBurstCount", settings_.deathBurstCount);
     if (auto it = p.find("seed"); it != p.end() && it->is_number_unsigned()) {
         SetSeed(it->get<std::uint32_t>());
         seeded_ = true;
@@ -362,7 +362,7 @@ void ParticleSystem::OnEnable() {
         registered_ = true;
         AnimationSystem::Add(this);
     }
-    if (playOnAwake && !emitOnParentDeath) Play(false);
+    if (settings_.playOnAwake && !settings_.emitOnParentDeath) Play(false);
 }
 
 void ParticleSystem::OnDisable() {

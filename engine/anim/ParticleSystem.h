@@ -6,7 +6,7 @@
 // instead act as the death burst of its parent's particles (a rocket that bursts into sparks).
 // Storage for every particle is made once; playing allocates nothing.
 //
-// Scene-file properties, as the fields below: "duration", "looping", "playOnAwake", "startDelay",
+// Scene-file properties, as the settings below: "duration", "looping", "playOnAwake", "startDelay",
 // "startLifetime", "startSpeed", "startSize", "startRotation", "spinSpeed" (each a number or
 // [min, max]), "startColor" (a colour or a list to pick from), "gravityModifier", "drag",
 // "rateOverTime", "bursts" ([{"time", "count"}]), "direction", "spread", "radius",
@@ -58,34 +58,37 @@ public:
     };
     enum class Space { World, Local };
 
-    // Settings (as in the scene file).
-    float duration = 5;
-    bool looping = true;
-    bool playOnAwake = true;
-    float startDelay = 0;
-    Range startLifetime{1, 1};
-    Range startSpeed{5, 5};
-    Range startSize{0.1f, 0.1f};
-    Range startRotation{0, 0};
-    Range spinSpeed{0, 0};
-    std::vector<glm::vec4> startColors{{1, 1, 1, 1}};  // one is chosen at random per particle
-    float gravityModifier = 0;  // times (0, -9.81)
-    float drag = 0;             // fraction of the speed lost per second
-    float rateOverTime = 10;
-    std::vector<Burst> bursts;
-    float direction = 90;  // degrees from +x, counterclockwise, before the emitter's rotation
-    float spread = 0;      // full angle of the cone, degrees
-    float radius = 0;      // particles start within this circle around the emitter
-    std::vector<ColorKey> colorOverLifetime;  // multiplies the start colour; empty: none
-    std::vector<SizeKey> sizeOverLifetime;    // multiplies the start size; empty: none
-    Space space = Space::World;
-    bool useUnscaledTime = false;
-    int sortingOrder = 0;
-    const Sprite* sprite = nullptr;  // nullptr: plain squares of the colour
-    // Death bursts: this system emits only when a particle of the parent system dies, this many
-    // particles at its place.
-    bool emitOnParentDeath = false;
-    int deathBurstCount = 20;
+    // What the scene file sets; Load fills it, the system reads it.
+    struct Settings {
+        float duration = 5;
+        bool looping = true;
+        bool playOnAwake = true;
+        float startDelay = 0;
+        Range startLifetime{1, 1};
+        Range startSpeed{5, 5};
+        Range startSize{0.1f, 0.1f};
+        Range startRotation{0, 0};
+        Range spinSpeed{0, 0};
+        std::vector<glm::vec4> startColors{{1, 1, 1, 1}};  // one is chosen at random per particle
+        float gravityModifier = 0;  // times (0, -9.81)
+        float drag = 0;             // fraction of the speed lost per second
+        float rateOverTime = 10;
+        std::vector<Burst> bursts;
+        float direction = 90;  // degrees from +x, counterclockwise, before the emitter's rotation
+        float spread = 0;      // full angle of the cone, degrees
+        float radius = 0;      // particles start within this circle around the emitter
+        std::vector<ColorKey> colorOverLifetime;  // multiplies the start colour; empty: none
+        std::vector<SizeKey> sizeOverLifetime;    // multiplies the start size; empty: none
+        Space space = Space::World;
+        bool useUnscaledTime = false;
+        int sortingOrder = 0;
+        const Sprite* sprite = nullptr;  // nullptr: plain squares of the colour
+        // Death bursts: this system emits only when a particle of the parent system dies, this many
+        // particles at its place.
+        bool emitOnParentDeath = false;
+        int deathBurstCount = 20;
+    };
+    const Settings& settings() const { return settings_; }
 
     // Capacity; changing it clears the particles.
     int maxParticles() const { return static_cast<int>(capacity_); }
@@ -135,6 +138,7 @@ private:
     void EmitFromEmitter(int count);
     void ChildrenDeathBurst(const Vec3& worldPosition);
 
+    Settings settings_;
     std::vector<Particle> particles_;
     std::size_t count_ = 0;
     std::size_t capacity_ = 1000;

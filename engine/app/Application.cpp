@@ -65,7 +65,7 @@ RuntimePlatform Application::platform() {
 }
 
 void Application::Frame(float realDelta) {
-    if (beforeFrame) beforeFrame(*this);
+    if (beforeFrame_) beforeFrame_(*this);
     clock_.BeginFrame(realDelta);
 
     // 1. Input and focus.
@@ -115,7 +115,7 @@ void Application::Frame(float realDelta) {
     scheduler_.ResumeEndOfFrame();
     world_.FlushDestroyed();
     scenes_->EndOfFrame();
-    if (afterFrame) afterFrame(*this);
+    if (afterFrame_) afterFrame_(*this);
 }
 
 void Application::Run(long long maxFrames) {

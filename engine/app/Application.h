@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Resources.h"
@@ -75,9 +76,10 @@ public:
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     static RuntimePlatform platform();
 
-    // Called before every frame's step 1 and after step 9 (tests and command-line scripts).
-    std::function<void(Application&)> beforeFrame;
-    std::function<void(Application&)> afterFrame;
+    // Called before every frame's step 1 and after step 9 (tests and command-line scripts); each
+    // replaces the one set before, an empty one sets none.
+    void SetBeforeFrame(std::function<void(Application&)> hook) { beforeFrame_ = std::move(hook); }
+    void SetAfterFrame(std::function<void(Application&)> hook) { afterFrame_ = std::move(hook); }
 
 private:
     AppConfig config_;
@@ -91,6 +93,8 @@ private:
     InputState input_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<InputEvent> events_;
+    std::function<void(Application&)> beforeFrame_;
+    std::function<void(Application&)> afterFrame_;
     int targetFrameRate_ = 60;
     bool quit_ = false;
     std::string failure_;

@@ -664,7 +664,7 @@ TEST_F(GameScene, AnimatorsHaveTheStatesAndTriggersTheCodeUses) {
         const ParticleSystem* p = Get<ParticleSystem>(Find(f));
         ASSERT_NE(p, nullptr) << f;
         EXPECT_FALSE(p->isPlaying()) << f;
-        EXPECT_NE(p->sprite, nullptr) << f;
+        EXPECT_NE(p->settings().sprite, nullptr) << f;
     }
 }
 

@@ -154,10 +154,10 @@ protected:
         Frames(frames);
     }
     void SettleNetwork() {
-        run().app().beforeFrame = [this](engine::Application&) {
+        run().app().SetBeforeFrame([this](engine::Application&) {
             http_.WaitForAll(std::chrono::seconds(10));
             platform::Services::Poll();
-        };
+        });
     }
     void Collect() {
         ASSERT_TRUE(Click("DailyRewardCollectButton"));

@@ -332,7 +332,7 @@ void GameSceneFixture::StartApp(const std::filesystem::path& assets, std::string
     run_.reset();  // a relaunch: the previous run ends before the next one starts
     run_ = std::make_unique<engine::HeadlessRun>(config);
     engine::InstallStandardSystems(run_->app());
-    run_->app().beforeFrame = [](engine::Application&) { platform::Services::Poll(); };
+    run_->app().SetBeforeFrame([](engine::Application&) { platform::Services::Poll(); });
     ASSERT_TRUE(run_->app().scenes().LoadNow(firstScene));
 }
 

@@ -1,0 +1,42 @@
+# Writes the ctest file of flapstrike_suite_tests (SuiteTests.cmake): one add_test per suite of
+# PROGRAM that has a test to run, named PREFIX/SUITE.
+execute_process(COMMAND ${PROGRAM} --gtest_list_tests
+  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${status}):\n${listing}${errors}")
+endif()
+
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(suite "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    # A suite; parameterised ones carry a "# TypeParam = ..." note.
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "")
+    # A test; a suite counts when one of its tests is not disabled.
+    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
+      list(APPEND suites "${suite}")
+    endif()
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES suites)
+if(suites STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} lists no tests:\n${listing}")
+endif()
+
+string(REPLACE "," ";" labels "${LABELS}")
+set(out "")
+foreach(s IN LISTS suites)
+  set(name "${PREFIX}/${s}")
+  string(APPEND out "add_test([=[${name}]=] [==[${PROGRAM}]==] [==[--gtest_filter=${s}.*]==])\n")
+  string(APPEND out "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]")
+  if(NOT labels STREQUAL "")
+    string(APPEND out " LABELS [==[${labels}]==]")
+  endif()
+  if(NOT TIMEOUT STREQUAL "")
+    string(APPEND out " TIMEOUT ${TIMEOUT}")
+  endif()
+  string(APPEND out ")\n")
+endforeach()
+file(WRITE "${OUT}" "${out}")

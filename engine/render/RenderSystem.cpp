@@ -92,7 +92,7 @@ void RenderSystem::RequestScreenshot(std::filesystem::path file) { screenshot_ =
 
 void RenderSystem::OnInput(Runtime&) {
     queue_.Clear();
-    if (dropPrefetchIn_ > 0 && --dropPrefetchIn_ == 0) TexturePrefetch::DropUnclaimed();
+    if (dropPrefetchIn_ > 0 && --dropPrefetchIn_ == 0) TexturePrefetch::DropUnclaimed(true);
 }
 
 void RenderSystem::OnBackgroundLoadBegin(Runtime&) {

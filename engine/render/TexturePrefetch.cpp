@@ -35,6 +35,9 @@ struct Job {
     bool onDemand = false;             // an on-demand texture takes the surface itself
 };
 
+struct State;
+void StartWorkers(State& s, std::size_t wanted);
+
 // Workers decode, the main thread makes textures; one lock guards the job list.
 struct State {
     std::mutex mutex;
@@ -48,7 +51,10 @@ struct State {
     std::size_t active = 0;  // workers still running
     std::size_t asked = 0, done = 0;
 
-    void Stop() {
+    // Ends the workers (each finishes the image it is decoding) and frees what nobody took. With
+    // `keepOnDemand`, the decodes a texture asked for on demand stay, done or still to do: the
+    // texture takes them later, and none is decoded twice.
+    void Stop(bool keepOnDemand) {
         {
             std::lock_guard lock(mutex);
             stopping = true;
@@ -56,12 +62,19 @@ struct State {
         for (SDL_Thread* w : workers) SDL_WaitThread(w, nullptr);
         workers.clear();
         std::lock_guard lock(mutex);
-        for (auto& j : jobs) {
+        std::size_t kept = 0, keptDone = 0;
+        std::erase_if(jobs, [&](const std::unique_ptr<Job>& j) {
+            if (keepOnDemand && j->onDemand) {
+                ++kept;
+                keptDone += j->finished;
+                return false;
+            }
             if (j->surface) SDL_FreeSurface(j->surface);
-        }
-        jobs.clear();
+            return true;
+        });
         stopping = false;
-        asked = done = 0;
+        asked = kept, done = keptDone;
+        if (kept > keptDone) StartWorkers(*this, 1);
     }
 
     static SDL_Surface* Decode(const std::filesystem::path& file) {
@@ -278,7 +291,7 @@ std::size_t TexturePrefetch::decoded() {
     return S().done;
 }
 
-void TexturePrefetch::DropUnclaimed() { S().Stop(); }
+void TexturePrefetch::DropUnclaimed(bool keepOnDemand) { S().Stop(keepOnDemand); }
 
 void TexturePrefetch::NoteLoaded(const Texture& texture, const std::filesystem::path& file) {
     S().loaded[texture.id()] = KeyOf(file);

@@ -39,8 +39,9 @@ public:
     // Files asked for, and of those decoded so far.
     static std::size_t requested();
     static std::size_t decoded();
-    // Stops the decoding still to do and frees what nobody took.
-    static void DropUnclaimed();
+    // Stops the decoding still to do and frees what nobody took; with `keepOnDemand`, decodes that
+    // textures asked for on demand go on and wait for them.
+    static void DropUnclaimed(bool keepOnDemand = false);
     // Remembers that `texture` was loaded from `file`, so that a prefetch skips the file while
     // the texture lives.
     static void NoteLoaded(const Texture& texture, const std::filesystem::path& file);

@@ -232,6 +232,28 @@ TEST_F(SheetFiles, ImagesDecodeToThePixelsTheyWereWrittenWith) {
     EXPECT_EQ(pixelsOf(*wanted), png.pixels);
 }
 
+// The scene's unclaimed images are dropped a few frames after it is built; a decode that a texture
+// asked for on demand is not, and is not done twice. Dropping everything (the render system going
+// away) still frees it, and the texture asks again when it is drawn.
+TEST_F(SheetFiles, DroppingThePrefetchKeepsDecodesAskedForOnDemand) {
+    WriteSheet("Later", TrimmedSheet(), true);
+    const SpriteSheet* later = Resources::Load<SpriteSheet>("Art/Later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(later->texture().RequestPixels());
+    TexturePrefetch::DropUnclaimed(true);
+    EXPECT_EQ(TexturePrefetch::requested(), 1u);
+    EXPECT_TRUE(later->texture().RequestPixels(true));
+    EXPECT_EQ(TexturePrefetch::requested(), 1u) << "taken from the kept decode, not asked for again";
+
+    WriteSheet("Other", TrimmedSheet(), true);
+    const SpriteSheet* other = Resources::Load<SpriteSheet>("Art/Other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->texture().RequestPixels());
+    TexturePrefetch::DropUnclaimed();
+    EXPECT_EQ(TexturePrefetch::requested(), 0u);
+    EXPECT_TRUE(other->texture().RequestPixels(true));
+}
+
 TEST_F(SheetFiles, AnOnDemandImageOfTheWrongSizeIsReportedAndNotDrawn) {
     WriteSheet("Wrong", TrimmedSheet(), true, 64);
     const SpriteSheet* wrong = Resources::Load<SpriteSheet>("Art/Wrong");

@@ -164,6 +164,22 @@ State& S() {
     return *s;
 }
 
+// Waits until the job's file is decoded. A job no worker has started yet is needed now: decoding it
+// here is quicker than waiting for a worker. The lock is held on entry and on return.
+void FinishNow(State& s, Job& job, std::unique_lock<std::mutex>& lock) {
+    if (!job.claimed) {
+        job.claimed = true;
+        const std::filesystem::path f = job.file;
+        lock.unlock();
+        SDL_Surface* decodedHere = State::Decode(f);
+        lock.lock();
+        job.surface = decodedHere;
+        job.finished = true;
+        ++s.done;
+    }
+    s.finished.wait(lock, [&] { return job.finished; });
+}
+
 }  // namespace
 
 void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files) {
@@ -210,18 +226,7 @@ std::unique_ptr<Texture> TexturePrefetch::Take(const std::filesystem::path& file
     auto it = std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; });
     if (it == s.jobs.end()) return nullptr;
     Job& job = **it;
-    if (!job.claimed) {
-        // Needed now and not started yet: decoding it here is quicker than waiting for a worker.
-        job.claimed = true;
-        const std::filesystem::path f = job.file;
-        lock.unlock();
-        SDL_Surface* decodedHere = State::Decode(f);
-        lock.lock();
-        job.surface = decodedHere;
-        job.finished = true;
-        ++s.done;
-    }
-    s.finished.wait(lock, [&] { return job.finished; });
+    FinishNow(s, job, lock);
     s.MakeTexture(job);
     std::unique_ptr<Texture> t = std::move(job.texture);
     s.jobs.erase(it);
@@ -246,18 +251,7 @@ SDL_Surface* TexturePrefetch::DecodeOnDemand(const std::filesystem::path& file, 
     }
     Job& job = **it;
     if (!job.finished && !wait) return nullptr;
-    if (!job.claimed) {
-        // Needed now and not started yet: decoding it here is quicker than waiting for a worker.
-        job.claimed = true;
-        const std::filesystem::path f = job.file;
-        lock.unlock();
-        SDL_Surface* decodedHere = State::Decode(f);
-        lock.lock();
-        job.surface = decodedHere;
-        job.finished = true;
-        ++s.done;
-    }
-    s.finished.wait(lock, [&] { return job.finished; });
+    FinishNow(s, job, lock);
     SDL_Surface* surface = job.surface;
     job.surface = nullptr;
     // A prefetch that asked for the file first may have made a texture of it already.

@@ -168,13 +168,16 @@ TEST(SkinSheets, EverySkinHasExactlyTheDefaultFrames) {
 }
 
 TEST(SkinSheets, EverySkinLooksDifferent) {
-    std::map<std::vector<std::uint8_t>, std::string> seen;
+    // Keyed by the pixels as bytes of a string: the same comparison, and GCC 12 at -O2 warns falsely
+    // about the ordering of byte vectors.
+    std::map<std::string, std::string> seen;
     for (const std::string& skin : kSkins) {
         const Loaded& sheet = Sheet("Art/Skins/" + skin);
         ASSERT_TRUE(sheet.ok) << sheet.error;
         const IndexedSprite* idle = sheet.Find("RightIdle");
         ASSERT_NE(idle, nullptr) << skin;
-        auto [it, fresh] = seen.emplace(sheet.Pixels(*idle), skin);
+        const std::vector<std::uint8_t> pixels = sheet.Pixels(*idle);
+        auto [it, fresh] = seen.emplace(std::string(pixels.begin(), pixels.end()), skin);
         EXPECT_TRUE(fresh) << skin << " looks exactly like " << it->second;
     }
     // And within one skin, the left frames are not the right ones again.

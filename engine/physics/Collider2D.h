@@ -106,6 +106,11 @@ private:
     std::vector<float> builtGeometry_;  // what the fixtures were built from, to skip needless rebuilds
     unsigned long long syncedVersion_ = 0;
     int builtLayer_ = 0;  // the object's layer when its contacts were last filtered
+    // The scale of the object's transform when its shape was last computed, and whether that
+    // transform had no parent and was turned about z only: moving and turning such a transform
+    // with its body in the plane cannot change the shape.
+    Vec3 shapeScale_{1, 1, 1};
+    bool shapeFlatRoot_ = false;
     bool dirty_ = true;
     bool queued_ = false;
     bool live_ = false;

@@ -218,6 +218,12 @@ bool OnlyTriggers(const b2Body& b) {
 // sky, a respawn) is a jump.
 constexpr float kPlacementMotion = 1.0f;
 
+// Placed in the plane by its own placement alone, turned about z only (not mirrored by a turn).
+bool FlatRoot(const Transform& t) {
+    const Quat& q = t.localRotation();
+    return !t.parent() && q.x == 0 && q.y == 0;
+}
+
 }  // namespace
 
 Pose RawPoseOf(const Transform& t) {
@@ -361,7 +367,7 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb) {
     const Pose raw = RawPoseOf(rb.transform());
     if (rb.rawPoseValid_ && raw.position == rb.rawPose_.position && raw.angle == rb.rawPose_.angle) {
         rb.syncedVersion_ = v;
-        for (Collider2D* c : rb.colliders_) c->syncedVersion_ = 0;
+        RecheckWithBody(rb, v);
         return;
     }
     const Pose pose = PoseOf(rb.transform(), rb.body_->GetAngle());
@@ -373,8 +379,19 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb) {
     rb.writtenPosition_ = pose.position;
     rb.writtenAngle_ = pose.angle;
     rb.syncedVersion_ = v;
-    // A scale or a child's placement may have changed with it.
-    for (Collider2D* c : rb.colliders_) c->syncedVersion_ = 0;
+    RecheckWithBody(rb, v);
+}
+
+// The body's transform was written: its colliders are checked again before the step (a scale, a
+// mirroring turn or a child's placement may have changed with it), all but those on the body's own
+// object that has no parent, is turned about z only and kept its scale: their shape moves with the
+// body as it is.
+void PhysicsWorld::RecheckWithBody(RigidBody2D& rb, unsigned long long version) {
+    for (Collider2D* c : rb.colliders_) {
+        const Transform& t = c->transform();
+        const bool asBuilt = &c->object() == &rb.object() && c->shapeFlatRoot_ && FlatRoot(t) && t.localScale() == c->shapeScale_;
+        c->syncedVersion_ = asBuilt ? version : 0;
+    }
 }
 
 void PhysicsWorld::Teleport(RigidBody2D& rb, Vec2 position, float angle) {
@@ -570,6 +587,8 @@ RigidBody2D* PhysicsWorld::FindBody(Collider2D& c) const {
 
 bool PhysicsWorld::ComputeGeometry(Collider2D& c, const Pose& frame, std::vector<float>& out) const {
     out.clear();
+    c.shapeFlatRoot_ = FlatRoot(c.transform());
+    c.shapeScale_ = c.transform().localScale();
     const Affine m = AffineOf(c.transform());
     auto local = [&](Vec2 p) { return ToFrame(frame, m.Apply(p)); };
     if (auto* circle = dynamic_cast<CircleCollider2D*>(&c)) {

@@ -48,6 +48,7 @@ public:
     void DisableBody(RigidBody2D& rb);
     // Places the body where its transform says if the transform was written since the last sync.
     void SyncBody(RigidBody2D& rb);
+    void RecheckWithBody(RigidBody2D& rb, unsigned long long version);
     void Teleport(RigidBody2D& rb, Vec2 position, float angle);
     void ApplyMass(RigidBody2D& rb);
     void PlaceBody(b2Body& b, const b2Vec2& position, float angle);

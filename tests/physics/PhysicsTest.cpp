@@ -581,6 +581,47 @@ TEST_F(PhysicsTest, ShapesFollowScaleMirrorAndOutline) {
     EXPECT_FALSE(b->IsTouchable());
 }
 
+// A body's transform written by anyone: its shape follows a move and a turn as it is, and is
+// made again for a new scale, a mirroring turn or a scaled parent.
+TEST_F(PhysicsTest, ABodysShapeFollowsWhatItsTransformWrites) {
+    SceneObject* holder = Object("Holder", {0, 0});
+    holder->transform().SetLocalScale({3, 1, 1});
+    SceneObject* o = Object("Body", {0, 0});
+    Body(o, BodyType::Kinematic);
+    auto* box = Shape<BoxCollider2D>(o, true);
+    box->SetSize({0.2f, 0.2f});
+    box->SetOffset({1, 0});
+    struct Write {
+        const char* what;
+        std::function<void()> write;
+        Vec2 in, out;  // a point the shape covers now, and one it covered before
+    };
+    Transform& t = o->transform();
+    const Write writes[] = {
+        {"as placed", [] {}, {1, 0}, {-1, 0}},
+        {"moved", [&] { t.SetPosition({5, 0, 0}); }, {6, 0}, {1, 0}},
+        {"turned", [&] { t.SetEulerAngles({0, 0, 90}); }, {5, 1}, {6, 0}},
+        {"scaled", [&] { t.SetEulerAngles({0, 0, 0}); t.SetLocalScale({2, 1, 1}); }, {7, 0}, {6, 0}},
+        {"mirrored by a turn", [&] { t.SetEulerAngles({0, 180, 0}); }, {3, 0}, {7, 0}},
+        {"under a scaled parent", [&] {
+             t.SetEulerAngles({0, 0, 0});
+             t.SetLocalScale({1, 1, 1});
+             t.SetParent(&holder->transform(), false);
+         }, {18, 0}, {16, 0}},
+        {"back at the root, moved", [&] {
+             t.SetParent(nullptr);
+             t.SetLocalScale({1, 1, 1});
+             t.SetPosition({0, 0, 0});
+         }, {1, 0}, {18, 0}},
+    };
+    for (const Write& w : writes) {
+        w.write();
+        Steps(1);
+        EXPECT_TRUE(box->OverlapPoint(w.in)) << w.what;
+        EXPECT_FALSE(box->OverlapPoint(w.out)) << w.what;
+    }
+}
+
 TEST_F(PhysicsTest, BodiesAndCollidersFromSceneFiles) {
     RegisterMediaKinds();
     const auto scene = nlohmann::json::parse(R"({"name": "T", "objects": [

@@ -62,7 +62,8 @@ Texture::Texture(SDL_Surface* surface)
     : surface_(surface), width_(surface->w), height_(surface->h), id_(g_nextId++) {}
 
 Texture::Texture(std::filesystem::path file, int width, int height)
-    : surface_(nullptr), width_(width), height_(height), id_(g_nextId++), onDemandFile_(std::move(file)) {}
+    : surface_(nullptr), width_(width), height_(height), id_(g_nextId++), onDemandFile_(std::move(file)),
+      onDemandKey_(TexturePrefetch::KeyOf(onDemandFile_)) {}
 
 std::unique_ptr<Texture> Texture::OnDemand(std::filesystem::path file, int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
@@ -73,7 +74,7 @@ bool Texture::RequestPixels(bool wait) const {
     if (surface_) return true;
     if (failed_ || onDemandFile_.empty()) return false;
     bool failed = false;
-    SDL_Surface* s = TexturePrefetch::DecodeOnDemand(onDemandFile_, wait, failed);
+    SDL_Surface* s = TexturePrefetch::DecodeOnDemand(onDemandFile_, onDemandKey_, wait, failed);
     if (failed) {
         failed_ = true;
         Log::Error("Image missing or unreadable: " + onDemandFile_.string());

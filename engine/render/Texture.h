@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Surface;
@@ -52,6 +53,7 @@ private:
     int height_;
     std::uint64_t id_;
     std::filesystem::path onDemandFile_;
+    std::string onDemandKey_;  // the prefetch's name for the file, worked out once
     mutable bool failed_ = false;
 };
 

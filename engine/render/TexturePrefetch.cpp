@@ -18,12 +18,6 @@
 namespace engine {
 namespace {
 
-std::string KeyOf(const std::filesystem::path& file) {
-    std::error_code ec;
-    const std::filesystem::path c = std::filesystem::weakly_canonical(file, ec);
-    return (ec ? file.lexically_normal() : c).string();
-}
-
 struct Job {
     std::string key;
     std::filesystem::path file;
@@ -188,7 +182,7 @@ void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files) {
     {
         std::lock_guard lock(s.mutex);
         for (const auto& f : files) {
-            std::string key = KeyOf(f);
+            std::string key = TexturePrefetch::KeyOf(f);
             if (IsLoaded(s, key)) continue;
             if (std::any_of(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; })) continue;
             auto job = std::make_unique<Job>();
@@ -213,7 +207,7 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        if (!IsLoaded(S(), KeyOf(it->path())) && !IsOnDemandImage(it->path())) out.push_back(it->path());
+        if (!IsLoaded(S(), TexturePrefetch::KeyOf(it->path())) && !IsOnDemandImage(it->path())) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -221,7 +215,7 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
 
 std::unique_ptr<Texture> TexturePrefetch::Take(const std::filesystem::path& file) {
     State& s = S();
-    const std::string key = KeyOf(file);
+    const std::string key = TexturePrefetch::KeyOf(file);
     std::unique_lock lock(s.mutex);
     auto it = std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; });
     if (it == s.jobs.end()) return nullptr;
@@ -233,10 +227,16 @@ std::unique_ptr<Texture> TexturePrefetch::Take(const std::filesystem::path& file
     return t;
 }
 
-SDL_Surface* TexturePrefetch::DecodeOnDemand(const std::filesystem::path& file, bool wait, bool& failed) {
+std::string TexturePrefetch::KeyOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path c = std::filesystem::weakly_canonical(file, ec);
+    return (ec ? file.lexically_normal() : c).string();
+}
+
+SDL_Surface* TexturePrefetch::DecodeOnDemand(const std::filesystem::path& file, const std::string& key, bool wait,
+                                             bool& failed) {
     failed = false;
     State& s = S();
-    const std::string key = KeyOf(file);
     std::unique_lock lock(s.mutex);
     auto it = std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; });
     if (it == s.jobs.end()) {
@@ -288,7 +288,7 @@ std::size_t TexturePrefetch::decoded() {
 void TexturePrefetch::DropUnclaimed(bool keepOnDemand) { S().Stop(keepOnDemand); }
 
 void TexturePrefetch::NoteLoaded(const Texture& texture, const std::filesystem::path& file) {
-    S().loaded[texture.id()] = KeyOf(file);
+    S().loaded[texture.id()] = TexturePrefetch::KeyOf(file);
 }
 
 }  // namespace engine

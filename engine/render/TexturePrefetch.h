@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Surface;
@@ -28,8 +29,13 @@ public:
     // For a texture decoded on demand: starts decoding `file` on a worker unless it is under way,
     // and hands over its pixels (32-bit ARGB, the caller's to free) once decoded, waiting for them
     // when `wait`. nullptr while decoding; nullptr with `failed` set when it cannot be decoded.
-    // These decodes are not handed out by Ready().
-    static SDL_Surface* DecodeOnDemand(const std::filesystem::path& file, bool wait, bool& failed);
+    // These decodes are not handed out by Ready(). `key` is KeyOf(file), worked out once by the
+    // caller: the texture asks every frame it is shown while decoding, and must not touch the disk
+    // or the heap for that.
+    static SDL_Surface* DecodeOnDemand(const std::filesystem::path& file, const std::string& key, bool wait,
+                                       bool& failed);
+    // The name two paths of one file share (the file's canonical path where it exists).
+    static std::string KeyOf(const std::filesystem::path& file);
     // The texture decoded from `file`, waiting for its decoding if it is under way; nullptr when it
     // was never asked for (or could not be decoded: the caller then loads it and reports why).
     static std::unique_ptr<Texture> Take(const std::filesystem::path& file);

@@ -44,16 +44,7 @@ void SpriteRenderer::OnEnable() {
     sortingLayerValue_ = SortingLayers::Has(sortingLayer_) ? SortingLayers::ValueOf(sortingLayer_) : sortingLayerValue_;
     // Holes are closed where the list is drawn, and a run that does not draw would let it grow
     // with every renderer shown: they are closed here too before it has to grow, keeping the order.
-    if (r.holes && r.list.size() == r.list.capacity()) {
-        std::size_t n = 0;
-        for (SpriteRenderer* s : r.list) {
-            if (!s) continue;
-            s->listIndex_ = n;
-            r.list[n++] = s;
-        }
-        r.list.resize(n);
-        r.holes = false;
-    }
+    if (r.holes && r.list.size() == r.list.capacity()) CloseHoles();
     if (r.list.capacity() == 0) r.list.reserve(kRoom);
     listIndex_ = r.list.size();
     r.list.push_back(this);
@@ -69,6 +60,18 @@ void SpriteRenderer::OnDisable() {
     }
 }
 
+void SpriteRenderer::CloseHoles() {
+    Registry& r = R();
+    std::size_t n = 0;
+    for (SpriteRenderer* s : r.list) {
+        if (!s) continue;
+        s->listIndex_ = n;
+        r.list[n++] = s;
+    }
+    r.list.resize(n);
+    r.holes = false;
+}
+
 std::size_t SpriteRenderer::liveCount() { return R().live; }
 
 bool SpriteRenderer::WorldCorners(Vec2 out[4]) const {
@@ -79,16 +82,7 @@ bool SpriteRenderer::WorldCorners(Vec2 out[4]) const {
 
 void SpriteRenderer::SubmitAll(RenderQueue& queue) {
     Registry& r = R();
-    if (r.holes) {
-        std::size_t n = 0;
-        for (SpriteRenderer* s : r.list) {
-            if (!s) continue;
-            s->listIndex_ = n;
-            r.list[n++] = s;
-        }
-        r.list.resize(n);
-        r.holes = false;
-    }
+    if (r.holes) CloseHoles();
     for (SpriteRenderer* s : r.list) {
         if (!s->sprite_ || s->color_.a <= 0 || !s->isActiveAndEnabled()) continue;
         const Transform& t = s->transform();

@@ -51,6 +51,8 @@ public:
     static std::size_t liveCount();
 
 private:
+    // Closes the gaps disabled renderers left in the list, keeping the order of the rest.
+    static void CloseHoles();
     const Sprite* sprite_ = nullptr;
     Vec4 color_{1, 1, 1, 1};
     bool flipX_ = false;

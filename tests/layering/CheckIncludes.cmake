@@ -82,9 +82,14 @@ foreach(layer IN LISTS layers)
   endforeach()
 endforeach()
 
+# Each problem on a line of its own, unformatted: an error message would be wrapped at about 80
+# columns, and where the wrap falls would depend on how long the path to the tree is.
 if(problems)
   list(LENGTH problems count)
-  list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "${count} include(s) against the layering of ${RULES}:\n  ${text}")
+  message("${count} include(s) against the layering rules:")
+  foreach(problem IN LISTS problems)
+    message("  ${problem}")
+  endforeach()
+  message(FATAL_ERROR "the includes above go against ${RULES}")
 endif()
 message(STATUS "Includes follow ${RULES}")

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
         opt.width = replay.width;
         opt.height = replay.height;
         opt.frames = replay.frames;
+        if (!opt.screenshot.empty() && opt.screenshotFrame < 0) opt.screenshotFrame = std::max(0LL, replay.frames - 1);
     }
     // A recording needs a seed it can write down.
     if (!opt.recordFile.empty() && !opt.seeded) {

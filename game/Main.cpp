@@ -112,6 +112,7 @@ Stop PlanReplayOrRecording(LaunchPlan& plan) {
         opt.width = plan.replay.width;
         opt.height = plan.replay.height;
         opt.frames = plan.replay.frames;
+        if (!opt.screenshot.empty() && opt.screenshotFrame < 0) opt.screenshotFrame = std::max(0LL, plan.replay.frames - 1);
     }
     if (plan.recording() && !opt.seeded) {
         opt.seed = std::random_device{}();

@@ -120,8 +120,8 @@ static void BM_HeavyRoundFrame(benchmark::State& state) {
     // Every pool goes round at least once; caches and queues reach their sizes.
     for (int i = 0; i < 900; ++i) feedFrame();
 
-    auto notices = [] {
-        const engine::PhysicsSystem* physics = engine::PhysicsSystem::Current();
+    auto notices = [&round] {
+        const engine::PhysicsSystem* physics = round.run().app().GetSystem<engine::PhysicsSystem>();
         return physics ? physics->stats().triggerNotices + physics->stats().collisionNotices : 0;
     };
     const std::size_t noticesBefore = notices();

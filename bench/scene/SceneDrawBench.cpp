@@ -89,7 +89,7 @@ void DrawFrames(benchmark::State& state, Shot shot) {
     const int width = static_cast<int>(state.range(0));
     const int height = width * 9 / 16;
     const std::unique_ptr<Scene> scene = Launch(width, height, shot);
-    engine::RenderSystem* render = scene ? engine::RenderSystem::Current() : nullptr;
+    engine::RenderSystem* render = scene ? scene->run->app().GetSystem<engine::RenderSystem>() : nullptr;
     if (!render) {
         state.SkipWithError("the game scene did not load");
         return;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
@@ -131,8 +132,16 @@ bool BuildScene(World& world, const json& scene) {
 
 }  // namespace scene_file
 
+namespace {
+// Copies are made in the world of the application in use: the facade the game's scripts call.
+World* WorldInUse() {
+    const Context* c = Context::Current();
+    return c ? c->world : nullptr;
+}
+}  // namespace
+
 SceneObject* Instantiate(const Template& t, Transform* parent) {
-    World* w = World::Current();
+    World* w = WorldInUse();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (root) w->Adopt(*root);
@@ -140,7 +149,7 @@ SceneObject* Instantiate(const Template& t, Transform* parent) {
 }
 
 SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
-    World* w = World::Current();
+    World* w = WorldInUse();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (!root) return nullptr;

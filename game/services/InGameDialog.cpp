@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/base/Context.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -82,7 +83,9 @@ engine::TextField* Caption(engine::World& world, engine::Transform& parent, std:
 
 InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::string>& lines,
                                  std::vector<Choice> choices, const Look& look) {
-    engine::World* world = engine::World::Current();
+    // Opened from a service's callback, not a component: the dialog goes into the application in use.
+    const engine::Context* context = engine::Context::Current();
+    engine::World* world = context ? context->world : nullptr;
     if (!world) return nullptr;
     if (current_) current_->Close();
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "game/data/ComfortSettings.h"
 #include "game/data/PlayerSaveFile.h"
 #include "platform/BuildSettings.h"
 #include "platform/DataFiles.h"
@@ -23,8 +24,10 @@ namespace runs {
 namespace {
 
 // The data files a run reads when it starts; everything else there it only writes.
-std::array<std::string_view, 2> StartFiles() {
-    return {PlayerSaveFile::kFileName, std::string_view(platform::LocalRemoteConfig::kCacheFileName)};
+std::array<std::string_view, 3> StartFiles() {
+    // The comfort settings change how keys and taps become flaps, so a run depends on them too.
+    return {PlayerSaveFile::kFileName, std::string_view(platform::LocalRemoteConfig::kCacheFileName),
+            ComfortSettings::kFileName};
 }
 
 std::string SettingValue(const platform::BuildSettings& s, std::string_view key) {

@@ -241,6 +241,15 @@ int main(int argc, char** argv) {
     if (const std::string why = StartFirstScene(app, config.assets); !why.empty()) app.Fail(why);
     if (!app.failed()) app.Run(opt.frames);
     engine::Log::Info("Stopped after " + std::to_string(frame) + " frames");
+    // The queued analytics get one short chance on the way out; what does not make it stays on disk
+    // for the next start, and the server takes an event it already has only once.
+    if (services.GetAnalytics().IsOnline() && services.GetAnalytics().HasConsent() &&
+        services.GetAnalytics().QueuedEvents() + services.GetAnalytics().DroppedEvents() > 0) {
+        services.GetAnalytics().Flush();
+        services.GetHttp().WaitForAll(std::chrono::milliseconds(1500));
+        services.GetHttp().BeginFrame(frame);
+        services.GetAnalytics().Poll();
+    }
     if (runs::RoundResult cut; bot && bot->CutShort(cut)) reportRound(cut);
 
     int status = reportFailed ? kFailed : 0;

@@ -21,6 +21,7 @@
 #include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/PulseFunctions_.h"
+#include "platform/Analytics.h"
 #include "platform/RewardedVideo.h"
 #include "platform/Services.h"
 
@@ -252,6 +253,9 @@ void UIController_::CheckRewardAdButtonsStatus() {
     }
     const GameController_* game = S::GameController_;
     SetActive(S::ContinueButtonsSignPostImage, game && !game->_hasPlayedContinueAd_);
+    if (game && !game->_hasPlayedContinueAd_) {
+        if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("ContinueOffered");
+    }
     if (game && !game->_hasDoubledCoins) StartRoutine(MoveUIElements_(S::DoubleCoinsImage, -222, 80, 1000));
 }
 

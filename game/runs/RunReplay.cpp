@@ -26,7 +26,7 @@ namespace {
 
 // The data files a run reads when it starts; everything else there it only writes.
 std::array<std::string_view, 3> StartFiles() {
-    // The comfort settings change how keys and taps become flaps, so a run depends on them too.
+    // A run plays back with the comfort settings it was recorded with.
     return {PlayerSaveFile::kFileName, std::string_view(platform::LocalRemoteConfig::kCacheFileName),
             ComfortSettings::kFileName};
 }

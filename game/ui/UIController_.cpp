@@ -18,8 +18,10 @@
 #include "game/data/DataController_.h"
 #include "game/services/AdManager_.h"
 #include "game/ui/AudioController_.h"
+#include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/PulseFunctions_.h"
+#include "platform/Analytics.h"
 #include "platform/RewardedVideo.h"
 #include "platform/Services.h"
 
@@ -251,6 +253,9 @@ void UIController_::CheckRewardAdButtonsStatus() {
     }
     const GameController_* game = S::GameController_;
     SetActive(S::ContinueButtonsSignPostImage, game && !game->_hasPlayedContinueAd_);
+    if (game && !game->_hasPlayedContinueAd_) {
+        if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("ContinueOffered");
+    }
     if (game && !game->_hasDoubledCoins) StartRoutine(MoveUIElements_(S::DoubleCoinsImage, -222, 80, 1000));
 }
 
@@ -402,6 +407,8 @@ void UIController_::DeactivateDailyRewardsMenu() {
 
 void UIController_::CheckForBackButtonPress() {
     if (!engine::Input::GetBackDown()) return;
+    // The comfort page lies over the settings screen and goes first.
+    if (ComfortSettingsPage* comfort = ComfortSettingsPage::Current(); comfort && comfort->Back()) return;
     if (isGameOverUIActivated_) {
         if (_restartButton && _restartButton->interactable()) {
             DeactivateEndGameButtons_();

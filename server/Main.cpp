@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
 
     server::ServerConfig config;
     config.dataDir = dataDir;
+    config.webDir = options.webDir;
     server::WebServer web(config, store, &log);
     if (!web.Bind(options.bind, options.port, error)) return Fail(error);
 

@@ -39,6 +39,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--log") {
             if (!value(text)) return false;
             options.logFile = text;
+        } else if (arg == "--web-dir") {
+            if (!value(text)) return false;
+            options.webDir = text;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--print-feedback") {
@@ -63,6 +66,7 @@ std::string UsageText() {
            "                    (default $XDG_DATA_HOME/flapstrike-server)\n"
            "  --port-file FILE  write the port in use to FILE once the server listens\n"
            "  --log FILE        write the request log to FILE (default DIR/requests.log)\n"
+           "  --web-dir DIR     serve the browser game built into DIR (make web: build/web) at /play/\n"
            "  --quiet           do not copy the request log to standard output\n"
            "  --print-feedback  print the stored feedback messages and exit\n"
            "  --help            show this text\n";

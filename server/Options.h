@@ -12,6 +12,7 @@ struct Options {
     std::filesystem::path dataDir;   // empty: the default folder
     std::filesystem::path portFile;  // where to write the port actually used (with --port 0)
     std::filesystem::path logFile;   // empty: <data dir>/requests.log
+    std::filesystem::path webDir;    // the browser build served under /play/; empty: none
     bool quiet = false;
     bool printFeedback = false;
     bool help = false;

@@ -38,6 +38,8 @@ struct ServerConfig {
     std::filesystem::path dataDir;
     // The server's own clock, as seconds since 1970 (tests set it).
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // The browser build served under /play/ (server/StaticFiles.h); empty: none.
+    std::filesystem::path webDir;
 };
 
 // month-day-year/hour:minute:second in UTC, two digits each and four for the year.

@@ -9,6 +9,10 @@
 #include <vector>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/FailureNotice.h"
@@ -236,42 +240,55 @@ int main(int argc, char** argv) {
         }
         if (!opt.screenshot.empty() && frame == opt.screenshotFrame) engine::RequestScreenshot(a, opt.screenshot);
     });
-    app.SetAfterFrame([&](engine::Application&) { ++frame; });
+    app.SetAfterFrame([&](engine::Application&) {
+        ++frame;
+#if defined(__EMSCRIPTEN__)
+        // The page (and its tests) can tell how far the game is.
+        EM_ASM({ Module.frames = $0; }, static_cast<double>(frame));
+#endif
+    });
 
     if (const std::string why = StartFirstScene(app, config.assets); !why.empty()) app.Fail(why);
-    if (!app.failed()) app.Run(opt.frames);
-    engine::Log::Info("Stopped after " + std::to_string(frame) + " frames");
-    if (runs::RoundResult cut; bot && bot->CutShort(cut)) reportRound(cut);
+    int status = 0;
+    // What follows the last frame; in a browser page it runs when the page's loop ends.
+    auto finish = [&] {
+        engine::Log::Info("Stopped after " + std::to_string(frame) + " frames");
+        if (runs::RoundResult cut; bot && bot->CutShort(cut)) reportRound(cut);
 
-    int status = reportFailed ? kFailed : 0;
-    if (!opt.recordFile.empty()) {
-        record.frames = frame;
-        record.exchanges = runs::FromHttp(httpRecord);
-        if (!record.Save(opt.recordFile, error)) {
-            std::fprintf(stderr, "flapstrike: --record: %s\n", error.c_str());
+        status = reportFailed ? kFailed : 0;
+        if (!opt.recordFile.empty()) {
+            record.frames = frame;
+            record.exchanges = runs::FromHttp(httpRecord);
+            if (!record.Save(opt.recordFile, error)) {
+                std::fprintf(stderr, "flapstrike: --record: %s\n", error.c_str());
+                status = kFailed;
+            }
+        }
+        if (app.failed()) {
+            std::fprintf(stderr, "flapstrike: %s\n", app.failure().c_str());
+            ShowFailureNotice(app.frontEnd(), app.failure(), opt.frames < 0 ? -1 : std::max(0LL, opt.frames - frame));
             status = kFailed;
         }
-    }
-    if (app.failed()) {
-        std::fprintf(stderr, "flapstrike: %s\n", app.failure().c_str());
-        ShowFailureNotice(app.frontEnd(), app.failure(), opt.frames < 0 ? -1 : std::max(0LL, opt.frames - frame));
-        status = kFailed;
-    }
-    if (!opt.screenshot.empty()) {
-        const engine::RenderSystem* render = app.GetSystem<engine::RenderSystem>();
-        if (!render || render->screenshotsWritten() == 0) {
-            std::string why = render && !render->screenshotError().empty() ? render->screenshotError()
-                              : frame <= opt.screenshotFrame
-                                  ? "the run ended after " + std::to_string(frame) + " frames, before frame " +
-                                        std::to_string(opt.screenshotFrame)
-                                  : std::string("the frame was not drawn");
-            std::fprintf(stderr, "flapstrike: --screenshot: no picture written: %s\n", why.c_str());
+        if (!opt.screenshot.empty()) {
+            const engine::RenderSystem* render = app.GetSystem<engine::RenderSystem>();
+            if (!render || render->screenshotsWritten() == 0) {
+                std::string why = render && !render->screenshotError().empty() ? render->screenshotError()
+                                  : frame <= opt.screenshotFrame
+                                      ? "the run ended after " + std::to_string(frame) + " frames, before frame " +
+                                            std::to_string(opt.screenshotFrame)
+                                      : std::string("the frame was not drawn");
+                std::fprintf(stderr, "flapstrike: --screenshot: no picture written: %s\n", why.c_str());
+                status = kFailed;
+            }
+        }
+        if (!opt.dumpScene.empty() && !engine::WriteSceneDump(app.world(), opt.dumpScene)) {
+            std::fprintf(stderr, "flapstrike: --dump-scene: could not write %s\n", opt.dumpScene.string().c_str());
             status = kFailed;
         }
-    }
-    if (!opt.dumpScene.empty() && !engine::WriteSceneDump(app.world(), opt.dumpScene)) {
-        std::fprintf(stderr, "flapstrike: --dump-scene: could not write %s\n", opt.dumpScene.string().c_str());
-        status = kFailed;
-    }
+#if defined(__EMSCRIPTEN__)
+        engine::Log::Info("The game ended with status " + std::to_string(status));
+#endif
+    };
+    app.Run(app.failed() ? 0 : opt.frames, finish);
     return status;
 }

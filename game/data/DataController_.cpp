@@ -1,5 +1,8 @@
 #include "game/data/DataController_.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/base/Os.h"
@@ -85,6 +88,12 @@ const std::string& DataController_::SaveFilePath() {
 }
 
 void DataController_::Load_() {
+    LoadSave();
+    // The analytics follow the answer the save holds from the moment it is known.
+    TellAnalyticsConsent();
+}
+
+void DataController_::LoadSave() {
     const PlayerSaveFile file(SaveFilePath());
     PlayerSaveFile::LoadResult r = file.Load();
     if (r.status == PlayerSaveFile::LoadStatus::NoFile) {
@@ -100,6 +109,10 @@ void DataController_::Load_() {
 #define DATA_CONTROLLER_LOAD(Type, Member, StoreField) LoadInto(StoreField, d.Member);
     PLAYER_DATA_MEMBERS(DATA_CONTROLLER_LOAD)
 #undef DATA_CONTROLLER_LOAD
+}
+
+void DataController_::TellAnalyticsConsent() {
+    if (platform::Analytics* a = platform::Services::Current().analytics) a->SetConsent(_userPrivacyConsent_);
 }
 
 void DataController_::Save_() {
@@ -134,8 +147,13 @@ bool DataController_::IsSkinOwned(const std::string& skin) {
     return false;
 }
 
+int DataController_::CoinSum(int balance, int amount) {
+    const long long sum = static_cast<long long>(balance) + amount;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void DataController_::AddCoins_(int amount_) {
-    _playerCoins_ += amount_;
+    _playerCoins_ = CoinSum(_playerCoins_, amount_);
     ShowCoins();
     if (StoredComponents_::GameUI_) {
         if (auto* a = StoredComponents_::GameUI_->object().GetComponent<engine::Animator>()) a->SetTrigger("PopCoinText");
@@ -159,14 +177,13 @@ void DataController_::SaveIfDue() {
 }
 
 void DataController_::PurchaseLifeWithCoins_() {
-    _playerCoins_ -= _costForExtraLife;
-    if (_playerCoins_ < 0) _playerCoins_ = 0;
+    _playerCoins_ = std::max(0, CoinSum(_playerCoins_, -_costForExtraLife));
     ShowCoins();
     Save_();
 }
 
 void DataController_::PurchaseItemWithCoins_(int amount_) {
-    _playerCoins_ -= amount_;
+    _playerCoins_ = CoinSum(_playerCoins_, -amount_);
     ShowCoins();
     Save_();
 }
@@ -227,7 +244,10 @@ void DataController_::SetHasTutPlayed_(bool v) { SetAndSave(_hasTutPlayed_, v); 
 void DataController_::SetIsSFXMuted_(bool v) { SetAndSave(_isSFXMuted_, v); }
 void DataController_::SetIsMusicMuted_(bool v) { SetAndSave(_isMusicMuted_, v); }
 void DataController_::SetHasSeenConsentForm_(bool v) { SetAndSave(_hasSeenConsentForm_, v); }
-void DataController_::SetUserPrivacyConsent_(bool v) { SetAndSave(_userPrivacyConsent_, v); }
+void DataController_::SetUserPrivacyConsent_(bool v) {
+    SetAndSave(_userPrivacyConsent_, v);
+    TellAnalyticsConsent();
+}
 void DataController_::SetHasRequestedReview_(bool v) { SetAndSave(_hasRequestedReview_, v); }
 void DataController_::SetDailyRewardDateTime(nrbf::DateTime dateTime) { SetAndSave(_lastDailyRewardClaim, dateTime); }
 void DataController_::SetDailyRewardClaims(int claims) { SetAndSave(_dailyRewardClaims, claims); }
@@ -264,7 +284,11 @@ void DataController_::OnStart() {
 void DataController_::OnFocus(bool hasFocus) {
     // A player who leaves in mid-tally keeps every coin already counted, even if the game is
     // never resumed.
-    if (!hasFocus && _dataController_ == this) SaveIfDue();
+    if (!hasFocus && _dataController_ == this) {
+        SaveIfDue();
+        // A phone may end a game in the background without a word; what is queued goes now.
+        if (platform::Analytics* a = platform::Services::Current().analytics) a->Flush();
+    }
 }
 
 void DataController_::OnDestroy() {

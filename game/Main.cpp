@@ -208,6 +208,9 @@ int main(int argc, char** argv) {
     engine::Log::Info("Data directory: " + engine::Os::DataDirectory().string());
 
     std::unique_ptr<runs::Bot> bot = opt.bot ? std::make_unique<runs::Bot>() : nullptr;
+    // A run of so many rounds always ends: a bot stuck somewhere stops at a bound and says so.
+    const bool roundsBound = opt.headless && bot && opt.botRounds > 0 && opt.frames < 0;
+    if (roundsBound) opt.frames = runs::FrameBoundForRounds(opt.botRounds);
     bool reportFailed = false;
     auto reportRound = [&](const runs::RoundResult& r) {
         if (opt.botReport.empty()) return;
@@ -245,6 +248,11 @@ int main(int argc, char** argv) {
     if (runs::RoundResult cut; bot && bot->CutShort(cut)) reportRound(cut);
 
     int status = reportFailed ? kFailed : 0;
+    if (roundsBound && frame >= opt.frames) {
+        std::fprintf(stderr, "flapstrike: --bot-rounds %d: the bot was still short of its rounds after %lld frames; it is stuck\n",
+                     opt.botRounds, frame);
+        status = kFailed;
+    }
     if (!opt.recordFile.empty()) {
         record.frames = frame;
         record.exchanges = runs::FromHttp(httpRecord);

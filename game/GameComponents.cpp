@@ -77,6 +77,7 @@
 #include "game/services/FeedbackButtonScript_.h"
 #include "game/services/GoogleSignInButtonScript.h"
 #include "game/services/InGameDialog.h"
+#include "game/services/InGameNotice.h"
 #include "game/services/LeaderboardButtonScript_.h"
 #include "game/services/PrivacyButtonScript_.h"
 #include "game/services/PrivacyConsentAgreeButtonScript_.h"
@@ -170,6 +171,7 @@ void RegisterGameComponents() {
     Register<FeedbackButtonScript_>();
     Register<GoogleSignInButtonScript>();
     Register<InGameDialog>();
+    Register<InGameNotice>();
     Register<LeaderboardButtonScript_>();
     Register<PrivacyButtonScript_>();
     Register<PrivacyConsentAgreeButtonScript_>();

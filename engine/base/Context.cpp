@@ -9,6 +9,8 @@ thread_local Context* t_current = nullptr;
 
 Context* Context::Current() { return t_current; }
 
+World* Context::CurrentWorld() { return t_current ? t_current->world : nullptr; }
+
 Context::Use::Use(Context& context) : context_(&context), outer_(t_innermost) {
     t_innermost = this;
     t_current = context_;

@@ -34,6 +34,9 @@ public:
 
     // The context in use now on this thread; nullptr outside every application.
     static Context* Current();
+    // Its world, or nullptr: where code that is no component (a template copy asked for by a
+    // script, a dialog opened by a service's callback) makes objects.
+    static World* CurrentWorld();
 
     // Makes `context` current for as long as this lives; then the one in use before it is current
     // again. Uses nest; one that ends out of turn (an application destroyed before a newer one)

@@ -132,16 +132,9 @@ bool BuildScene(World& world, const json& scene) {
 
 }  // namespace scene_file
 
-namespace {
-// Copies are made in the world of the application in use: the facade the game's scripts call.
-World* WorldInUse() {
-    const Context* c = Context::Current();
-    return c ? c->world : nullptr;
-}
-}  // namespace
-
 SceneObject* Instantiate(const Template& t, Transform* parent) {
-    World* w = WorldInUse();
+    // Copies are made in the world of the application in use: the facade the game's scripts call.
+    World* w = Context::CurrentWorld();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (root) w->Adopt(*root);
@@ -149,7 +142,7 @@ SceneObject* Instantiate(const Template& t, Transform* parent) {
 }
 
 SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
-    World* w = WorldInUse();
+    World* w = Context::CurrentWorld();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (!root) return nullptr;

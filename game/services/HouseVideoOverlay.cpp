@@ -17,10 +17,7 @@ std::string Countdown(float seconds) {
 
 }  // namespace
 
-bool HouseVideoOverlay::CanPresentHouseVideo() const {
-    const engine::Context* c = engine::Context::Current();
-    return c && c->world;
-}
+bool HouseVideoOverlay::CanPresentHouseVideo() const { return engine::Context::CurrentWorld() != nullptr; }
 
 void HouseVideoOverlay::PresentHouseVideo(platform::HouseVideoSession session) {
     auto left = std::make_shared<float>(session.Seconds());

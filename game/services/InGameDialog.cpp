@@ -46,8 +46,7 @@ engine::Image* Picture(engine::World& world, const char* name, engine::Transform
 InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::string>& lines,
                                  std::vector<Choice> choices, const Look& look) {
     // Opened from a service's callback, not a component: the dialog goes into the application in use.
-    const engine::Context* context = engine::Context::Current();
-    engine::World* world = context ? context->world : nullptr;
+    engine::World* world = engine::Context::CurrentWorld();
     if (!world) return nullptr;
     if (current_) current_->Close();
 

@@ -65,7 +65,7 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
     const SDL_Color c = ToColor(q.color);
     if (commands_.size() == commands_.capacity()) FlushRaster();
     commands_.emplace_back();
-    if (!PrepareQuad(quad, shown, q.texture ? &tex : nullptr, q.region, {c.r, c.g, c.b, c.a}, opaque, target_->h, commands_.back())) {
+    if (!PrepareQuad(quad, shown, q.texture ? &tex : nullptr, q.region, {c.r, c.g, c.b, c.a}, opaque, image_.height, commands_.back())) {
         commands_.pop_back();
         return;
     }
@@ -78,8 +78,8 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
 void RenderDevice::FlushRaster() {
     if (commands_.empty() && !pendingClear_) return;
     // Bands of about 256 KB of target each.
-    const int rows = std::max(8, (1 << 16) / std::max(1, target_->w));
-    const int count = (target_->h + rows - 1) / rows;
+    const int rows = std::max(8, (1 << 16) / std::max(1, image_.width));
+    const int count = (image_.height + rows - 1) / rows;
     if (!share_) {
         std::atomic<int> next{0};
         RasterBands(rows, count, next);
@@ -100,7 +100,7 @@ void RenderDevice::FlushRaster() {
 }
 
 void RenderDevice::RasterBands(int rows, int count, std::atomic<int>& next) {
-    const RasterImage image{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    const RasterImage image = image_;
     for (int band = next++; band < count; band = next++) {
         const int y = band * rows, end = std::min(image.height, y + rows);
         if (pendingClear_) {

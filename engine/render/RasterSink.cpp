@@ -69,10 +69,28 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
         commands_.pop_back();
         return;
     }
+    stats.pixels += commands_.back().area;
+    // An opaque quad over the whole target (a sky, a full-screen panel) hides every quad before it
+    // and the clear: none of them is drawn.
+    if (commands_.back().copy && CoversTarget(quad, visible, image_)) {
+        for (auto it = commands_.begin(); it + 1 != commands_.end(); ++it) stats.pixels -= it->area;
+        commands_.erase(commands_.begin(), commands_.end() - 1);
+        pendingClear_.reset();
+    }
     // What a renderer that batches by texture would have sent as one call.
     if (stats.drawn == 0 || q.texture != lastTexture) ++stats.batches;
     lastTexture = q.texture;
     ++stats.drawn;
+}
+
+bool RenderDevice::CoversTarget(const ClipPolygon& quad, const TargetRect& visible, const RasterImage& image) {
+    // Corners bottom-left, top-left, top-right, bottom-right, y down: each edge of a convex quad
+    // lying beyond its side of the target leaves every pixel of it inside.
+    const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    const ClipVertex* c = quad.v;
+    const bool seen = visible.x0 <= 0 && visible.y0 <= 0 && visible.x1 >= w && visible.y1 >= h;
+    return seen && quad.n == 4 && std::max(c[0].x, c[1].x) <= 0 && std::min(c[2].x, c[3].x) >= w &&
+           std::max(c[1].y, c[2].y) <= 0 && std::min(c[0].y, c[3].y) >= h;
 }
 
 void RenderDevice::FlushRaster() {

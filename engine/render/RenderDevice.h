@@ -60,6 +60,7 @@ struct DrawStats {
     std::size_t items = 0;
     std::size_t drawn = 0;  // after culling
     std::size_t batches = 0;
+    double pixels = 0;  // covered by the quads our rasteriser drew, overdraw counted
 };
 
 class RenderDevice {
@@ -127,6 +128,7 @@ private:
     // for the frame (made again when the window's size changed). False when there is none.
     bool BeginRasterFrame();
     void EndRasterFrame();
+    static bool CoversTarget(const ClipPolygon& quad, const TargetRect& visible, const RasterImage& image);
     void StartBands();
     void StopBands();
     void FlushRaster();

@@ -66,6 +66,11 @@ CREATE TABLE IF NOT EXISTS access_tokens (
   expires    BIGINT  NOT NULL
 );
 CREATE INDEX IF NOT EXISTS access_tokens_by_player ON access_tokens (player_id);
+CREATE TABLE IF NOT EXISTS feedback_players (
+  feedback_id BIGINT  PRIMARY KEY,
+  player_id   TEXT    NOT NULL
+);
+CREATE INDEX IF NOT EXISTS feedback_players_by_player ON feedback_players (player_id);
 )";
 
 std::string RandomToken() {
@@ -335,6 +340,16 @@ bool EventStore::Holdings(std::string_view playerId, Held& out, std::string& err
         if (step != SQLITE_DONE) return failed();
     }
     {
+        Statement s(db_,
+                    "SELECT f.received, f.message, f.contact FROM feedback AS f JOIN feedback_players AS p ON p.feedback_id = f.id "
+                    "WHERE p.player_id = ?1 ORDER BY f.id");
+        if (!s.Ok()) return failed();
+        s.Bind(1, playerId);
+        int step = 0;
+        while ((step = s.Step()) == SQLITE_ROW) out.feedback.push_back({s.Text(0), s.Text(1), s.Text(2)});
+        if (step != SQLITE_DONE) return failed();
+    }
+    {
         Statement s(db_, "SELECT dropped FROM event_losses WHERE player_id = ?1");
         if (!s.Ok()) return failed();
         s.Bind(1, playerId);
@@ -382,6 +397,8 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
     for (const char* sql : {"DELETE FROM events WHERE player_id = ?1", "DELETE FROM player_days WHERE player_id = ?1",
                             "DELETE FROM event_losses WHERE player_id = ?1", "DELETE FROM event_rates WHERE player_id = ?1",
                             "DELETE FROM access_tokens WHERE player_id = ?1", "DELETE FROM scores WHERE player_id = ?1",
+                            "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
+                            "DELETE FROM feedback_players WHERE player_id = ?1",
                             "DELETE FROM identities WHERE player_id = ?1"}) {
         Statement s(db_, sql);
         if (!s.Ok()) return fail();
@@ -437,6 +454,14 @@ std::optional<std::string> EventStore::RedeemToken(std::string_view token, std::
     while (find.Step() == SQLITE_ROW) {
     }
     return id;
+}
+
+bool EventStore::TieFeedback(std::string_view playerId, std::int64_t feedbackId) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "INSERT INTO feedback_players (feedback_id, player_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
+    if (!s.Ok()) return false;
+    s.Bind(1, feedbackId).Bind(2, playerId);
+    return s.Step() == SQLITE_DONE;
 }
 
 void EventStore::DropTokens(std::string_view playerId) {

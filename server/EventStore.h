@@ -74,6 +74,8 @@ public:
     // The identifier a live token of `kind` stands for; `consume` spends it.
     std::optional<std::string> RedeemToken(std::string_view token, std::string_view kind, std::int64_t now, bool consume);
     void DropTokens(std::string_view playerId);
+    // Marks a stored feedback message as the player's.
+    bool TieFeedback(std::string_view playerId, std::int64_t feedbackId);
 
     // The summed figures of [fromDay, toDay] (days since 1970): per day for rounds and players, and
     // per metric and bucket over the whole period.

@@ -333,6 +333,11 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     const std::string session = Session(page->body);
     ASSERT_FALSE(session.empty());
 
+    // A message sent from the page is the player's; one from the ordinary feedback page is no one's.
+    const std::string form = "application/x-www-form-urlencoded";
+    ASSERT_EQ(client_->Post("/feedback/", "message=Too%20many%20archers&session=" + session, form)->status, 200);
+    ASSERT_EQ(client_->Post("/feedback/", "message=Nobody%27s%20words", form)->status, 200);
+
     auto download = client_->Post("/personal-data/download", "session=" + session, "application/x-www-form-urlencoded");
     ASSERT_EQ(download->status, 200);
     EXPECT_NE(download->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
@@ -341,6 +346,8 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     EXPECT_EQ(held["scores"].size(), 2u);
     EXPECT_EQ(held["events"].size(), 1u);
     EXPECT_EQ(held["events"][0]["params"]["cause"], "archer");
+    ASSERT_EQ(held["feedback"].size(), 1u);
+    EXPECT_EQ(held["feedback"][0]["message"], "Too many archers");
 
     EXPECT_EQ(client_->Post("/personal-data/erase", "session=" + session, "application/x-www-form-urlencoded")->status, 400);
     auto erased = client_->Post("/personal-data/erase", "session=" + session + "&confirm=yes", "application/x-www-form-urlencoded");
@@ -356,6 +363,10 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     ASSERT_TRUE(store_->Top("weekly", 100, top, error));
     EXPECT_TRUE(top.empty());
     EXPECT_EQ(Count("GameTime"), 1);  // Bo's round alone
+    std::vector<server::Store::Feedback> feedback;
+    ASSERT_TRUE(store_->AllFeedback(feedback, error));
+    ASSERT_EQ(feedback.size(), 1u);
+    EXPECT_EQ(feedback[0].message, "Nobody's words");
     EXPECT_EQ(client_->Post("/personal-data/download", "session=" + session, "application/x-www-form-urlencoded")->status, 403);
 
     // Opened again, the page says so.

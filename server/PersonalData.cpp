@@ -113,17 +113,12 @@ std::string HeldHtml(std::string_view playerId, const EventStore::Held& held) {
 }  // namespace
 
 ApiAnswer RequestPersonalDataAccess(EventStore& store, std::string_view contentType, std::string_view body, std::int64_t now) {
-    auto refuse = [](int status, std::string why) { return ApiAnswer{status, json{{"error", std::move(why)}}, 0, {}}; };
+    const auto refuse = Refusal;
     if (!HasMediaType(contentType, "application/json")) return refuse(415, "send the identity as application/json");
     const json request = json::parse(body, nullptr, false);
     if (!request.is_object()) return refuse(400, "the body is not a JSON object");
-    auto text = [&request](const char* key) {
-        return request.contains(key) && request[key].is_string() ? request[key].get<std::string>() : std::string();
-    };
-    const std::string playerId = text("playerId");
-    const std::string secret = text("secret");
-    if (!IsLowerHexText(playerId, 32)) return refuse(400, "playerId must be 32 lower-case hexadecimal characters");
-    if (!IsLowerHexText(secret, 64)) return refuse(400, "secret must be 64 lower-case hexadecimal characters");
+    std::string playerId, secret;
+    if (const std::string why = ReadIdentity(request, playerId, secret); !why.empty()) return refuse(400, why);
     std::string error;
     switch (store.CheckSecret(playerId, secret, error)) {
         case EventStore::Proof::WrongSecret:

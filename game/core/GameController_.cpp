@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/render/SpriteRef.h"
 #include "engine/ui/TextField.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/CoinCountController_.h"
 #include "game/data/ComfortSettings.h"
@@ -43,14 +44,8 @@ using S = StoredComponents_;
 
 namespace {
 
-void SetButtonInteractable(engine::SceneObject* buttonObject, bool on) {
-    if (!buttonObject) return;
-    if (engine::Button* b = buttonObject->GetComponent<engine::Button>()) b->SetInteractable(on);
-}
-
-void SetActive(engine::SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
+using null_safe::SetActive;
+using null_safe::SetInteractable;
 
 }  // namespace
 
@@ -95,7 +90,7 @@ void GameController_::AssignVariables_() {
     }
     if (engine::Button* button = pause ? pause->object().GetComponent<engine::Button>() : nullptr) {
         button->onClick().AddListener([this] {
-            if (S::AudioController_) S::AudioController_->PlayAudio_(S::ButtonClickSound_, 1);
+            null_safe::PlayAudio(S::ButtonClickSound_, 1);
             TogglePause();
         });
         pauseButtonImage_ = pause->object().GetComponent<engine::Image>();
@@ -147,7 +142,7 @@ engine::Routine GameController_::StartGameRoutine_() {
     co_await WaitForPlayersFirstInput_();
 
     SetActive(S::TapHereImage_, false);
-    SetButtonInteractable(S::EggButton_, true);
+    SetInteractable(S::EggButton_, true);
     _gameStarted_ = true;
     SpawnEnemies_();
     if (S::PlayerControlsScript_) S::PlayerControlsScript_->SetGameStartedAnimationFlag_();
@@ -248,7 +243,7 @@ engine::Routine GameController_::GameOverRoutine_() {
         co_await engine::EndOfFrame();
         co_return;
     }
-    SetButtonInteractable(S::EggButton_, false);
+    SetInteractable(S::EggButton_, false);
     SetActive(S::ContinueButtonCoin_, false);
     _gameStarted_ = false;
     ReportGameTimeAnalytics();
@@ -483,5 +478,5 @@ void GameController_::DisableNewHighScoreText_() {
 }
 
 void GameController_::ResetGameOverScoreText() {
-    if (S::GameOverScoreText_) S::GameOverScoreText_->SetText("");
+    null_safe::SetText(S::GameOverScoreText_, "");
 }

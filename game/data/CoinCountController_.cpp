@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/ui/TextField.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 
 std::string CoinCountController_::CoinText(int coins) {
@@ -26,5 +27,5 @@ std::string CoinCountController_::CoinText(int coins) {
 }
 
 void CoinCountController_::DisplayCoinCount_(int coins_) {
-    if (StoredComponents_::CoinCountText_) StoredComponents_::CoinCountText_->SetText(CoinText(coins_));
+    null_safe::SetText(StoredComponents_::CoinCountText_, CoinText(coins_));
 }

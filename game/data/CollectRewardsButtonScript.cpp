@@ -1,6 +1,7 @@
 #include "game/data/CollectRewardsButtonScript.h"
 
 #include "engine/ui/Button.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DailyRewardManager.h"
 #include "game/ui/AudioController_.h"
@@ -15,7 +16,7 @@ void CollectRewardsButtonScript::OnStart() {
 void CollectRewardsButtonScript::ClickButton_() { StartRoutine(ClickRoutine()); }
 
 engine::Routine CollectRewardsButtonScript::ClickRoutine() {
-    if (S::AudioController_) S::AudioController_->PlayAudio_(S::PurchaseSound_, 1.0f);
+    null_safe::PlayAudio(S::PurchaseSound_, 1.0f);
     co_await engine::Seconds(S::ButtonClickDelay);
     if (S::DailyRewardManagerScript) S::DailyRewardManagerScript->ClaimReward();
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "game/core/GameController_.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/enemies/ObjectPooler_.h"
 #include "game/pickups/EggCountController_.h"
@@ -64,7 +65,7 @@ void EggButtonScript_::DropEgg_() {
     if (engine::Time::timeScale() <= 0) return;
     EggCountController_* stock = S::EggCountController_;
     if (!stock || stock->GetEggCount_() == 0) {
-        if (S::AudioController_) S::AudioController_->PlayAudio_(S::NotEnoughCoinsSound_, kRefusalVolume);
+        null_safe::PlayAudio(S::NotEnoughCoinsSound_, kRefusalVolume);
         if (_gameUIAnim) _gameUIAnim->SetTrigger("NotEnoughEggs");
         return;
     }
@@ -88,6 +89,6 @@ void EggButtonScript_::DropEgg_() {
     }
     cloneEgg->SetOriginalEgg_(primary);
     primaryEgg->SetCloneEgg_(clone);
-    if (S::AudioController_) S::AudioController_->PlayAudio_(_eggButtonAudioSource_, S::EggDropSound_, kDropVolume);
+    null_safe::PlayAudio(_eggButtonAudioSource_, S::EggDropSound_, kDropVolume);
     stock->SetEggCount_(-1);
 }

@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextField.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include <string>
 
@@ -19,5 +20,5 @@ void EggCountController_::SetEggCount_(int i_) {
 }
 
 void EggCountController_::SetEggCountText_() {
-    if (StoredComponents_::EggCountText_) StoredComponents_::EggCountText_->SetText(std::to_string(_eggCount_));
+    null_safe::SetText(StoredComponents_::EggCountText_, std::to_string(_eggCount_));
 }

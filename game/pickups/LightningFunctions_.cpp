@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemySpawner_.h"
@@ -51,7 +52,7 @@ engine::Routine LightningFunctions_::TriggerLightningRoutine_(int numberOfEnemie
         engine::Animator* archerAnimator = enemy->GetComponent<engine::Animator>();
         SetTrigger(archerAnimator, "PlayLightningBolt");
         SetTrigger(sky, "LightningStrike");
-        if (S::AudioController_) S::AudioController_->PlayAudio_(S::LightningSound_, kLightningVolume);
+        null_safe::PlayAudio(S::LightningSound_, kLightningVolume);
         co_await engine::Seconds(0.5f);
         archer->KillEnemy_();
         SetTrigger(archerAnimator, "PlayLightningOrb");

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameController_.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/services/AdManager_.h"
@@ -55,7 +56,7 @@ engine::Routine DoubleCoinsButtonScript::DoubleCoinsRoutine() {
         if (ui) ui->ActivateEndGameButtons_();
         co_return;
     }
-    if (button_) button_->SetInteractable(false);
+    null_safe::SetInteractable(button_, false);
     co_await engine::Seconds(0.5f);
     co_await CreateCoins(NUMBER_OF_REWARD_COINS);
     StartRoutine(UIController_::MoveUIElements_(S::DoubleCoinsImage, -222, 594, 1000));

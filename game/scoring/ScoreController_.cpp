@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/routine/Time.h"
 #include "engine/ui/TextField.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
@@ -26,9 +27,9 @@ void ScoreController_::OnCreate() {
 
 void ScoreController_::OnStart() {
     for (engine::SceneObject* image : StoredComponents_::GameOverScoreImageList_) {
-        if (image) image->SetActive(false);
+        null_safe::SetActive(image, false);
     }
-    if (StoredComponents_::GameOverTimeText_) StoredComponents_::GameOverTimeText_->SetEnabled(false);
+    null_safe::SetEnabled(StoredComponents_::GameOverTimeText_, false);
     if (StoredComponents_::GameOverImage_) {
         _gameOverAudioSource_ = StoredComponents_::GameOverImage_->GetComponent<engine::AudioSource>();
     }
@@ -65,7 +66,7 @@ bool ScoreController_::CheckHighScore_() {
 }
 
 void ScoreController_::DisplayHighScore_(int highScore_) {
-    if (StoredComponents_::HighScoreText_) StoredComponents_::HighScoreText_->SetText(std::to_string(highScore_));
+    null_safe::SetText(StoredComponents_::HighScoreText_, std::to_string(highScore_));
 }
 
 engine::RoutineHandle ScoreController_::StartGameOverScoreCalculation_() {
@@ -79,7 +80,7 @@ engine::RoutineHandle ScoreController_::StartCreateCoinsBasedOnScore() {
 namespace {
 
 void ShowGameOverScore(int score) {
-    if (StoredComponents_::GameOverScoreText_) StoredComponents_::GameOverScoreText_->SetText(std::to_string(score));
+    null_safe::SetText(StoredComponents_::GameOverScoreText_, std::to_string(score));
 }
 
 // "mm:ss" of a whole number of seconds; hours are not shown.
@@ -102,9 +103,9 @@ engine::Routine ScoreController_::GameOverScoreCalculationRoutine_() {
     ShowGameOverScore(0);
     DisplayHighScore_(DataController_::_highScore_);
     int totalScoreToDisplay_ = 0;
-    if (S::GameOverTimeText_) S::GameOverTimeText_->SetText("Time: " + MinutesAndSeconds(_gameTimerSeconds_));
+    null_safe::SetText(S::GameOverTimeText_, "Time: " + MinutesAndSeconds(_gameTimerSeconds_));
     PlayDrumRollMiddle_();
-    if (S::GameOverTimeText_) S::GameOverTimeText_->SetEnabled(true);
+    null_safe::SetEnabled(S::GameOverTimeText_, true);
 
     while (totalScoreToDisplay_ != _gameTimerSeconds_) {
         ++totalScoreToDisplay_;
@@ -128,7 +129,7 @@ engine::Routine ScoreController_::GameOverScoreCalculationRoutine_() {
     if (CheckHighScore_()) {
         EnableFireworks_();
         EnableNewHighScoreText_();
-        if (S::AudioController_) S::AudioController_->PlayAudio_(S::HighScoreSound_, 0.7f);
+        null_safe::PlayAudio(S::HighScoreSound_, 0.7f);
     }
     co_await CreateCoinsBasedOnScore_(totalScoreToDisplay_);
 }
@@ -206,13 +207,13 @@ engine::Routine ScoreController_::MoveCoinToMarker(engine::Vec3 start, const eng
         co_await engine::EndOfFrame();
         if (fractionOfJourney_ >= 0.9f) break;
     }
-    if (S::AudioController_) S::AudioController_->PlayAudio_(S::CoinCollectionSound_, 0.7f);
+    null_safe::PlayAudio(S::CoinCollectionSound_, 0.7f);
     newCoin_->SetActive(false);
     DataController_::AddCoins_(1);
 }
 
 void ScoreController_::DisplayGameOverScore_() {
-    if (StoredComponents_::GameOverScoreText_) StoredComponents_::GameOverScoreText_->SetText(std::to_string(_totalScore_));
+    null_safe::SetText(StoredComponents_::GameOverScoreText_, std::to_string(_totalScore_));
 }
 
 void ScoreController_::StopPulsingHighScoreText_() {

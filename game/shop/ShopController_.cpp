@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/shop/SkinController_.h"
@@ -24,7 +25,7 @@ namespace {
 using S = StoredComponents_;
 
 void Play(const engine::AudioClip* clip, float volume) {
-    if (S::AudioController_) S::AudioController_->PlayAudio_(clip, volume);
+    null_safe::PlayAudio(clip, volume);
 }
 
 // Shows a sprite on an object's image at the sprite's own size.
@@ -162,7 +163,7 @@ void ShopController_::PurchaseItem_(engine::Button* itemButton_) {
     DataController_::PurchaseItemWithCoins_(*price);
     DataController_::AddSkinToPurchasedSkins_(skin);
     if (S::SkinSelectionController_) S::SkinSelectionController_->ActivatePurchasedSkinButton_(skin);
-    if (S::AudioController_) S::AudioController_->PlayAudio_(S::PurchaseSound_, 0.7f);
+    null_safe::PlayAudio(S::PurchaseSound_, 0.7f);
     if (!S::SkinSelectionController_ || !S::AudioController_) engine::Log::Error("Add skin to datacontroller skin list!");
     if (S::SkinControllerScript_) S::SkinControllerScript_->SetSpriteSheetName_(skin);
     if (S::UIController_) S::UIController_->CloseSkinPurchaseConfirmationScreen_();

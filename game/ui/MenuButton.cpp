@@ -30,14 +30,6 @@ void PlayClickSound() {
     }
 }
 
-engine::Button* ButtonOf(engine::SceneObject* registryObject) {
-    return registryObject ? registryObject->GetComponent<engine::Button>() : nullptr;
-}
-
-void SetInteractable(engine::SceneObject* registryObject, bool interactable) {
-    if (engine::Button* button = ButtonOf(registryObject)) button->SetInteractable(interactable);
-}
-
 void CallUI(void (UIController_::*operation)()) {
     if (UIController_* ui = StoredComponents_::UIController_) (ui->*operation)();
 }

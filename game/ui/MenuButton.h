@@ -29,11 +29,6 @@ engine::Routine Click(Step now, Step action);
 // ButtonClickSound_ at volume 1 on the default audio source.
 void PlayClickSound();
 
-// The button on a registry object, or nullptr.
-engine::Button* ButtonOf(engine::SceneObject* registryObject);
-// Makes the button of a registry object (not) interactable; nothing when there is none.
-void SetInteractable(engine::SceneObject* registryObject, bool interactable);
-
 // Calls an operation of the scene's interface controller; nothing without one.
 void CallUI(void (UIController_::*operation)());
 // Steps that call the scene's interface or round controller when they run, and do nothing

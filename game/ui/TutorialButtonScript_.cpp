@@ -1,6 +1,7 @@
 #include "game/ui/TutorialButtonScript_.h"
 
 #include "game/core/StoredComponents_.h"
+#include "game/core/NullSafe.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIController_.h"
 
@@ -11,7 +12,7 @@ void TutorialButtonScript_::OnStart() {
 void TutorialButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
 engine::Routine TutorialButtonScript_::ClickRoutine() {
-    return menu_button::Click([] { menu_button::SetInteractable(StoredComponents_::PrivacyButton_, false); },
+    return menu_button::Click([] { null_safe::SetInteractable(StoredComponents_::PrivacyButton_, false); },
                               [] {
                                   if (UIController_* ui = StoredComponents_::UIController_) ui->OpenTutorial_(true);
                               });

@@ -1,6 +1,7 @@
 #include "game/ui/TutorialCloseButtonScript_.h"
 
 #include "game/core/StoredComponents_.h"
+#include "game/core/NullSafe.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIController_.h"
 
@@ -11,6 +12,6 @@ void TutorialCloseButtonScript_::OnStart() {
 void TutorialCloseButtonScript_::ClickButton_() { StartRoutine(ClickRoutine()); }
 
 engine::Routine TutorialCloseButtonScript_::ClickRoutine() {
-    return menu_button::Click([] { menu_button::SetInteractable(StoredComponents_::PrivacyButton_, true); },
+    return menu_button::Click([] { null_safe::SetInteractable(StoredComponents_::PrivacyButton_, true); },
                               menu_button::OnUI(&UIController_::CloseTutorial_));
 }

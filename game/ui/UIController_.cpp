@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
 #include "game/core/GameController_.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DailyRewardManager.h"
 #include "game/data/DataController_.h"
@@ -28,19 +29,9 @@
 using S = StoredComponents_;
 
 namespace {
-using menu_button::ButtonOf;
-
-void Enable(engine::Canvas* canvas, bool on) {
-    if (canvas) canvas->SetEnabled(on);
-}
-
-void SetActive(engine::SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
-void SetInteractable(engine::Button* b, bool on) {
-    if (b) b->SetInteractable(on);
-}
+using null_safe::ButtonOf;
+using null_safe::SetActive;
+using null_safe::SetInteractable;
 
 void Place(engine::SceneObject* o, float x, float y) {
     if (!o) return;
@@ -149,9 +140,9 @@ void UIController_::ActivateGameUI_() {
     }
     SetActive(S::TapHereImage_, true);
     isGameOverUIActivated_ = false;
-    Enable(S::GameOverUI_, false);
+    null_safe::SetEnabled(S::GameOverUI_, false);
     // The round-end dim goes with the round-end screen; a continued round is played in full light.
-    Enable(S::TransitionCanvas, false);
+    null_safe::SetEnabled(S::TransitionCanvas, false);
     Trigger(S::GameUI_, "FadeIn");
     isMainMenuUIActivated_ = false;
     StartRoutine(MoveUIElements_(S::MainMenuImage_, 0, 2000, 500));
@@ -163,7 +154,7 @@ void UIController_::ActivateGameUI_() {
 
 engine::Routine UIController_::DeactivateMenuUiAfterDelay() {
     co_await engine::Seconds(7.0f);
-    Enable(S::MainMenu_, false);
+    null_safe::SetEnabled(S::MainMenu_, false);
 }
 
 void UIController_::ResetGameOverUIPositions_() {
@@ -174,14 +165,14 @@ void UIController_::ResetGameOverUIPositions_() {
     Place(S::GameOverBottomUI, -100, -600);
     if (_gameOverArrow1Animator) _gameOverArrow1Animator->SetBool("ResetArrow", true);
     if (_gameOverArrow2Animator) _gameOverArrow2Animator->SetBool("ResetArrow", true);
-    if (_gameOverArrow1Image_) _gameOverArrow1Image_->SetEnabled(false);
-    if (_gameOverArrow2Image_) _gameOverArrow2Image_->SetEnabled(false);
+    null_safe::SetEnabled(_gameOverArrow1Image_, false);
+    null_safe::SetEnabled(_gameOverArrow2Image_, false);
     SetActive(S::Plus10Iamge_, false);
     SetActive(S::Plus20Iamge_, false);
     SetActive(S::Plus30Iamge_, false);
     SetActive(S::Plus40Iamge_, false);
     SetActive(S::Plus50Iamge_, false);
-    if (S::GameOverTimeText_) S::GameOverTimeText_->SetEnabled(false);
+    null_safe::SetEnabled(S::GameOverTimeText_, false);
 }
 
 engine::RoutineHandle UIController_::ActivateEndGameUI_() {
@@ -191,23 +182,23 @@ engine::RoutineHandle UIController_::ActivateEndGameUI_() {
 
 engine::Routine UIController_::EndGameSequence() {
     DeactivateEndGameButtons_();
-    Enable(S::TransitionCanvas, true);
-    Enable(S::GameOverUI_, true);
+    null_safe::SetEnabled(S::TransitionCanvas, true);
+    null_safe::SetEnabled(S::GameOverUI_, true);
     isGameOverUIActivated_ = true;
     isMainMenuUIActivated_ = false;
     Trigger(S::GameUI_, "FadeOut");
     co_await IncreaseUIElementScale_(S::GameOverImage_, 2);
-    if (_gameOverArrow1Image_) _gameOverArrow1Image_->SetEnabled(true);
-    if (_gameOverArrow2Image_) _gameOverArrow2Image_->SetEnabled(true);
+    null_safe::SetEnabled(_gameOverArrow1Image_, true);
+    null_safe::SetEnabled(_gameOverArrow2Image_, true);
     for (engine::Animator* arrow : {_gameOverArrow1Animator, _gameOverArrow2Animator}) {
         if (!arrow) continue;
         arrow->SetBool("ResetArrow", false);
         arrow->SetTrigger("FireGameOverArrow");
     }
     co_await engine::Seconds(0.3f);
-    if (S::AudioController_) S::AudioController_->PlayAudio_(S::GameOverThudSound_, 0.7f);
+    null_safe::PlayAudio(S::GameOverThudSound_, 0.7f);
     co_await engine::Seconds(0.2f);
-    if (S::AudioController_) S::AudioController_->PlayAudio_(S::GameOverThudSound_, 0.7f);
+    null_safe::PlayAudio(S::GameOverThudSound_, 0.7f);
     co_await engine::Seconds(0.3f);
 }
 
@@ -261,7 +252,7 @@ void UIController_::CheckRewardAdButtonsStatus() {
 
 void UIController_::DeactivateDoubleCoinsImage() { SetScale(S::DoubleCoinsImage, {0, 0, 1}); }
 
-void UIController_::DeactivateGameUi() { Enable(S::GameUI_, false); }
+void UIController_::DeactivateGameUi() { null_safe::SetEnabled(S::GameUI_, false); }
 
 // ---------------------------------------------------------------------------------------------
 // The main menu and the screens over it
@@ -269,9 +260,9 @@ void UIController_::DeactivateGameUi() { Enable(S::GameUI_, false); }
 void UIController_::ActivateMenuUI_() {
     if (isMainMenuUIActivated_) return;
     isGameOverUIActivated_ = false;
-    Enable(S::GameOverUI_, false);
+    null_safe::SetEnabled(S::GameOverUI_, false);
     isMainMenuUIActivated_ = true;
-    Enable(S::MainMenu_, true);
+    null_safe::SetEnabled(S::MainMenu_, true);
     // The round controller may call this before this component's first frame fills the buttons.
     if (_playButton) ActivateMainMenuButtons();
     StartRoutine(MoveUIElements_(S::MainMenuImage_, 0, 0, 1500));
@@ -280,32 +271,32 @@ void UIController_::ActivateMenuUI_() {
 
 void UIController_::DeactiveMenuUI_() {
     isMainMenuUIActivated_ = false;
-    Enable(S::MainMenu_, false);
+    null_safe::SetEnabled(S::MainMenu_, false);
     Place(S::MainMenuImage_, 0, 1200);
     Place(S::MainMenuBottomUI_, 0, -700);
 }
 
 void UIController_::OpenSettings_() {
-    Enable(S::SettingsCanvas_, true);
+    null_safe::SetEnabled(S::SettingsCanvas_, true);
     _isSettingsActivated_ = true;
     DeactiveMenuUI_();
 }
 
 void UIController_::CloseSettings_() {
     _isSettingsActivated_ = false;
-    Enable(S::SettingsCanvas_, false);
+    null_safe::SetEnabled(S::SettingsCanvas_, false);
     if (!_isTutActivated_ && !_isPrivacyConsentActive_) ActivateMenuUI_();
 }
 
 void UIController_::OpenShop_() {
-    Enable(S::ShopCanvas_, true);
+    null_safe::SetEnabled(S::ShopCanvas_, true);
     _isShopActive = true;
     DeactiveMenuUI_();
 }
 
 void UIController_::CloseShop_() {
     if (!isGameOverUIActivated_) ActivateMenuUI_();
-    Enable(S::ShopCanvas_, false);
+    null_safe::SetEnabled(S::ShopCanvas_, false);
     _isShopActive = false;
 }
 
@@ -323,13 +314,13 @@ void UIController_::CloseSkinPurchaseConfirmationScreen_() {
 
 void UIController_::OpenSkinSelection_() {
     StopAllRoutines();
-    Enable(S::SkinSelectionCanvas_, true);
+    null_safe::SetEnabled(S::SkinSelectionCanvas_, true);
     _isSkinSelectionActive = true;
     DeactiveMenuUI_();
 }
 
 void UIController_::CloseSkinSelection_() {
-    Enable(S::SkinSelectionCanvas_, false);
+    null_safe::SetEnabled(S::SkinSelectionCanvas_, false);
     _isSkinSelectionActive = false;
     ActivateMenuUI_();
 }
@@ -342,11 +333,11 @@ void UIController_::OpenTutorial_(bool openedFromSettings) {
     } else {
         Trigger(S::TutorialCanvas_, "FadeIn");
     }
-    Enable(S::TutorialCanvas_, true);
+    null_safe::SetEnabled(S::TutorialCanvas_, true);
 }
 
 void UIController_::CloseTutorial_() {
-    Enable(S::TutorialCanvas_, false);
+    null_safe::SetEnabled(S::TutorialCanvas_, false);
     _isTutActivated_ = false;
     if (DataController_::_hasTutPlayed_) {
         if (!isMainMenuUIActivated_) OpenSettings_();
@@ -361,25 +352,25 @@ void UIController_::CloseTutorial_() {
 }
 
 void UIController_::OpenConnectionWarning_() {
-    Enable(S::ConnectionWarningCanvas_, true);
+    null_safe::SetEnabled(S::ConnectionWarningCanvas_, true);
     _isConnectionWarningActive = true;
 }
 
 void UIController_::CloseConnectionWarning_() {
-    Enable(S::ConnectionWarningCanvas_, false);
+    null_safe::SetEnabled(S::ConnectionWarningCanvas_, false);
     _isConnectionWarningActive = false;
 }
 
 void UIController_::ActivatePrivacyConsentCanvas_() {
     _isPrivacyConsentActive_ = true;
-    Enable(S::PrivacyConsentCanvas_, true);
+    null_safe::SetEnabled(S::PrivacyConsentCanvas_, true);
     // Seen before means it was opened from settings.
     if (DataController_::_hasSeenConsentForm_) CloseSettings_();
 }
 
 void UIController_::DeactivatePrivacyConsentCanvas_() {
     _isPrivacyConsentActive_ = false;
-    Enable(S::PrivacyConsentCanvas_, false);
+    null_safe::SetEnabled(S::PrivacyConsentCanvas_, false);
     SetInteractable(ButtonOf(S::TutorialButton_), true);
     if (DataController_::_hasTutPlayed_) {
         ActivateMenuUI_();
@@ -389,7 +380,7 @@ void UIController_::DeactivatePrivacyConsentCanvas_() {
 }
 
 void UIController_::ActivateDailyRewardsMenu() {
-    Enable(S::DailyRewardsCanvas, true);
+    null_safe::SetEnabled(S::DailyRewardsCanvas, true);
     const engine::Camera* camera = engine::Camera::main();
     const float titleY = camera && camera->aspect() < 1.4f ? -250.0f : -170.0f;
     StartRoutine(MoveUIElements_(S::DailyRewardsTitleImage, 0, titleY, 750));
@@ -398,7 +389,7 @@ void UIController_::ActivateDailyRewardsMenu() {
 }
 
 void UIController_::DeactivateDailyRewardsMenu() {
-    Enable(S::DailyRewardsCanvas, false);
+    null_safe::SetEnabled(S::DailyRewardsCanvas, false);
     ActivateMenuUI_();
 }
 

@@ -1,13 +1,16 @@
 #include "engine/base/Context.h"
 
 namespace engine {
+namespace context_detail {
+constinit thread_local Context* t_current = nullptr;
+}  // namespace context_detail
+
 namespace {
-// The innermost use of this thread, and its context (read by every facade call).
+// The innermost use of this thread.
 thread_local Context::Use* t_innermost = nullptr;
-thread_local Context* t_current = nullptr;
 }  // namespace
 
-Context* Context::Current() { return t_current; }
+using context_detail::t_current;
 
 World* Context::CurrentWorld() { return t_current ? t_current->world : nullptr; }
 

@@ -67,4 +67,11 @@ public:
     EventSystem* events = nullptr;
 };
 
+namespace context_detail {
+// Read by every facade call, so read in place: constinit lets other files reach it directly.
+extern constinit thread_local Context* t_current;
+}  // namespace context_detail
+
+inline Context* Context::Current() { return context_detail::t_current; }
+
 }  // namespace engine

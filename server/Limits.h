@@ -15,5 +15,7 @@ constexpr int kTopEntries = 100;
 // Scores stay exact in every JSON reader.
 constexpr std::int64_t kMaxScore = 9'007'199'254'740'991;
 constexpr std::size_t kMaxRemoteConfigBytes = 64 * 1024;
+// Requests one kept-alive connection may carry before the server closes it.
+constexpr std::size_t kMaxRequestsPerConnection = 1000;
 
 }  // namespace server

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "server/Http.h"
 
 namespace httplib {
 class Server;
@@ -38,6 +41,8 @@ struct ServerConfig {
     std::filesystem::path dataDir;
     // The server's own clock, as seconds since 1970 (tests set it).
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // Threads answering requests; each kept-alive connection holds one while it lasts.
+    std::size_t workers = 64;
 };
 
 // month-day-year/hour:minute:second in UTC, two digits each and four for the year.
@@ -52,7 +57,13 @@ public:
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    // Port 0 picks a free one; Port() tells which.
+    // More addresses, from code of its own file; before Run(). Every route gets the same error
+    // pages, limits and request log as the server's own.
+    void AddRoutes(const std::vector<Route>& routes);
+
+    // Port 0 picks a free one; Port() tells which. A port another program (or another copy of this
+    // server) already listens on is refused: two servers splitting one port's requests between two
+    // stores would lose players' scores from view.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const { return port_; }
     // Serves until Stop(); false when it could not listen.
@@ -62,6 +73,18 @@ public:
 
 private:
     void InstallRoutes();
+
+    // The server's own routes (the table in WebServer.cpp names them).
+    void ServeDate(const httplib::Request& req, httplib::Response& res);
+    void ServeRemoteConfig(const httplib::Request& req, httplib::Response& res);
+    void ServeHome(const httplib::Request& req, httplib::Response& res);
+    void ServePrivacyPolicy(const httplib::Request& req, httplib::Response& res);
+    void ServePersonalData(const httplib::Request& req, httplib::Response& res);
+    void ServeFeedbackForm(const httplib::Request& req, httplib::Response& res);
+    void ReceiveFeedback(const httplib::Request& req, httplib::Response& res);
+    void ReceiveScore(const httplib::Request& req, httplib::Response& res);
+    void ServeBoard(const httplib::Request& req, httplib::Response& res);
+    void RedirectToFolder(const httplib::Request& req, httplib::Response& res);
 
     ServerConfig config_;
     Store& store_;

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -336,6 +342,97 @@ TEST_F(ServerTest, TheRequestLogHasOneLinePerRequestAndNeitherQueriesNorBodies) 
     EXPECT_EQ(log.find(Hex('1', 32)), std::string::npos);
     EXPECT_EQ(log.find(Hex('1', 64)), std::string::npos);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+}
+
+// The server's end of every connection a client has open to `port` in this process.
+std::vector<int> AcceptedSockets(int port) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        struct stat st{};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || local.ss_family != AF_INET) continue;
+        if (ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) != port) continue;
+        // The listening socket has no peer.
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+        found.push_back(fd);
+    }
+    return found;
+}
+
+TEST_F(ServerTest, AKeptAliveConnectionCarriesManyRequestsAndSendsEachAnswerWithoutWaiting) {
+    StartServer();
+    httplib::Client kept("127.0.0.1", web_->Port());
+    kept.set_keep_alive(true);
+    for (int i = 0; i < 20; ++i) {
+        auto res = kept.Get("/getdate.php");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200);
+    }
+    // All twenty went over one connection, and the server's end of it sends small answers at once
+    // (TCP_NODELAY): otherwise each round trip waits for the client's delayed acknowledgement.
+    const std::vector<int> accepted = AcceptedSockets(web_->Port());
+    ASSERT_EQ(accepted.size(), 1u);
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(accepted[0], IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
+}
+
+TEST_F(ServerTest, ASecondServerOnABusyPortIsRefusedWithTheReason) {
+    StartServer();
+    const int port = web_->Port();
+    server::Store other;
+    std::string error;
+    ASSERT_TRUE(other.Open(dir_ / "other.sqlite3", error)) << error;
+    server::ServerConfig config;
+    config.dataDir = dir_;
+    server::WebServer second(config, other, nullptr);
+    EXPECT_FALSE(second.Bind("127.0.0.1", port, error));
+    EXPECT_NE(error.find("already in use"), std::string::npos) << error;
+
+    // The program says so and exits 1 instead of sharing the port.
+    const std::string portText = std::to_string(port);
+    const std::string dataDir = (dir_ / "second").string();
+    const std::string errFile = (dir_ / "second.err").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::FILE* err = std::freopen(errFile.c_str(), "w", stderr);
+        (void)err;
+        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", portText.c_str(), "--data-dir", dataDir.c_str(),
+              "--quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // One that took the port would serve on; it is stopped and counted as a failure.
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 3000 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "a second server started on a busy port";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(errFile);
+    std::ostringstream said;
+    said << in.rdbuf();
+    EXPECT_NE(said.str().find("cannot listen on 127.0.0.1:" + portText + ": the port is already in use"), std::string::npos)
+        << said.str();
+    // The first server still answers.
+    EXPECT_EQ(client_->Get("/getdate.php")->status, 200);
 }
 
 TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {

@@ -59,6 +59,13 @@ bool LocalGamesService::EnsurePlayer() {
             root.contains("secret") && root["secret"].is_string() && IsLowerHex(root["secret"].get<std::string>(), 64)) {
             playerId_ = root["id"].get<std::string>();
             playerSecret_ = root["secret"].get<std::string>();
+            // Files made before the secret was kept private are made private now.
+            std::error_code ec;
+            const auto perms = std::filesystem::status(playerFile_, ec).permissions();
+            if (!ec && (perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) != std::filesystem::perms::none) {
+                std::filesystem::permissions(playerFile_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                             ec);
+            }
             return true;
         }
         // A new identity would make a second entry on the board; keep the old file for recovery.
@@ -73,7 +80,8 @@ bool LocalGamesService::EnsurePlayer() {
     const std::string id = RandomHex(32);
     const std::string secret = RandomHex(64);
     const nlohmann::json root = {{"id", id}, {"secret", secret}};
-    if (!WriteFileAtomically(playerFile_, root.dump(2) + "\n", error)) {
+    // The secret proves the player's scores are theirs: no one else on the machine may read it.
+    if (!WriteFileAtomically(playerFile_, root.dump(2) + "\n", error, 0600)) {
         engine::Log::Warning("Leaderboard player not stored, scores stay on this device: " + error);
         return false;
     }

@@ -258,6 +258,10 @@ TEST_F(ServerTest, APlayerIdentifierCannotBeTakenOverWithoutItsSecret) {
     auto stolen = PostScore("best", {{"playerId", Hex('1', 32)}, {"secret", Hex('f', 64)}, {"name", "Mallory"}, {"score", 9000}});
     ASSERT_TRUE(stolen);
     EXPECT_EQ(stolen->status, 403);
+    // Nor on a board the player has not posted to yet: the identity is one across boards.
+    auto elsewhere = PostScore("other", {{"playerId", Hex('1', 32)}, {"secret", Hex('f', 64)}, {"name", "Mallory"}, {"score", 1}});
+    EXPECT_EQ(elsewhere->status, 403);
+    EXPECT_EQ(Post('1', "Ada", 20, "other")->status, 200);
     const json entry = Board()["entries"][0];
     EXPECT_EQ(entry["name"], "Ada");
     EXPECT_EQ(entry["score"], 300);

@@ -36,14 +36,16 @@ CREATE TABLE IF NOT EXISTS feedback (
     // go); how many players hold each score, so a rank is a sum over the scores above rather than
     // a count of the players above; the order of equal scores from a counter, not a scan.
     R"(
-CREATE TABLE players (
+CREATE TABLE IF NOT EXISTS identities (
   player_id   TEXT PRIMARY KEY,
-  secret_hash TEXT NOT NULL
+  secret_hash TEXT NOT NULL,
+  created     TEXT NOT NULL
 );
-INSERT INTO players (player_id, secret_hash)
-  SELECT s.player_id, s.secret_hash FROM scores AS s
-  WHERE s.reached = (SELECT MIN(t.reached) FROM scores AS t WHERE t.player_id = s.player_id);
-DELETE FROM scores WHERE secret_hash <> (SELECT p.secret_hash FROM players AS p WHERE p.player_id = scores.player_id);
+INSERT INTO identities (player_id, secret_hash, created)
+  SELECT s.player_id, s.secret_hash, strftime('%Y-%m-%dT%H:%M:%SZ', 'now') FROM scores AS s
+  WHERE s.reached = (SELECT MIN(t.reached) FROM scores AS t WHERE t.player_id = s.player_id)
+  ON CONFLICT DO NOTHING;
+DELETE FROM scores WHERE secret_hash <> (SELECT i.secret_hash FROM identities AS i WHERE i.player_id = scores.player_id);
 ALTER TABLE scores DROP COLUMN secret_hash;
 CREATE TABLE score_counts (
   board   TEXT    NOT NULL,
@@ -63,24 +65,24 @@ INSERT INTO counters (name, value) SELECT 'reached', COALESCE(MAX(reached), 0) F
 std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "the database is not open"; }
 
 // One prepared statement, reset however the function using it ends, so it can be used again.
-class Statement {
+class Prepared {
 public:
-    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~Statement() {
+    explicit Prepared(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Prepared() {
         if (stmt_) {
             sqlite3_reset(stmt_);
             sqlite3_clear_bindings(stmt_);
         }
     }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
 
     bool Ok() const { return stmt_ != nullptr; }
-    Statement& Bind(int index, std::string_view text) {
+    Prepared& Bind(int index, std::string_view text) {
         sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    Statement& Bind(int index, std::int64_t value) {
+    Prepared& Bind(int index, std::int64_t value) {
         sqlite3_bind_int64(stmt_, index, value);
         return *this;
     }
@@ -129,13 +131,13 @@ struct Store::Connection {
         for (auto& [sql, stmt] : prepared) sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
-    Statement Prepare(const char* sql) {
+    Prepared Prepare(const char* sql) {
         auto [it, fresh] = prepared.emplace(sql, nullptr);
         if (fresh && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second, nullptr) != SQLITE_OK) {
             prepared.erase(it);
-            return Statement(nullptr);
+            return Prepared(nullptr);
         }
-        return Statement(it->second);
+        return Prepared(it->second);
     }
 };
 
@@ -280,12 +282,12 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         out.error = std::move(why);
         return out;
     };
-    auto step = [&](Statement& s, int want) { return s.Ok() && s.Step() == want; };
+    auto step = [&](Prepared& s, int want) { return s.Ok() && s.Step() == want; };
     const std::string hash = Sha256Hex(secret);
 
     // Who the identifier belongs to, on every board.
     {
-        Statement owner = c->Prepare("SELECT secret_hash FROM players WHERE player_id = ?1");
+        Prepared owner = c->Prepare("SELECT secret_hash FROM identities WHERE player_id = ?1");
         if (!owner.Ok()) return fail(ErrorOf(db));
         owner.Bind(1, playerId);
         const int found = owner.Step();
@@ -299,7 +301,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
             }
         } else if (found == SQLITE_DONE) {
             owner.Reset();
-            Statement claim = c->Prepare("INSERT INTO players (player_id, secret_hash) VALUES (?1, ?2)");
+            Prepared claim = c->Prepare("INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))");
             if (!claim.Ok()) return fail(ErrorOf(db));
             claim.Bind(1, playerId).Bind(2, hash);
             if (claim.Step() != SQLITE_DONE) return fail(ErrorOf(db));
@@ -308,7 +310,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         }
     }
 
-    Statement find = c->Prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
+    Prepared find = c->Prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
     if (!find.Ok()) return fail(ErrorOf(db));
     find.Bind(1, board).Bind(2, playerId);
     const int found = find.Step();
@@ -320,34 +322,34 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
 
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
-        Statement next = c->Prepare("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value");
+        Prepared next = c->Prepare("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value");
         if (!step(next, SQLITE_ROW)) return fail(ErrorOf(db));
         const std::int64_t reached = next.Int(0);
         next.Reset();
-        Statement write = c->Prepare(
+        Prepared write = c->Prepare(
             known ? "UPDATE scores SET name = ?3, score = ?4, reached = ?5 WHERE board = ?1 AND player_id = ?2"
                   : "INSERT INTO scores (board, player_id, name, score, reached) VALUES (?1, ?2, ?3, ?4, ?5)");
         if (!write.Ok()) return fail(ErrorOf(db));
         write.Bind(1, board).Bind(2, playerId).Bind(3, name).Bind(4, score).Bind(5, reached);
         if (write.Step() != SQLITE_DONE) return fail(ErrorOf(db));
         if (known) {
-            Statement leave = c->Prepare("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2");
+            Prepared leave = c->Prepare("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2");
             if (!leave.Ok()) return fail(ErrorOf(db));
             leave.Bind(1, board).Bind(2, previous);
             if (leave.Step() != SQLITE_DONE) return fail(ErrorOf(db));
-            Statement empty = c->Prepare("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0");
+            Prepared empty = c->Prepare("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0");
             if (!empty.Ok()) return fail(ErrorOf(db));
             empty.Bind(1, board).Bind(2, previous);
             if (empty.Step() != SQLITE_DONE) return fail(ErrorOf(db));
         }
-        Statement join = c->Prepare(
+        Prepared join = c->Prepare(
             "INSERT INTO score_counts (board, score, players) VALUES (?1, ?2, 1) "
             "ON CONFLICT (board, score) DO UPDATE SET players = players + 1");
         if (!join.Ok()) return fail(ErrorOf(db));
         join.Bind(1, board).Bind(2, score);
         if (join.Step() != SQLITE_DONE) return fail(ErrorOf(db));
     } else {
-        Statement rename = c->Prepare("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2");
+        Prepared rename = c->Prepare("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2");
         if (!rename.Ok()) return fail(ErrorOf(db));
         rename.Bind(1, board).Bind(2, playerId).Bind(3, name);
         if (rename.Step() != SQLITE_DONE) return fail(ErrorOf(db));
@@ -360,7 +362,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
 }
 
 bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error) {
-    Statement above = c.Prepare("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2");
+    Prepared above = c.Prepare("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2");
     if (!above.Ok()) {
         error = ErrorOf(c.db);
         return false;
@@ -383,7 +385,7 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
     }
     // In the index's order, so only the rows sent are read; equal scores share the rank of the
     // first of them.
-    Statement top = c->Prepare("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2");
+    Prepared top = c->Prepare("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2");
     if (!top.Ok()) {
         error = ErrorOf(c->db);
         return false;
@@ -417,7 +419,7 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
         Exec(c->db, ok ? "COMMIT" : "ROLLBACK", ignored);
         return ok;
     };
-    Statement player = c->Prepare("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2");
+    Prepared player = c->Prepare("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2");
     if (!player.Ok()) {
         error = ErrorOf(c->db);
         return end(false);
@@ -442,7 +444,7 @@ bool Store::AddFeedback(std::string_view message, std::string_view contact, std:
         error = "the store is not open";
         return false;
     }
-    Statement insert =
+    Prepared insert =
         c->Prepare("INSERT INTO feedback (received, message, contact) VALUES (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), ?1, ?2)");
     if (!insert.Ok()) {
         error = ErrorOf(c->db);
@@ -463,7 +465,7 @@ bool Store::AllFeedback(std::vector<Feedback>& out, std::string& error) {
         error = "the store is not open";
         return false;
     }
-    Statement all = c->Prepare("SELECT id, received, message, contact FROM feedback ORDER BY id");
+    Prepared all = c->Prepare("SELECT id, received, message, contact FROM feedback ORDER BY id");
     if (!all.Ok()) {
         error = ErrorOf(c->db);
         return false;
@@ -483,7 +485,7 @@ bool Store::Reachable(std::string& error) {
         error = "the store is not open";
         return false;
     }
-    Statement probe = c->Prepare("SELECT version FROM schema_version");
+    Prepared probe = c->Prepare("SELECT version FROM schema_version");
     if (!probe.Ok() || probe.Step() != SQLITE_ROW) {
         error = ErrorOf(c->db);
         return false;

@@ -23,7 +23,9 @@ namespace {
 
 using nlohmann::json;
 
-bool IsApiPath(std::string_view path) { return StartsWith(path, "/leaderboards/") || path == "/leaderboards"; }
+bool IsApiPath(std::string_view path) {
+    return StartsWith(path, "/leaderboards/") || path == "/leaderboards" || path == "/events" || path == "/personal-data/access";
+}
 
 std::string_view StatusTitle(int status) {
     switch (status) {
@@ -203,7 +205,6 @@ void WebServer::InstallRoutes() {
         {Method::Get, "/remote-config.json", &WebServer::ServeRemoteConfig},
         {Method::Get, "/", &WebServer::ServeHome},
         {Method::Get, "/privacy-policy/", &WebServer::ServePrivacyPolicy},
-        {Method::Get, "/personal-data/", &WebServer::ServePersonalData},
         {Method::Get, "/feedback/", &WebServer::ServeFeedbackForm},
         {Method::Get, "/(privacy-policy|feedback|personal-data)", &WebServer::RedirectToFolder},
         {Method::Post, "/feedback/", &WebServer::ReceiveFeedback},
@@ -218,6 +219,11 @@ void WebServer::InstallRoutes() {
     }
     AddRoutes(routes);
     httplib::Server& s = *http_;
+    if (config_.events) {
+        InstallAnalyticsRoutes(s, config_, log_);
+    } else {
+        AddRoutes({{Method::Get, "/personal-data/", [this](const httplib::Request& req, httplib::Response& res) { ServePersonalData(req, res); }}});
+    }
 
     // Everything that found no route or was refused before one ran (413, 400) gets a body that says so,
     // in the form its caller reads.
@@ -283,11 +289,8 @@ void WebServer::ServeHome(const httplib::Request&, httplib::Response& res) { Htm
 
 void WebServer::ServePrivacyPolicy(const httplib::Request&, httplib::Response& res) { Html(res, 200, PrivacyPolicyPage()); }
 
-void WebServer::ServePersonalData(const httplib::Request& req, httplib::Response& res) {
-    std::string id = req.get_param_value("id");
-    if (!IsLowerHex(id, 32)) id.clear();
-    Html(res, 200, PersonalDataPage(id));
-}
+// Without the analytics store there is nothing held on a player but their scores.
+void WebServer::ServePersonalData(const httplib::Request&, httplib::Response& res) { Html(res, 200, PersonalDataPage()); }
 
 void WebServer::ServeFeedbackForm(const httplib::Request&, httplib::Response& res) { Html(res, 200, FeedbackPage()); }
 

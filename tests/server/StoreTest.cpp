@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "server/EventStore.h"
 #include "server/Store.h"
 
 namespace {
@@ -135,6 +136,24 @@ TEST_F(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScore
     ASSERT_TRUE(again.Top("b", 10, top, error));
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].score, 70);
+}
+
+TEST_F(StoreTest, AnErasedPlayerLeavesTheBoardAndTheRanksOfThoseBelow) {
+    server::Store store;
+    server::EventStore events;
+    std::string error;
+    ASSERT_TRUE(store.Open(File(), error)) << error;
+    ASSERT_TRUE(events.Open(File(), error)) << error;
+    for (int p = 1; p <= 3; ++p) store.PostScore("best", Id(p), Id(p, 64), "P", 100 * p);
+    store.PostScore("other", Id(3), Id(3, 64), "P", 5);
+    ASSERT_TRUE(events.Erase(Id(3), error)) << error;
+    std::optional<server::RankedScore> one;
+    ASSERT_TRUE(store.Player("best", Id(2), one, error)) << error;
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->rank, 1);
+    EXPECT_EQ(store.PostScore("other", Id(1), Id(1, 64), "P", 1).rank, 1);
+    // The identifier is free again.
+    EXPECT_EQ(store.PostScore("best", Id(3), Id(9, 64), "Q", 1).kind, server::PostOutcome::Kind::Stored);
 }
 
 TEST_F(StoreTest, AStoreOfANewerSchemaIsRefusedRatherThanChanged) {

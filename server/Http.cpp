@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "server/Limits.h"
@@ -97,6 +98,46 @@ bool IsPrintableUtf8(std::string_view s, std::size_t& chars, bool allowNewlines)
 bool HasContentType(const httplib::Request& req, std::string_view type) {
     const std::string value = req.get_header_value("Content-Type");
     return StartsWith(value, type) && (value.size() == type.size() || value[type.size()] == ';' || value[type.size()] == ' ');
+}
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string FormDecoded(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out.push_back(' ');
+        } else if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FormField(std::string_view body, std::string_view name) {
+    while (!body.empty()) {
+        const std::size_t end = std::min(body.find('&'), body.size());
+        const std::string_view pair = body.substr(0, end);
+        const std::size_t equals = pair.find('=');
+        if (FormDecoded(pair.substr(0, equals)) == name) {
+            return equals == std::string_view::npos ? std::string() : FormDecoded(pair.substr(equals + 1));
+        }
+        body.remove_prefix(std::min(body.size(), end + 1));
+    }
+    return {};
 }
 
 std::string WithoutControls(std::string_view s) {

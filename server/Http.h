@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "server/Limits.h"
+
 namespace httplib {
 struct Request;
 struct Response;
@@ -21,11 +23,14 @@ enum class Method { Get, Post };
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // One address the server answers. `pattern` is a regular expression matched against the whole
-// path; its groups arrive in `req.matches`.
+// path; its groups arrive in `req.matches`. A post's body is in `req.body` (form fields too: read
+// them with FormField, the query's with req.get_param_value); one longer than `maxBodyBytes` is
+// refused with 413 before the handler runs.
 struct Route {
     Method method;
     std::string pattern;
     Handler handler;
+    std::size_t maxBodyBytes = kMaxBodyBytes;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -47,6 +52,8 @@ bool IsBoardId(std::string_view s);
 // Well-formed UTF-8 without control characters; counts the characters into `chars`.
 bool IsPrintableUtf8(std::string_view s, std::size_t& chars, bool allowNewlines);
 bool HasContentType(const httplib::Request& req, std::string_view type);
+// One field of an application/x-www-form-urlencoded body, decoded; empty when absent.
+std::string FormField(std::string_view body, std::string_view name);
 // Outside text made safe for one log line.
 std::string WithoutControls(std::string_view s);
 std::string Trimmed(std::string_view s);

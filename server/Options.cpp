@@ -48,6 +48,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.eventRetentionDays = days;
+        } else if (arg == "--posts-per-minute") {
+            if (!value(text)) return false;
+            int posts = -1;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), posts);
+            if (ec != std::errc() || end != text.data() + text.size() || posts < 0 || posts > 1000000) {
+                error = "--posts-per-minute must be a number from 0 (no limit) to 1000000, not \"" + text + "\"";
+                return false;
+            }
+            options.postsPerMinute = posts;
         } else if (arg == "--operator-token") {
             if (!value(options.operatorToken)) return false;
             if (options.operatorToken.size() < 16) {
@@ -84,6 +93,8 @@ std::string UsageText() {
            "                    (default $XDG_DATA_HOME/flapstrike-server)\n"
            "  --port-file FILE  write the port in use to FILE once the server listens\n"
            "  --log FILE        write the request log to FILE (default DIR/requests.log)\n"
+           "  --posts-per-minute N  posts one address may make a minute after a burst of twice that\n"
+           "                    (default 60; 0: no limit); past it the answer is 429 with Retry-After\n"
            "  --event-retention-days N\n"
            "                    delete the game's analytics events after N days (default 400)\n"
            "  --operator-token-file FILE\n"

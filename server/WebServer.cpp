@@ -9,13 +9,17 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "server/Limits.h"
+#include "server/Metrics.h"
 #include "server/Pages.h"
+#include "server/RateLimit.h"
 #include "server/Store.h"
 
 namespace server {
@@ -33,7 +37,9 @@ std::string_view StatusTitle(int status) {
         case 404: return "Not found";
         case 405: return "Method not allowed";
         case 413: return "Too large";
+        case 411: return "Length required";
         case 415: return "Unsupported content";
+        case 429: return "Too many requests";
         case 500: return "Server error";
         default: return "Error";
     }
@@ -43,14 +49,34 @@ std::string_view StatusDetail(int status) {
     switch (status) {
         case 400: return "The request could not be understood.";
         case 404: return "There is no such page on this server.";
+        case 411: return "Send the body with a Content-Length; this server takes no chunked bodies.";
         case 413: return "The request is larger than this server accepts.";
+        case 429: return "Too many requests from this address; please wait a little.";
         default: return "The request could not be served.";
     }
+}
+
+// A browser says where a form was sent from; a post from another site's page (which could make a
+// visitor's browser send anything) is refused. Clients that name no origin are not browsers.
+bool FromOwnPage(const httplib::Request& req) {
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (!site.empty() && site != "same-origin" && site != "none") return false;
+    if (!req.has_header("Origin")) return true;
+    const std::string origin = req.get_header_value("Origin");
+    const std::string host = req.get_header_value("Host");
+    return !host.empty() && (origin == "http://" + host || origin == "https://" + host);
 }
 
 json EntryJson(const RankedScore& e) {
     return {{"rank", e.rank}, {"playerId", e.playerId}, {"name", e.name}, {"score", e.score}};
 }
+
+// The request this thread is answering: when its headers were read, and which route took it.
+struct InFlight {
+    std::chrono::steady_clock::time_point start;
+    const std::string* route = nullptr;
+};
+thread_local InFlight t_request;
 
 std::string UtcStamp(std::time_t when) {
     std::tm utc{};
@@ -74,34 +100,6 @@ std::string FormatServerDate(std::time_t when) {
     return text;
 }
 
-bool RequestLog::Open(const std::filesystem::path& file, bool echo, std::string& error) {
-    echo_ = echo;
-    if (file.empty()) return true;
-    file_ = std::fopen(file.c_str(), "a");
-    if (!file_) {
-        error = "cannot open the request log " + file.string();
-        return false;
-    }
-    return true;
-}
-
-void RequestLog::Write(std::string_view line) {
-    std::lock_guard lock(mutex_);
-    if (file_) {
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
-    }
-    if (echo_ || !file_) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-}
-
-RequestLog::~RequestLog() {
-    if (file_) std::fclose(file_);
-}
 
 namespace {
 
@@ -141,8 +139,15 @@ std::string WhyNotListen(const std::string& host, int port) {
 }  // namespace
 
 WebServer::WebServer(ServerConfig config, Store& store, RequestLog* log)
-    : config_(std::move(config)), store_(store), log_(log), http_(std::make_unique<httplib::Server>()) {
-    http_->set_payload_max_length(kMaxBodyBytes);
+    : config_(std::move(config)),
+      store_(store),
+      log_(log),
+      http_(std::make_unique<httplib::Server>()),
+      metrics_(std::make_unique<Metrics>()),
+      posts_(std::make_unique<RateLimit>(config_.postBurst, config_.postsPerMinute / 60)),
+      feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)) {
+    // Each route's own limit is applied before its body is read (Screen); this is the backstop.
+    http_->set_payload_max_length(kMaxFeedbackBodyBytes);
     // Small answers go out at once: without this each one on a kept-alive connection waits for the
     // client's delayed acknowledgement (about 40 ms). Accepted sockets inherit it from the listener.
     http_->set_tcp_nodelay(true);
@@ -176,10 +181,63 @@ bool WebServer::Bind(const std::string& host, int port, std::string& error) {
 void WebServer::AddRoutes(const std::vector<Route>& routes) {
     for (const Route& r : routes) {
         switch (r.method) {
-            case Method::Get: http_->Get(r.pattern, r.handler); break;
-            case Method::Post: http_->Post(r.pattern, r.handler); break;
+            case Method::Get:
+                http_->Get(r.pattern, [handler = r.handler, name = r.pattern](const httplib::Request& req, httplib::Response& res) {
+                    t_request.route = &name;
+                    handler(req, res);
+                });
+                break;
+            case Method::Post:
+                bodyLimits_.emplace_back(std::regex(r.pattern), r.maxBodyBytes);
+                // The body is read here rather than by the library, which cuts form bodies at 8 KB
+                // whatever the route accepts; Screen() has already held it to the route's limit.
+                http_->Post(r.pattern, [handler = r.handler, name = r.pattern](const httplib::Request& req, httplib::Response& res,
+                                                                                const httplib::ContentReader& read) {
+                    t_request.route = &name;
+                    std::string body;
+                    read([&body](const char* data, std::size_t length) {
+                        body.append(data, length);
+                        return true;
+                    });
+                    // The library's own request object, not a constant: the body goes where every
+                    // handler reads it.
+                    const_cast<httplib::Request&>(req).body = std::move(body);
+                    handler(req, res);
+                });
+                break;
         }
     }
+}
+
+std::size_t WebServer::BodyLimit(const std::string& path) const {
+    for (const auto& [pattern, limit] : bodyLimits_) {
+        if (std::regex_match(path, pattern)) return limit;
+    }
+    return kMaxBodyBytes;
+}
+
+bool WebServer::Screen(const httplib::Request& req, httplib::Response& res) {
+    t_request = {std::chrono::steady_clock::now(), nullptr};
+    auto refuse = [&](int status) {
+        // The rest of what the client sent is not read: the connection ends with this answer.
+        res.status = status;
+        res.set_header("Connection", "close");
+        return true;
+    };
+    if (req.has_header("Transfer-Encoding")) return refuse(411);
+    if (req.method != "POST") return false;
+    const std::string length = req.get_header_value("Content-Length");
+    std::size_t bytes = 0;
+    const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+    if (length.empty() || ec != std::errc() || end != length.data() + length.size()) return refuse(411);
+    if (bytes > BodyLimit(req.path)) return refuse(413);
+    const int wait = posts_->Take(req.remote_addr);
+    if (wait > 0) {
+        res.set_header("Retry-After", std::to_string(wait));
+        res.status = 429;
+        return true;
+    }
+    return false;
 }
 
 bool WebServer::Run() { return http_->listen_after_bind(); }
@@ -195,6 +253,7 @@ struct OwnRoute {
     Method method;
     const char* pattern;
     void (WebServer::*handle)(const httplib::Request&, httplib::Response&);
+    std::size_t maxBodyBytes = kMaxBodyBytes;
 };
 
 }  // namespace
@@ -202,23 +261,28 @@ struct OwnRoute {
 void WebServer::InstallRoutes() {
     static const OwnRoute kRoutes[] = {
         {Method::Get, "/getdate.php", &WebServer::ServeDate},
+        {Method::Get, "/healthz", &WebServer::ServeHealth},
+        {Method::Get, "/metrics", &WebServer::ServeMetrics},
         {Method::Get, "/remote-config.json", &WebServer::ServeRemoteConfig},
         {Method::Get, "/", &WebServer::ServeHome},
         {Method::Get, "/privacy-policy/", &WebServer::ServePrivacyPolicy},
         {Method::Get, "/feedback/", &WebServer::ServeFeedbackForm},
         {Method::Get, "/(privacy-policy|feedback|personal-data)", &WebServer::RedirectToFolder},
-        {Method::Post, "/feedback/", &WebServer::ReceiveFeedback},
+        {Method::Post, "/feedback/", &WebServer::ReceiveFeedback, kMaxFeedbackBodyBytes},
         {Method::Post, R"(/leaderboards/([^/]+)/scores)", &WebServer::ReceiveScore},
         {Method::Get, R"(/leaderboards/([^/]+))", &WebServer::ServeBoard},
     };
     std::vector<Route> routes;
     for (const OwnRoute& r : kRoutes) {
-        routes.push_back({r.method, r.pattern, [this, handle = r.handle](const httplib::Request& req, httplib::Response& res) {
-                              (this->*handle)(req, res);
-                          }});
+        routes.push_back({r.method, r.pattern,
+                          [this, handle = r.handle](const httplib::Request& req, httplib::Response& res) { (this->*handle)(req, res); },
+                          r.maxBodyBytes});
     }
     AddRoutes(routes);
     httplib::Server& s = *http_;
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return Screen(req, res) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
+    });
     if (config_.events) {
         InstallAnalyticsRoutes(s, config_, log_);
     } else {
@@ -243,19 +307,47 @@ void WebServer::InstallRoutes() {
             what = ex.what();
         } catch (...) {
         }
-        if (log_) log_->Write("error: a request failed: " + WithoutControls(what));
+        if (log_) log_->Error("a request failed: " + WithoutControls(what));
         res.status = 500;
         res.body.clear();
     });
     s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t_request.start).count();
+        // Routes added straight to the library, and refusals before any route, are counted apart.
+        static const std::string kNoRoute = "(none)";
+        static const std::string kOther = "(other)";
+        const std::string& route = t_request.route ? *t_request.route : res.status == 404 || res.status >= 411 ? kNoRoute : kOther;
+        metrics_->Record(route, res.status, seconds);
+        t_request.route = nullptr;
         if (!log_) return;
-        log_->Write(UtcStamp(config_.now()) + " " + WithoutControls(req.method) + " " + WithoutControls(req.path) + " " +
-                    std::to_string(res.status) + " " + std::to_string(res.body.size()));
+        log_->Entry({{"time", UtcStamp(config_.now())},
+                     {"method", WithoutControls(req.method)},
+                     {"path", WithoutControls(req.path)},
+                     {"route", route},
+                     {"status", res.status},
+                     {"bytes", res.body.size()},
+                     {"ms", std::round(seconds * 1e4) / 10}});
     });
 }
 
 void WebServer::ServeDate(const httplib::Request&, httplib::Response& res) {
     PlainText(res, 200, FormatServerDate(config_.now()));
+}
+
+void WebServer::ServeHealth(const httplib::Request&, httplib::Response& res) {
+    std::string why;
+    if (!store_.Reachable(why)) {
+        if (log_) log_->Error("health check: the store does not answer: " + why);
+        return PlainText(res, 503, "the store does not answer\n");
+    }
+    PlainText(res, 200, "ok\n");
+}
+
+void WebServer::ServeMetrics(const httplib::Request&, httplib::Response& res) {
+    std::string why;
+    const std::string up = std::string("# HELP flapstrike_store_up Whether the store answered this scrape.\n") +
+                           "# TYPE flapstrike_store_up gauge\nflapstrike_store_up " + (store_.Reachable(why) ? "1" : "0") + "\n";
+    PlainText(res, 200, metrics_->Text(up), "text/plain; version=0.0.4; charset=utf-8");
 }
 
 void WebServer::ServeRemoteConfig(const httplib::Request&, httplib::Response& res) {
@@ -269,7 +361,7 @@ void WebServer::ServeRemoteConfig(const httplib::Request&, httplib::Response& re
     const auto size = std::filesystem::file_size(file, ec);
     if (ec || size > kMaxRemoteConfigBytes) {
         JsonError(res, 500, "the tuning file cannot be served");
-        if (log_) log_->Write("error: " + file.string() + (ec ? " unreadable: " + ec.message() : " is larger than 64 KB"));
+        if (log_) log_->Error(file.string() + (ec ? " unreadable: " + ec.message() : " is larger than 64 KB"));
         return;
     }
     std::ifstream in(file, std::ios::binary);
@@ -279,7 +371,7 @@ void WebServer::ServeRemoteConfig(const httplib::Request&, httplib::Response& re
     if (!in || !values.is_object()) {
         // Serving a broken file would make every game fall back to its cache; say so here instead.
         JsonError(res, 500, "the tuning file is not a JSON object");
-        if (log_) log_->Write("error: " + file.string() + " is not a JSON object; fix it, players keep their cached values");
+        if (log_) log_->Error(file.string() + " is not a JSON object; fix it, players keep their cached values");
         return;
     }
     Json(res, 200, values);
@@ -301,8 +393,17 @@ void WebServer::ReceiveFeedback(const httplib::Request& req, httplib::Response& 
         Html(res, 415, FeedbackPage("Please send the message from the form on this page."));
         return;
     }
-    const std::string message = Trimmed(req.get_param_value("message"));
-    const std::string contact = Trimmed(req.get_param_value("contact"));
+    if (!FromOwnPage(req)) {
+        Html(res, 403, FeedbackPage("Please send the message from the form on this page."));
+        return;
+    }
+    if (const int wait = feedback_->Take(req.remote_addr); wait > 0) {
+        res.set_header("Retry-After", std::to_string(wait));
+        Html(res, 429, FeedbackPage("Thank you, we have your messages. Please wait a few minutes before sending another."));
+        return;
+    }
+    const std::string message = Trimmed(FormField(req.body, "message"));
+    const std::string contact = Trimmed(FormField(req.body, "contact"));
     std::size_t messageChars = 0;
     std::size_t contactChars = 0;
     const bool messageOk = IsPrintableUtf8(message, messageChars, true);
@@ -324,7 +425,7 @@ void WebServer::ReceiveFeedback(const httplib::Request& req, httplib::Response& 
     }
     std::string why;
     if (!store_.AddFeedback(message, contact, why)) {
-        if (log_) log_->Write("error: feedback not stored: " + why);
+        if (log_) log_->Error("feedback not stored: " + why);
         Html(res, 500, FeedbackPage("Your message could not be stored just now. Please try again later.", message, contact));
         return;
     }
@@ -363,7 +464,7 @@ void WebServer::ReceiveScore(const httplib::Request& req, httplib::Response& res
         case PostOutcome::Kind::WrongSecret:
             return JsonError(res, 403, "this player identifier belongs to another secret");
         case PostOutcome::Kind::Failed:
-            if (log_) log_->Write("error: score not stored: " + outcome.error);
+            if (log_) log_->Error("score not stored: " + outcome.error);
             return JsonError(res, 500, "the score could not be stored just now");
     }
 }
@@ -384,7 +485,7 @@ void WebServer::ServeBoard(const httplib::Request& req, httplib::Response& res) 
     std::vector<RankedScore> top;
     std::string why;
     if (!store_.Top(board, limit, top, why)) {
-        if (log_) log_->Write("error: leaderboard not read: " + why);
+        if (log_) log_->Error("leaderboard not read: " + why);
         return JsonError(res, 500, "the leaderboard could not be read just now");
     }
     json entries = json::array();
@@ -395,7 +496,7 @@ void WebServer::ServeBoard(const httplib::Request& req, httplib::Response& res) 
         if (!IsLowerHex(playerId, 32)) return JsonError(res, 400, "player must be 32 lower-case hexadecimal characters");
         std::optional<RankedScore> player;
         if (!store_.Player(board, playerId, player, why)) {
-            if (log_) log_->Write("error: leaderboard not read: " + why);
+            if (log_) log_->Error("leaderboard not read: " + why);
             return JsonError(res, 500, "the leaderboard could not be read just now");
         }
         answer["player"] = player ? EntryJson(*player) : json(nullptr);

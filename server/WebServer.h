@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "server/Http.h"
+#include "server/RequestLog.h"
 
 #include "server/Events.h"
 
@@ -24,21 +26,9 @@ namespace server {
 class Store;
 class EventStore;
 struct SimulatorRun;
+class RateLimit;
+class Metrics;
 
-// One line per request: time, method, path without its query, status and body size. Never the body
-// or the query, which may carry a player's secret or words.
-class RequestLog {
-public:
-    // An empty path logs to standard output only; `echo` also copies file lines there.
-    bool Open(const std::filesystem::path& file, bool echo, std::string& error);
-    void Write(std::string_view line);
-    ~RequestLog();
-
-private:
-    std::mutex mutex_;
-    std::FILE* file_ = nullptr;
-    bool echo_ = true;
-};
 
 struct ServerConfig {
     // Holds remote-config.json and the store.
@@ -54,6 +44,12 @@ struct ServerConfig {
     // beside the players' figures.
     std::string operatorToken;
     std::shared_ptr<const SimulatorRun> simulator;
+    // Posts of any kind one client (one address) may make: a burst, then this many a minute. 0: no limit.
+    double postsPerMinute = 60;
+    double postBurst = 120;
+    // Feedback messages one client may send: a few at once, then one every two minutes.
+    double feedbackPerMinute = 0.5;
+    double feedbackBurst = 5;
 };
 
 // The analytics routes (EventRoutes.cpp): POST /events, the personal-data page and its access, the
@@ -88,9 +84,15 @@ public:
 
 private:
     void InstallRoutes();
+    // What every request meets before its route: limits that hold whatever the body's encoding.
+    // True when it answered the request itself.
+    bool Screen(const httplib::Request& req, httplib::Response& res);
+    std::size_t BodyLimit(const std::string& path) const;
 
     // The server's own routes (the table in WebServer.cpp names them).
     void ServeDate(const httplib::Request& req, httplib::Response& res);
+    void ServeHealth(const httplib::Request& req, httplib::Response& res);
+    void ServeMetrics(const httplib::Request& req, httplib::Response& res);
     void ServeRemoteConfig(const httplib::Request& req, httplib::Response& res);
     void ServeHome(const httplib::Request& req, httplib::Response& res);
     void ServePrivacyPolicy(const httplib::Request& req, httplib::Response& res);
@@ -106,6 +108,10 @@ private:
     RequestLog* log_;
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
+    std::vector<std::pair<std::regex, std::size_t>> bodyLimits_;
+    std::unique_ptr<Metrics> metrics_;
+    std::unique_ptr<RateLimit> posts_;
+    std::unique_ptr<RateLimit> feedback_;
 };
 
 }  // namespace server

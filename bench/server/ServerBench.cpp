@@ -102,8 +102,12 @@ public:
         const std::string ports = portFile.string();
         pid_ = fork();
         if (pid_ == 0) {
+            // The bench is one client address: this build's post limit is lifted; another build
+            // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
+            const bool own = !(program && *program);
             execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),
-                  "--log", "/dev/null", "--quiet", static_cast<char*>(nullptr));
+                  "--log", "/dev/null", "--quiet", own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 3000 && port_ == 0; ++i) {

@@ -20,6 +20,7 @@
 #include "server/Metrics.h"
 #include "server/Pages.h"
 #include "server/RateLimit.h"
+#include "server/StaticFiles.h"
 #include "server/Store.h"
 
 namespace server {
@@ -288,6 +289,8 @@ void WebServer::InstallRoutes() {
     } else {
         AddRoutes({{Method::Get, "/personal-data/", [this](const httplib::Request& req, httplib::Response& res) { ServePersonalData(req, res); }}});
     }
+    const StaticFiles files(config_.webDir, "/play");
+    AddRoutes({{Method::Get, files.pattern(), [files](const httplib::Request& req, httplib::Response& res) { files.Serve(req, res); }}});
 
     // Everything that found no route or was refused before one ran (413, 400) gets a body that says so,
     // in the form its caller reads.

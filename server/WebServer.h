@@ -50,6 +50,8 @@ struct ServerConfig {
     // Feedback messages one client may send: a few at once, then one every two minutes.
     double feedbackPerMinute = 0.5;
     double feedbackBurst = 5;
+    // The browser build served under /play/ (server/StaticFiles.h); empty: none.
+    std::filesystem::path webDir;
 };
 
 // The analytics routes (EventRoutes.cpp): POST /events, the personal-data page and its access, the

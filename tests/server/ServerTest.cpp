@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -340,23 +341,26 @@ TEST_F(ServerTest, TheRequestLogHasOneLinePerRequestAndNeitherQueriesNorBodies) 
     client_->Get("/nothing%0aforged 200");
     StopServer();
     const std::string log = ReadLog();
-    std::vector<json> lines;
+    // Each request's line is written once its answer has gone, so two requests on two connections
+    // may be logged in either order.
+    std::map<std::string, json> byPath;
     std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-    ASSERT_EQ(lines.size(), 4u) << log;
-    EXPECT_EQ(lines[0]["time"], "2026-12-17T16:05:09Z");
-    EXPECT_EQ(lines[0]["method"], "GET");
-    EXPECT_EQ(lines[0]["path"], "/getdate.php");
-    EXPECT_EQ(lines[0]["route"], "/getdate.php");
-    EXPECT_EQ(lines[0]["status"], 200);
-    EXPECT_EQ(lines[0]["bytes"], 19);
-    EXPECT_TRUE(lines[0]["ms"].is_number());
-    EXPECT_EQ(lines[1]["path"], "/leaderboards/best/scores");
-    EXPECT_EQ(lines[1]["route"], "/leaderboards/([^/]+)/scores");
-    EXPECT_EQ(lines[2]["path"], "/leaderboards/best");
+    for (std::string line; std::getline(in, line);) {
+        const json entry = json::parse(line);
+        byPath[entry["path"]] = entry;
+    }
+    ASSERT_EQ(byPath.size(), 4u) << log;
+    const json& date = byPath["/getdate.php"];
+    EXPECT_EQ(date["time"], "2026-12-17T16:05:09Z");
+    EXPECT_EQ(date["method"], "GET");
+    EXPECT_EQ(date["route"], "/getdate.php");
+    EXPECT_EQ(date["status"], 200);
+    EXPECT_EQ(date["bytes"], 19);
+    EXPECT_TRUE(date["ms"].is_number());
+    EXPECT_EQ(byPath["/leaderboards/best/scores"]["route"], "/leaderboards/([^/]+)/scores");
+    EXPECT_EQ(byPath["/leaderboards/best"]["status"], 200);
     // A path a client chose cannot start a line of its own.
-    EXPECT_EQ(lines[3]["path"], "/nothing?forged 200");
-    EXPECT_EQ(lines[3]["status"], 404);
+    EXPECT_EQ(byPath["/nothing?forged 200"]["status"], 404) << log;
     EXPECT_EQ(log.find(Hex('1', 32)), std::string::npos);
     EXPECT_EQ(log.find(Hex('1', 64)), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include "server/EventStore.h"
 #include "server/Options.h"
 #include "server/Store.h"
+#include "server/Tls.h"
 #include "server/WebServer.h"
 
 namespace {
@@ -85,6 +86,23 @@ int main(int argc, char** argv) {
         config.simulator = std::move(run);
     }
     config.webDir = options.webDir;
+    // HTTPS: the pair given, or this machine's own self-signed one.
+    std::filesystem::path tlsCert = options.tlsCert;
+    std::filesystem::path tlsKey = options.tlsKey;
+    if (!options.tlsSelfSigned.empty()) {
+        tlsCert = options.tlsSelfSigned / "cert.pem";
+        tlsKey = options.tlsSelfSigned / "key.pem";
+        if (!std::filesystem::exists(tlsCert) || !std::filesystem::exists(tlsKey)) {
+            if (!server::MakeSelfSignedPair(tlsCert, tlsKey, error)) return Fail(error);
+            std::fprintf(stderr, "flapstrike-server: made a self-signed certificate %s (the game trusts it with --set webServerCertificate=%s)\n",
+                         tlsCert.c_str(), tlsCert.c_str());
+        }
+    }
+    server::TlsCertificates tls;
+    if (!tlsCert.empty()) {
+        if (!tls.Load(tlsCert, tlsKey, error)) return Fail(error);
+        config.tls = &tls;
+    }
     server::WebServer web(config, store, &log);
     if (!web.Bind(options.bind, options.port, error)) return Fail(error);
 
@@ -105,9 +123,19 @@ int main(int argc, char** argv) {
     std::thread stopper([&] {
         int received = 0;
         while (sigwait(&signals, &received) == 0 && received == SIGHUP) {
-            // An operator who moved the log away (rotation by hand or by a tool) gets a new one.
+            // An operator who moved the log away (rotation by hand or by a tool) gets a new one, and
+            // a renewed certificate is taken for the next connections; a broken one leaves the old.
             log.Reopen();
             log.Write("log reopened on SIGHUP");
+            if (config.tls) {
+                std::string why;
+                if (tls.Load(tlsCert, tlsKey, why)) {
+                    log.Write("certificate loaded again from " + tlsCert.string());
+                } else {
+                    log.Error("the certificate was not loaded again, the one in use stays: " + why);
+                    std::fprintf(stderr, "flapstrike-server: %s\n", why.c_str());
+                }
+            }
         }
         {
             std::lock_guard lock(retentionMutex);
@@ -152,7 +180,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "flapstrike-server: cannot write the port to %s\n", options.portFile.c_str());
         }
     }
-    std::fprintf(stderr, "flapstrike-server: serving http://%s:%d/ from %s\n",
+    std::fprintf(stderr, "flapstrike-server: serving %s://%s:%d/ from %s\n", config.tls ? "https" : "http",
                  options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
                  web.Port(), dataDir.c_str());
     served = web.Run();

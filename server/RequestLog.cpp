@@ -8,16 +8,6 @@ namespace server {
 
 namespace {
 
-std::string UtcNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                  utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
-}
-
 std::filesystem::path Numbered(const std::filesystem::path& file, int n) {
     std::filesystem::path p = file;
     p += "." + std::to_string(n);
@@ -25,6 +15,15 @@ std::filesystem::path Numbered(const std::filesystem::path& file, int n) {
 }
 
 }  // namespace
+
+std::string UtcStamp(std::time_t when) {
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
 
 bool RequestLog::Open(const std::filesystem::path& file, bool echo, std::string& error, Rotation rotation) {
     std::lock_guard lock(mutex_);
@@ -51,9 +50,9 @@ void RequestLog::Entry(const nlohmann::json& fields) {
     WriteLine(fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-void RequestLog::Error(std::string_view message) { Entry({{"time", UtcNow()}, {"error", message}}); }
+void RequestLog::Error(std::string_view message) { Entry({{"time", UtcStamp(std::time(nullptr))}, {"error", message}}); }
 
-void RequestLog::Write(std::string_view message) { Entry({{"time", UtcNow()}, {"message", message}}); }
+void RequestLog::Write(std::string_view message) { Entry({{"time", UtcStamp(std::time(nullptr))}, {"message", message}}); }
 
 void RequestLog::WriteLine(std::string_view line) {
     std::lock_guard lock(mutex_);

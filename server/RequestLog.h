@@ -5,6 +5,7 @@
 // on, the oldest beyond `keep` dropped, so a busy server never fills its disk with it.
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -13,6 +14,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace server {
+
+// 2026-12-17T16:05:09Z: the log's time stamps, in UTC.
+std::string UtcStamp(std::time_t when);
 
 struct LogRotation {
     std::uint64_t maxBytes = 16 * 1024 * 1024;

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "server/Sqlite.h"
+
 namespace server {
 namespace {
 
@@ -64,42 +66,6 @@ INSERT INTO counters (name, value) SELECT 'reached', COALESCE(MAX(reached), 0) F
 
 std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "the database is not open"; }
 
-// One prepared statement, reset however the function using it ends, so it can be used again.
-class Prepared {
-public:
-    explicit Prepared(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~Prepared() {
-        if (stmt_) {
-            sqlite3_reset(stmt_);
-            sqlite3_clear_bindings(stmt_);
-        }
-    }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-
-    bool Ok() const { return stmt_ != nullptr; }
-    Prepared& Bind(int index, std::string_view text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Prepared& Bind(int index, std::int64_t value) {
-        sqlite3_bind_int64(stmt_, index, value);
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() { return sqlite3_step(stmt_); }
-    // Ends the statement's read, so the transaction can commit while this object lives on.
-    void Reset() { sqlite3_reset(stmt_); }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-    std::string Text(int column) const {
-        const unsigned char* t = sqlite3_column_text(stmt_, column);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-                 : std::string();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
@@ -131,13 +97,13 @@ struct Store::Connection {
         for (auto& [sql, stmt] : prepared) sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
-    Prepared Prepare(const char* sql) {
+    Statement Prepare(const char* sql) {
         auto [it, fresh] = prepared.emplace(sql, nullptr);
         if (fresh && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second, nullptr) != SQLITE_OK) {
             prepared.erase(it);
-            return Prepared(nullptr);
+            return Statement(static_cast<sqlite3_stmt*>(nullptr));
         }
-        return Prepared(it->second);
+        return Statement(it->second);
     }
 };
 
@@ -282,12 +248,12 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         out.error = std::move(why);
         return out;
     };
-    auto step = [&](Prepared& s, int want) { return s.Ok() && s.Step() == want; };
+    auto step = [&](Statement& s, int want) { return s.Ok() && s.Step() == want; };
     const std::string hash = Sha256Hex(secret);
 
     // Who the identifier belongs to, on every board.
     {
-        Prepared owner = c->Prepare("SELECT secret_hash FROM identities WHERE player_id = ?1");
+        Statement owner = c->Prepare("SELECT secret_hash FROM identities WHERE player_id = ?1");
         if (!owner.Ok()) return fail(ErrorOf(db));
         owner.Bind(1, playerId);
         const int found = owner.Step();
@@ -301,7 +267,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
             }
         } else if (found == SQLITE_DONE) {
             owner.Reset();
-            Prepared claim = c->Prepare("INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))");
+            Statement claim = c->Prepare("INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))");
             if (!claim.Ok()) return fail(ErrorOf(db));
             claim.Bind(1, playerId).Bind(2, hash);
             if (claim.Step() != SQLITE_DONE) return fail(ErrorOf(db));
@@ -310,7 +276,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         }
     }
 
-    Prepared find = c->Prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
+    Statement find = c->Prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
     if (!find.Ok()) return fail(ErrorOf(db));
     find.Bind(1, board).Bind(2, playerId);
     const int found = find.Step();
@@ -322,34 +288,34 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
 
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
-        Prepared next = c->Prepare("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value");
+        Statement next = c->Prepare("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value");
         if (!step(next, SQLITE_ROW)) return fail(ErrorOf(db));
         const std::int64_t reached = next.Int(0);
         next.Reset();
-        Prepared write = c->Prepare(
+        Statement write = c->Prepare(
             known ? "UPDATE scores SET name = ?3, score = ?4, reached = ?5 WHERE board = ?1 AND player_id = ?2"
                   : "INSERT INTO scores (board, player_id, name, score, reached) VALUES (?1, ?2, ?3, ?4, ?5)");
         if (!write.Ok()) return fail(ErrorOf(db));
         write.Bind(1, board).Bind(2, playerId).Bind(3, name).Bind(4, score).Bind(5, reached);
         if (write.Step() != SQLITE_DONE) return fail(ErrorOf(db));
         if (known) {
-            Prepared leave = c->Prepare("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2");
+            Statement leave = c->Prepare("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2");
             if (!leave.Ok()) return fail(ErrorOf(db));
             leave.Bind(1, board).Bind(2, previous);
             if (leave.Step() != SQLITE_DONE) return fail(ErrorOf(db));
-            Prepared empty = c->Prepare("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0");
+            Statement empty = c->Prepare("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0");
             if (!empty.Ok()) return fail(ErrorOf(db));
             empty.Bind(1, board).Bind(2, previous);
             if (empty.Step() != SQLITE_DONE) return fail(ErrorOf(db));
         }
-        Prepared join = c->Prepare(
+        Statement join = c->Prepare(
             "INSERT INTO score_counts (board, score, players) VALUES (?1, ?2, 1) "
             "ON CONFLICT (board, score) DO UPDATE SET players = players + 1");
         if (!join.Ok()) return fail(ErrorOf(db));
         join.Bind(1, board).Bind(2, score);
         if (join.Step() != SQLITE_DONE) return fail(ErrorOf(db));
     } else {
-        Prepared rename = c->Prepare("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2");
+        Statement rename = c->Prepare("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2");
         if (!rename.Ok()) return fail(ErrorOf(db));
         rename.Bind(1, board).Bind(2, playerId).Bind(3, name);
         if (rename.Step() != SQLITE_DONE) return fail(ErrorOf(db));
@@ -362,7 +328,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
 }
 
 bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error) {
-    Prepared above = c.Prepare("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2");
+    Statement above = c.Prepare("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2");
     if (!above.Ok()) {
         error = ErrorOf(c.db);
         return false;
@@ -385,7 +351,7 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
     }
     // In the index's order, so only the rows sent are read; equal scores share the rank of the
     // first of them.
-    Prepared top = c->Prepare("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2");
+    Statement top = c->Prepare("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2");
     if (!top.Ok()) {
         error = ErrorOf(c->db);
         return false;
@@ -419,7 +385,7 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
         Exec(c->db, ok ? "COMMIT" : "ROLLBACK", ignored);
         return ok;
     };
-    Prepared player = c->Prepare("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2");
+    Statement player = c->Prepare("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2");
     if (!player.Ok()) {
         error = ErrorOf(c->db);
         return end(false);
@@ -444,7 +410,7 @@ bool Store::AddFeedback(std::string_view message, std::string_view contact, std:
         error = "the store is not open";
         return false;
     }
-    Prepared insert =
+    Statement insert =
         c->Prepare("INSERT INTO feedback (received, message, contact) VALUES (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), ?1, ?2)");
     if (!insert.Ok()) {
         error = ErrorOf(c->db);
@@ -465,7 +431,7 @@ bool Store::AllFeedback(std::vector<Feedback>& out, std::string& error) {
         error = "the store is not open";
         return false;
     }
-    Prepared all = c->Prepare("SELECT id, received, message, contact FROM feedback ORDER BY id");
+    Statement all = c->Prepare("SELECT id, received, message, contact FROM feedback ORDER BY id");
     if (!all.Ok()) {
         error = ErrorOf(c->db);
         return false;
@@ -485,7 +451,7 @@ bool Store::Reachable(std::string& error) {
         error = "the store is not open";
         return false;
     }
-    Prepared probe = c->Prepare("SELECT version FROM schema_version");
+    Statement probe = c->Prepare("SELECT version FROM schema_version");
     if (!probe.Ok() || probe.Step() != SQLITE_ROW) {
         error = ErrorOf(c->db);
         return false;

@@ -22,6 +22,7 @@
 #include "server/RateLimit.h"
 #include "server/StaticFiles.h"
 #include "server/Store.h"
+#include "server/Tls.h"
 
 namespace server {
 namespace {
@@ -79,14 +80,6 @@ struct InFlight {
 };
 thread_local InFlight t_request;
 
-std::string UtcStamp(std::time_t when) {
-    std::tm utc{};
-    gmtime_r(&when, &utc);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                  utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
-}
 
 }  // namespace
 
@@ -139,11 +132,20 @@ std::string WhyNotListen(const std::string& host, int port) {
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<httplib::Server> MakeHttp(TlsCertificates* tls) {
+    if (!tls) return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>([tls](SSL_CTX& context) { return tls->Setup(context); });
+}
+
+}  // namespace
+
 WebServer::WebServer(ServerConfig config, Store& store, RequestLog* log)
     : config_(std::move(config)),
       store_(store),
       log_(log),
-      http_(std::make_unique<httplib::Server>()),
+      http_(MakeHttp(config_.tls)),
       metrics_(std::make_unique<Metrics>()),
       posts_(std::make_unique<RateLimit>(config_.postBurst, config_.postsPerMinute / 60)),
       feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)) {

@@ -28,6 +28,7 @@ class EventStore;
 struct SimulatorRun;
 class RateLimit;
 class Metrics;
+class TlsCertificates;
 
 
 struct ServerConfig {
@@ -35,6 +36,8 @@ struct ServerConfig {
     std::filesystem::path dataDir;
     // The server's own clock, as seconds since 1970 (tests set it).
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // HTTPS with these certificates (none: plain HTTP).
+    TlsCertificates* tls = nullptr;
     // Threads answering requests; each kept-alive connection holds one while it lasts.
     std::size_t workers = 64;
     // The analytics events, the personal-data pages and the dashboard (none: not served).

@@ -33,7 +33,12 @@ std::string Id(std::uint64_t n, int width) {
     return text;
 }
 
-fs::path BenchRoot() { return fs::temp_directory_path() / ("flapstrike-bench-server-" + std::to_string(::getuid())); }
+// FLAPSTRIKE_BENCH_ROOT: another folder of prepared boards (one per size, board-N with a file
+// "ready" in it), e.g. ones made for an older server's schema.
+fs::path BenchRoot() {
+    if (const char* root = std::getenv("FLAPSTRIKE_BENCH_ROOT"); root && *root) return root;
+    return fs::temp_directory_path() / ("flapstrike-bench-server-" + std::to_string(::getuid()));
+}
 
 // A data folder whose board "best" holds `players` players, made once and kept for later runs.
 fs::path PreparedFolder(int players) {
@@ -151,6 +156,8 @@ void Measure(benchmark::State& state, Kind kind) {
             threads.emplace_back([&, c] {
                 httplib::Client client("127.0.0.1", server.Port());
                 client.set_keep_alive(true);
+                // As the game's client does: a post's body does not wait behind its headers.
+                client.set_tcp_nodelay(true);
                 client.set_read_timeout(10, 0);
                 auto& mine = latencies[static_cast<std::size_t>(c)];
                 mine.reserve(200000);
@@ -159,18 +166,15 @@ void Measure(benchmark::State& state, Kind kind) {
                 while (!go) std::this_thread::yield();
                 while (!stop) {
                     const auto start = Clock::now();
-                    httplib::Result res;
-                    if (kind == Kind::Date) {
-                        res = client.Get("/getdate.php");
-                    } else if (kind == Kind::Board) {
-                        res = client.Get(read.c_str());
-                    } else {
+                    const httplib::Result res = [&] {
+                        if (kind == Kind::Date) return client.Get("/getdate.php");
+                        if (kind == Kind::Board) return client.Get(read.c_str());
                         // Fresh players, so each post writes.
                         const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
                         const std::string body = R"({"playerId":")" + Id(who, 32) + R"(","secret":")" + Id(who, 64) +
                                                  R"(","name":"Bench","score":)" + std::to_string(who % 500) + "}";
-                        res = client.Post("/leaderboards/best/scores", body, "application/json");
-                    }
+                        return client.Post("/leaderboards/best/scores", body, "application/json");
+                    }();
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                     if (!res || res->status != 200) {
                         ++failed;
@@ -189,7 +193,7 @@ void Measure(benchmark::State& state, Kind kind) {
         std::vector<double> all;
         for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
         std::sort(all.begin(), all.end());
-        auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))]; };
+        auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
         state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
         state.counters["p50_ms"] = at(0.50);
         state.counters["p99_ms"] = at(0.99);

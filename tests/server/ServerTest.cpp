@@ -684,6 +684,9 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--port", "65536"}, "--port must be"},
         {{"--port", "80x"}, "--port must be"},
+        {{"--posts-per-minute", "-1"}, "--posts-per-minute must be"},
+        {{"--tls-cert", "c.pem"}, "go together"},
+        {{"--tls-self-signed", "d", "--tls-cert", "c", "--tls-key", "k"}, "leave out"},
         {{"--port"}, "needs a value"},
         {{"--data-dir", ""}, "needs a value"},
         {{"--verbose"}, "unknown option"},

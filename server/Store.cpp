@@ -404,7 +404,7 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
     return end(true);
 }
 
-bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error) {
+bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id) {
     Lease c(*this);
     if (!c) {
         error = "the store is not open";
@@ -421,6 +421,7 @@ bool Store::AddFeedback(std::string_view message, std::string_view contact, std:
         error = ErrorOf(c->db);
         return false;
     }
+    if (id) *id = sqlite3_last_insert_rowid(c->db);
     return true;
 }
 

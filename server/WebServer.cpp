@@ -18,6 +18,7 @@
 
 #include "server/Limits.h"
 #include "server/Metrics.h"
+#include "server/PersonalData.h"
 #include "server/Pages.h"
 #include "server/RateLimit.h"
 #include "server/StaticFiles.h"
@@ -429,11 +430,15 @@ void WebServer::ReceiveFeedback(const httplib::Request& req, httplib::Response& 
         return;
     }
     std::string why;
-    if (!store_.AddFeedback(message, contact, why)) {
+    std::int64_t id = 0;
+    if (!store_.AddFeedback(message, contact, why, &id)) {
         if (log_) log_->Error("feedback not stored: " + why);
         Html(res, 500, FeedbackPage("Your message could not be stored just now. Please try again later.", message, contact));
         return;
     }
+    // Sent from the player's own page, the message is listed (and erased) with the rest of their data.
+    const std::string session = FormField(req.body, "session");
+    if (config_.events && !session.empty()) TieFeedbackToPlayer(*config_.events, session, id, config_.now());
     Html(res, 200, FeedbackThanksPage());
 }
 

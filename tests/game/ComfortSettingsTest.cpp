@@ -27,6 +27,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/pickups/EggCountController_.h"
 #include "game/player/PlayerControls_.h"
+#include "game/runs/Bot.h"
 #include "game/data/ComfortSettings.h"
 #include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/Clouds2_.h"
@@ -416,6 +417,26 @@ TEST_F(ComfortPage, TheResetBringsBackEveryDefaultKeyAndButton) {
     EXPECT_EQ(ComfortSettings::Get().bindings, ComfortSettings::DefaultBindings());
     EXPECT_TRUE(ComfortSettings::Get().largerText);  // only the controls
     EXPECT_EQ(page().keyCaption(ComfortSettings::Action::Egg), "SPACE");
+}
+
+TEST_F(ComfortPage, TheBotPlaysWithTheDefaultControlsAndLeavesThePlayersFileAlone) {
+    ToMenu();
+    ComfortSettings::Values chosen = ComfortSettings::Get();
+    chosen.oneButton = true;
+    chosen.swapTouchHalves = true;
+    chosen.reduceMotion = true;
+    ComfortSettingsPage::Bind(chosen, ComfortSettings::Action::FlapLeft, Key::J);
+    ComfortSettings::Set(chosen);
+    const std::string file = ReadAll(engine::Os::DataDirectory() / ComfortSettings::kFileName);
+    {
+        runs::Bot bot;
+        EXPECT_FALSE(ComfortSettings::Get().oneButton);
+        EXPECT_FALSE(ComfortSettings::Get().swapTouchHalves);
+        EXPECT_EQ(ComfortSettings::Get().bindings, ComfortSettings::DefaultBindings());
+        EXPECT_TRUE(ComfortSettings::Get().reduceMotion);  // the look stays the player's
+    }
+    EXPECT_EQ(ComfortSettings::Get(), chosen);
+    EXPECT_EQ(ReadAll(engine::Os::DataDirectory() / ComfortSettings::kFileName), file);
 }
 
 TEST_F(ComfortPage, OneButtonFlapsTheWayTheBirdFacesAndSwappedSidesMirrorTheTaps) {

@@ -4,6 +4,7 @@
 // strike further.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -26,7 +27,8 @@ protected:
     ~FlashSafety() override { ComfortSettings::Set(ComfortSettings::Values{}); }
     void Watch(FlashCounter& counter, float seconds, const std::function<void(int)>& eachFrame = {}) {
         constexpr float kFrame = 1.0f / 60.0f;
-        for (int i = 0; i * kFrame < seconds; ++i) {
+        const int frames = static_cast<int>(std::ceil(seconds / kFrame));
+        for (int i = 0; i < frames; ++i) {
             if (eachFrame) eachFrame(i);
             engine::RenderSystem* render = engine::RenderSystem::Current();
             render->CaptureNextFrame();
@@ -95,8 +97,8 @@ TEST_F(FlashSafety, TheHeaviestRoundAndALightningStrikeStayWithinThreeFlashesASe
     FlashCounter round;
     // Eggs splat and kill texts pop all over the sky while the archers shoot.
     Watch(round, 3, [](int i) {
-        if (i % 10 == 0) S::ObjectPooler_->SpawnFromPool("KillStreak5Text", {(i % 7) - 3.0f, 1, 0}, {0, 0, 0});
-        if (i % 15 == 0) S::ObjectPooler_->SpawnFromPool("Egg", {(i % 5) * 3 - 6.0f, 4, 0}, {0, 0, 0});
+        if (i % 10 == 0) S::ObjectPooler_->SpawnFromPool("KillStreak5Text", {static_cast<float>(i % 7) - 3.0f, 1, 0}, {0, 0, 0});
+        if (i % 15 == 0) S::ObjectPooler_->SpawnFromPool("Egg", {static_cast<float>(i % 5) * 3 - 6.0f, 4, 0}, {0, 0, 0});
     });
     EXPECT_LE(round.MostPerSecond(), 3);
     // Each strike of the two is a double flicker of the sky (two flashes), a second apart.

@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Seconds of `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: play serve test setup release debug bench fuzz soak clean
+.PHONY: play serve test setup release debug bench fuzz soak clean web play-web
 
 # The game with its own web server on a free port of this machine, stopped when the game exits.
 # Builds those two programs, the content they load and the tools the README tells players about
@@ -45,6 +45,20 @@ fuzz: setup
 # 1000 bot rounds in the sanitised build: no sanitizer report, no crash, the save intact, no memory growth.
 soak: setup debug
 	bash scripts/soak build/debug 1000
+
+# The game for the browser into build/web (index.html, flapstrike.js, .wasm and .data): Debian's
+# compiler for WebAssembly, the libraries built from Debian's sources by scripts/web-deps (fetched and
+# built once, kept in the user's cache folder), the content of the desktop build.
+web: setup
+	bash scripts/setup web
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target flapstrike_assets flapstrike-server
+	bash scripts/web build/web-build build/release/assets build/web
+
+# The browser game served by the game's own server; prints the address to open. WEB_ARGS, e.g.
+# --bind 0.0.0.0 to let phones on the same network in.
+play-web: web
+	bash scripts/play-web build/release build/web $(WEB_ARGS)
 
 clean:
 	rm -rf build

@@ -6,6 +6,7 @@
 // the reports on how it ended. Each stage says by its exit status when the program stops early.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <algorithm>
 #include <optional>
@@ -13,6 +14,10 @@
 #include <random>
 #include <vector>
 #include <unistd.h>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
@@ -276,14 +281,24 @@ public:
         if (plan.opt.bot) bot_ = std::make_unique<runs::Bot>();
     }
 
-    void Play(engine::Application& app) {
+    // Plays the frames, then `ended`; in a browser page the page's loop plays them and `ended` runs
+    // when it stops.
+    void Play(engine::Application& app, std::function<void()> ended) {
         app.SetBeforeFrame([this](engine::Application& a) { BeforeFrame(a); });
-        app.SetAfterFrame([this](engine::Application&) { ++frame_; });
+        app.SetAfterFrame([this](engine::Application&) {
+            ++frame_;
+#if defined(__EMSCRIPTEN__)
+            // The page (and its tests) can tell how far the game is.
+            EM_ASM({ Module.frames = $0; }, static_cast<double>(frame_));
+#endif
+        });
         if (const std::string why = StartFirstScene(app, plan_.config.assets); !why.empty()) app.Fail(why);
-        if (!app.failed()) app.Run(plan_.opt.frames);
-        engine::Log::Info("Stopped after " + std::to_string(frame_) + " frames");
-        SendQueuedAnalytics();
-        if (runs::RoundResult cut; bot_ && bot_->CutShort(cut)) ReportRound(cut);
+        app.Run(app.failed() ? 0 : plan_.opt.frames, [this, ended = std::move(ended)] {
+            engine::Log::Info("Stopped after " + std::to_string(frame_) + " frames");
+            SendQueuedAnalytics();
+            if (runs::RoundResult cut; bot_ && bot_->CutShort(cut)) ReportRound(cut);
+            ended();
+        });
     }
 
     long long frames() const { return frame_; }
@@ -391,6 +406,7 @@ int main(int argc, char** argv) {
     engine::Log::Info("Data directory: " + engine::Os::DataDirectory().string());
 
     Run run(plan, services.get());
-    run.Play(app);
-    return ReportEnd(plan, services, app, run);
+    int status = 0;
+    run.Play(app, [&] { status = ReportEnd(plan, services, app, run); });
+    return status;
 }

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -56,12 +60,19 @@ bool EnsureParent(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
-// Without this a power cut soon after a rename can bring the old name back.
-void SyncFolder(const std::filesystem::path& folder) {
+// Without this a power cut soon after a rename can bring the old name back. In a browser page the
+// files live in memory until the page copies the data folder to the browser's persistent storage;
+// it does so in one storage transaction once the change is whole, so storage holds the old file
+// or the new one, like the disk.
+void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) {
+#if defined(__EMSCRIPTEN__)
+    EM_ASM({ if (Module.flapstrikePersist) Module.flapstrikePersist(); });
+#else
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     ::fsync(dir);
     ::close(dir);
+#endif
 }
 
 template <class T>

@@ -279,6 +279,10 @@ class Run {
 public:
     Run(LaunchPlan& plan, platform::LocalServices& services) : plan_(plan), services_(services) {
         if (plan.opt.bot) bot_ = std::make_unique<runs::Bot>();
+        // A run of so many rounds always ends: a bot stuck somewhere stops at a bound and says so.
+        engine::LaunchOptions& opt = plan.opt;
+        roundsBound_ = opt.headless && bot_ && opt.botRounds > 0 && opt.frames < 0;
+        if (roundsBound_) opt.frames = runs::FrameBoundForRounds(opt.botRounds);
     }
 
     // Plays the frames, then `ended`; in a browser page the page's loop plays them and `ended` runs
@@ -303,6 +307,8 @@ public:
 
     long long frames() const { return frame_; }
     bool reportFailed() const { return reportFailed_; }
+    // The bot never got through its rounds: the run stopped at the bound.
+    bool stuck() const { return roundsBound_ && frame_ >= plan_.opt.frames; }
 
 private:
     void BeforeFrame(engine::Application& a) {
@@ -351,6 +357,7 @@ private:
     std::unique_ptr<runs::Bot> bot_;
     long long frame_ = 0;
     bool reportFailed_ = false;
+    bool roundsBound_ = false;
 };
 
 // What the run leaves behind (the recording, the screenshot, the scene dump) and how it ended, as
@@ -359,6 +366,10 @@ int ReportEnd(LaunchPlan& plan, const RunServices& services, engine::Application
     const engine::LaunchOptions& opt = plan.opt;
     const long long frame = run.frames();
     int status = run.reportFailed() ? kFailed : 0;
+    if (run.stuck()) {
+        status = Failure("--bot-rounds " + std::to_string(opt.botRounds) + ": the bot was still short of its rounds after " +
+                         std::to_string(frame) + " frames; it is stuck");
+    }
     if (plan.recording()) {
         plan.record.frames = frame;
         plan.record.exchanges = runs::FromHttp(services.recorded());

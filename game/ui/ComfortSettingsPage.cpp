@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "engine/base/Context.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/SdlInput.h"
@@ -359,7 +360,7 @@ bool ComfortSettingsPage::Back() {
 
 void ComfortSettingsPage::OnUpdate() {
     if (!waiting_) return;
-    const engine::InputState* in = engine::CurrentInput();
+    const engine::InputState* in = object().world().context().input;
     if (!in || !isOpen()) return;
     // A tap anywhere, or a long wait, leaves the key as it was.
     if (in->pointerDown || engine::Time::unscaledTime() - waitedSince_ > kLongestWait) {

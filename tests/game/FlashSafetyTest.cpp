@@ -30,7 +30,7 @@ protected:
         const int frames = static_cast<int>(std::ceil(seconds / kFrame));
         for (int i = 0; i < frames; ++i) {
             if (eachFrame) eachFrame(i);
-            engine::RenderSystem* render = engine::RenderSystem::Current();
+            engine::RenderSystem* render = run().app().GetSystem<engine::RenderSystem>();
             render->CaptureNextFrame();
             run().app().RequestRender();
             Frames(1);

@@ -57,7 +57,7 @@ bool Differs(std::uint32_t a, std::uint32_t b) {
 class WarningContrast : public RealRound {
 protected:
     engine::FrameImage Shot() {
-        engine::RenderSystem* render = engine::RenderSystem::Current();
+        engine::RenderSystem* render = run().app().GetSystem<engine::RenderSystem>();
         render->CaptureNextFrame();
         run().app().RequestRender();
         Frames(1);

@@ -6,6 +6,8 @@
 // Systems are engine services that take part in the frame (physics, animation, rendering, the
 // interface event system, audio). The application calls them at fixed points of its frame order.
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -63,6 +65,14 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+
+    // Content the run needs could not be used (a damaged file, a folder in a file's place): the run
+    // stops after this frame and the program reports `message`. The first failure is kept.
+    virtual void Fail(std::string message) = 0;
+    // The same on the current runtime, when there is one (loaders also run without: tools, tests).
+    static void FailCurrent(std::string message) {
+        if (Runtime* r = Current()) r->Fail(std::move(message));
+    }
 
     // Asks for the next frame to be drawn even when headless (screenshots).
     void RequestRender() { renderRequested_ = true; }

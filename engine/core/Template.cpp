@@ -3,6 +3,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonFile.h"
+#include "engine/core/Runtime.h"
 #include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
@@ -17,10 +19,16 @@ Template::~Template() = default;
 
 std::unique_ptr<Template> Template::LoadResource(const std::filesystem::path& root, std::string_view path) {
     const std::filesystem::path file = root / (std::string(path) + ".json");
-    std::ifstream in(file);
-    if (!in) return nullptr;
-    auto doc = std::make_unique<json>(json::parse(in, nullptr, false));
-    if (doc->is_discarded() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+    auto doc = std::make_unique<json>();
+    std::string why;
+    const JsonFileStatus read = ReadJsonFile(file, *doc, why);
+    if (read == JsonFileStatus::Missing) return nullptr;
+    if (read != JsonFileStatus::Ok) {
+        Log::Error("Template file cannot be used: " + why);
+        Runtime::FailCurrent("Template file cannot be used: " + why);
+        return nullptr;
+    }
+    if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
         Log::Error("Template file is not valid: " + file.string());
         return nullptr;
     }

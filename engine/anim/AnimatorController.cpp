@@ -322,7 +322,6 @@ std::unique_ptr<AnimatorController> AnimatorController::LoadResource(const std::
     const JsonFileStatus read = ReadJsonFile(file, doc, why);
     if (read == JsonFileStatus::Missing) return nullptr;
     if (read != JsonFileStatus::Ok) {
-        Log::Error("Animator controller cannot be used: " + why);
         Runtime::FailCurrent("Animator controller cannot be used: " + why);
         return nullptr;
     }

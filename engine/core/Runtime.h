@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Log.h"
+
 namespace engine {
 
 class FrontEnd;
@@ -69,9 +71,14 @@ public:
     // Content the run needs could not be used (a damaged file, a folder in a file's place): the run
     // stops after this frame and the program reports `message`. The first failure is kept.
     virtual void Fail(std::string message) = 0;
-    // The same on the current runtime, when there is one (loaders also run without: tools, tests).
+    // The same on the current runtime; without one (loaders also run in tools and tests) the
+    // message is only logged, as Fail logs it too.
     static void FailCurrent(std::string message) {
-        if (Runtime* r = Current()) r->Fail(std::move(message));
+        if (Runtime* r = Current()) {
+            r->Fail(std::move(message));
+        } else {
+            Log::Error(message);
+        }
     }
 
     // Asks for the next frame to be drawn even when headless (screenshots).

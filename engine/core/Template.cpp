@@ -24,7 +24,6 @@ std::unique_ptr<Template> Template::LoadResource(const std::filesystem::path& ro
     const JsonFileStatus read = ReadJsonFile(file, *doc, why);
     if (read == JsonFileStatus::Missing) return nullptr;
     if (read != JsonFileStatus::Ok) {
-        Log::Error("Template file cannot be used: " + why);
         Runtime::FailCurrent("Template file cannot be used: " + why);
         return nullptr;
     }

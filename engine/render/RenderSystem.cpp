@@ -30,7 +30,6 @@ void LoadSortingLayers(const std::filesystem::path& file) {
     const JsonFileStatus read = ReadJsonFile(file, doc, why);
     if (read == JsonFileStatus::Missing) return;
     if (read != JsonFileStatus::Ok) {
-        Log::Error("Rendering settings cannot be used: " + why);
         Runtime::FailCurrent("Rendering settings cannot be used: " + why);
         return;
     }

@@ -130,7 +130,6 @@ std::unique_ptr<SpriteSheet> SpriteSheet::LoadResource(const std::filesystem::pa
     const JsonFileStatus read = ReadJsonFile(indexFile, doc, why);
     if (read == JsonFileStatus::Missing) return nullptr;
     if (read != JsonFileStatus::Ok) {
-        Log::Error("Sprite sheet index cannot be used: " + why);
         Runtime::FailCurrent("Sprite sheet index cannot be used: " + why);
         return nullptr;
     }

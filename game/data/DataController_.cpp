@@ -46,7 +46,7 @@ bool RoundRunning() {
 constexpr std::size_t kDamagedCopiesKept = 5;
 
 void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::LoadResult& load) {
-    const std::string why = std::string(PlayerSaveFile::StatusName(load.status)) + ": " + load.reason;
+    const std::string why = std::string(PlayerSaveFile::StatusName(load.status)) + ": " + engine::Printable(load.reason);
     const platform::MovedAside moved = platform::MoveAside(path, "damaged", kDamagedCopiesKept);
     if (moved.ok) {
         engine::Log::Warning("The save file did not load (" + why + "); it is kept as " + moved.copy.string() +

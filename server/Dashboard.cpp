@@ -132,7 +132,7 @@ std::string Rows(std::string_view title, const std::vector<Bar>& bars, double to
 // box, a bar at the median and a dot at the mean, on one shared axis.
 std::string Boxes(std::string_view title, std::string_view unit, const SimulatorRun::Spread& players, const SimulatorRun::Spread* sim) {
     constexpr int kW = 720, kLeft = 110, kRight = 24;
-    const int height = sim ? 150 : 100;
+    const int height = sim ? 160 : 120;
     std::string svg = SvgOpen(kW, height, title) + Text(8, 18, title, "start", " font-weight=\"bold\" font-size=\"14\"");
     const double top = NiceCeiling(std::max({players.p90, players.mean, sim ? std::max(sim->p90, sim->mean) : 0.0, 1.0}));
     const double plotW = kW - kLeft - kRight;

@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 
 namespace engine {
 
+class Context;
 class FrontEnd;
 class InputState;
 class Runtime;
@@ -36,6 +38,10 @@ public:
     virtual void OnBackgroundLoadBegin(Runtime&) {}
     // A scene has just been built.
     virtual void OnSceneLoaded(Runtime&) {}
+    // Added to the runtime, and about to be taken off it: where a system that its components
+    // reach enters itself in the runtime's context (engine/base/Context.h), and leaves again.
+    virtual void OnInstalled(Runtime&) {}
+    virtual void OnRemoved(Runtime&) {}
 };
 
 class Runtime {
@@ -43,9 +49,8 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The last one created that still exists; nullptr when there is none.
-    static Runtime* Current();
-
+    // What its frames run on (engine/base/Context.h).
+    virtual Context& context() = 0;
     virtual World& world() = 0;
     // Where the frame's events come from and where it is shown (engine/input/FrontEnd.h).
     virtual FrontEnd& frontEnd() = 0;
@@ -57,6 +62,7 @@ public:
     T* AddSystem(std::unique_ptr<T> s) {
         T* raw = s.get();
         systems_.push_back(std::move(s));
+        raw->OnInstalled(*this);
         return raw;
     }
     template <class T>
@@ -74,8 +80,8 @@ public:
     // The same on the current runtime; without one (loaders also run in tools and tests) the
     // message is only logged, as Fail logs it too.
     static void FailCurrent(std::string message) {
-        if (Runtime* r = Current()) {
-            r->Fail(std::move(message));
+        if (Context* c = Context::Current(); c && c->runtime) {
+            c->runtime->Fail(std::move(message));
         } else {
             Log::Error(message);
         }
@@ -89,19 +95,16 @@ protected:
     Runtime();
     virtual ~Runtime();
 
-    // The runtime that was current before this one, current again once this one is gone.
-    Runtime* previous() const { return previous_; }
     // Step 8 decides once per frame whether it draws.
     bool TakeRenderRequest(bool alwaysDraw) {
         renderThisFrame_ = alwaysDraw || renderRequested_;
         renderRequested_ = false;
         return renderThisFrame_;
     }
-    void ClearSystems() { systems_.clear(); }
+    void ClearSystems();
 
 private:
     std::vector<std::unique_ptr<System>> systems_;
-    Runtime* previous_ = nullptr;
     bool renderRequested_ = false;
     bool renderThisFrame_ = false;
 };

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/JsonFile.h"
+#include "engine/base/Context.h"
 #include "engine/core/Runtime.h"
 #include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
@@ -139,7 +140,8 @@ bool BuildScene(World& world, const json& scene) {
 }  // namespace scene_file
 
 SceneObject* Instantiate(const Template& t, Transform* parent) {
-    World* w = World::Current();
+    // Copies are made in the world of the application in use: the facade the game's scripts call.
+    World* w = Context::CurrentWorld();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (root) w->Adopt(*root);
@@ -147,7 +149,7 @@ SceneObject* Instantiate(const Template& t, Transform* parent) {
 }
 
 SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
-    World* w = World::Current();
+    World* w = Context::CurrentWorld();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (!root) return nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "server/EventStore.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tools/sim/SimStats.h"
 
 namespace {
 
@@ -461,6 +463,40 @@ TEST_F(AnalyticsServer, TheDashboardWantsTheOperatorToken) {
     EXPECT_EQ(client_->Get("/dashboard/", {{"Cookie", forged}})->status, 401);
     now_ += server::kDashboardLoginSeconds + 1;
     EXPECT_EQ(client_->Get("/dashboard/", {{"Cookie", value}})->status, 401);
+}
+
+TEST(DashboardMeasures, AreFlapstrikeSimsOwnAndItsCsvStandsBesideThem) {
+    // Rounds as the bot reports them, with ties and a long tail.
+    std::vector<sim::Round> rounds;
+    std::map<std::int64_t, std::int64_t> counts;
+    double sum = 0;
+    for (int i = 0; i < 37; ++i) {
+        const int seconds = 5 + (i * i) % 61;
+        rounds.push_back({static_cast<double>(seconds), static_cast<double>(seconds * 2), 1, 0, i % 3 ? "arrow" : "ground"});
+        ++counts[seconds];
+        sum += seconds;
+    }
+    const sim::Summary summary = sim::Summarise("defaults", rounds);
+    const server::SimulatorRun::Spread players = server::SpreadOfCounts(counts, sum);
+    EXPECT_DOUBLE_EQ(players.p10, summary.seconds.p10);
+    EXPECT_DOUBLE_EQ(players.p25, summary.seconds.p25);
+    EXPECT_DOUBLE_EQ(players.median, summary.seconds.median);
+    EXPECT_DOUBLE_EQ(players.p75, summary.seconds.p75);
+    EXPECT_DOUBLE_EQ(players.p90, summary.seconds.p90);
+    EXPECT_DOUBLE_EQ(players.mean, summary.seconds.mean);
+
+    const fs::path csv = fs::temp_directory_path() / ("flapstrike-sim-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(csv) << sim::Csv({summary, sim::Summarise("other", {})});
+    server::SimulatorRun run;
+    std::string error;
+    ASSERT_TRUE(server::ReadSimulatorCsv(csv, run, error)) << error;
+    fs::remove(csv);
+    EXPECT_EQ(run.tuning, "defaults");
+    EXPECT_EQ(run.rounds, 37);
+    EXPECT_NEAR(run.survival.median, summary.seconds.median, 1e-3);
+    EXPECT_NEAR(run.score.p90, summary.score.p90, 1e-3);
+    EXPECT_NEAR(run.deathShares["ground"], 13.0 / 37, 1e-4);
+    EXPECT_FALSE(server::ReadSimulatorCsv("/nonexistent/sim.csv", run, error));
 }
 
 }  // namespace

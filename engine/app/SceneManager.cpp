@@ -4,7 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/JsonFile.h"
+#include "engine/core/JsonFile.h"
 #include "engine/app/Application.h"
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/JsonFile.h"
+#include "engine/core/JsonFile.h"
 #include "engine/assets/Resources.h"
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"

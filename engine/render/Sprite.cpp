@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/JsonFile.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Runtime.h"
 #include "engine/base/Log.h"
 

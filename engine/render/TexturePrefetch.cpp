@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/assets/JsonFile.h"
+#include "engine/core/JsonFile.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

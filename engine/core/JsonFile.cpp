@@ -1,4 +1,4 @@
-#include "engine/assets/JsonFile.h"
+#include "engine/core/JsonFile.h"
 
 #include <fstream>
 #include <iterator>

@@ -58,12 +58,8 @@ ScrollingMenu_::ScrollingMenu_(engine::SceneObject* canvasObject_) {
 
 void ScrollingMenu_::ProcessPlayerDragging_() {
     if (!_scrollPanelRectTransform_) return;
-    if (canvas && !canvas->isShown()) {
-        if (!restingHidden || _scrollPanelRectTransform_->anchoredPosition().x != 0) RestOnFirstPage();
-        return;
-    }
-    restingHidden = false;
-
+    // A hidden row keeps the page it settled on: no momentum left from before carries it off.
+    if (canvas && !canvas->isShown() && scrollView) scrollView->StopMovement();
     _dragging_ = CheckForMouseDrag_();
     if (_panelResetting_) {
         MovePanel_(0);
@@ -165,19 +161,4 @@ void ScrollingMenu_::SetMarker_(int minImageNum_, std::vector<engine::Toggle*>& 
 void ScrollingMenu_::SetStartPositionForPanelLerp_() {
     const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
     _startPosition_ = {p.x, p.y, 0};
-}
-
-void ScrollingMenu_::RestOnFirstPage() {
-    restingHidden = true;
-    if (scrollView) scrollView->StopMovement();
-    const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
-    _scrollPanelRectTransform_->SetAnchoredPosition({0, p.y});
-    SetStartPositionForPanelLerp_();
-    _minImageNum_ = 0;
-    _currentImageNum_ = 0;
-    _panelResetting_ = false;
-    _startMovingPanel_ = true;
-    _dragging_ = false;
-    _lerpRate_ = 0;
-    if (_areMarkersActive_) SetMarker_(0, _markers_);
 }

@@ -61,10 +61,7 @@ private:
     engine::Vec3 SetEndPosition_(int minImageNum_) const;
     void SetMarker_(int minImageNum_, std::vector<engine::Toggle*>& markers_);
     void SetStartPositionForPanelLerp_();
-    // While the canvas is hidden the row waits on the first page, so a menu always opens there.
-    void RestOnFirstPage();
 
     engine::Canvas* canvas = nullptr;
     engine::ScrollView* scrollView = nullptr;
-    bool restingHidden = false;
 };

@@ -125,6 +125,11 @@ void ShopController_::SetUpPremiumSkinButtons() {
         if (!button) continue;
         ShowAsPurchased(*button);
         if (engine::TextField* text = item->GetComponentInChildren<engine::TextField>(true)) text->SetText("");
+        // Every player owns them: a price on the card would ask for money that buys nothing.
+        engine::Transform* card = item->transform().parent();
+        if (engine::SceneObject* price = card ? FindBelow(*card, "PremiumPrice") : nullptr) {
+            if (engine::TextField* text = price->GetComponent<engine::TextField>()) text->SetText("");
+        }
     }
 }
 

@@ -166,8 +166,7 @@ engine::Routine UIController_::DeactivateMenuUiAfterDelay() {
 
 void UIController_::ResetGameOverUIPositions_() {
     SetScale(S::GameOverImage_, {0, 0, 1});
-    // An offer closed at the last round end was shrunk to nothing; the next one arrives whole.
-    SetScale(S::DoubleCoinsImage, {1, 1, 1});
+    // The offer's scale is left alone: one the player closed stays closed for this scene load.
     Place(S::DoubleCoinsImage, -183, 594);
     Place(S::GameOverBottomUI, -100, -600);
     if (_gameOverArrow1Animator) _gameOverArrow1Animator->SetBool("ResetArrow", true);

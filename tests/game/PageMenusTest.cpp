@@ -1,5 +1,5 @@
 // The snapping page menus: the snap rule, and the shop, skin carousel and tutorial settling on a
-// page with its dot after a swipe, gliding there in 0.2 s and reopening on their first page.
+// page with its dot after a swipe, gliding there in 0.2 s and reopening on the page they settled on.
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -100,7 +100,7 @@ protected:
     }
 };
 
-TEST_P(PageMenus, SettleOnAPageWithItsDotAndReopenOnTheFirst) {
+TEST_P(PageMenus, SettleOnAPageWithItsDotAndReopenOnIt) {
     const MenuCase& c = GetParam();
     UIController_& ui = *S::UIController_;
     c.open(ui);
@@ -132,14 +132,18 @@ TEST_P(PageMenus, SettleOnAPageWithItsDotAndReopenOnTheFirst) {
     EXPECT_NEAR(RowX(*menu), -spacing, 0.01f);
     EXPECT_EQ(LitMarker(*menu), 1);
 
+    // Hidden, the row keeps its page whatever the pointer does elsewhere, and the menu reopens on it.
     c.close(ui);
+    Frames(2);
+    run().Tap(400, 700);  // the open sky of the menu behind
+    Swipe(canvas, -0.6f * spacing);
     Frames(2);
     c.open(ui);
     Frames(1);
-    EXPECT_EQ(RowX(*menu), 0);
-    EXPECT_EQ(LitMarker(*menu), 0);
+    EXPECT_NEAR(RowX(*menu), -spacing, 0.01f);
+    EXPECT_EQ(LitMarker(*menu), 1);
     Seconds(0.5f);
-    EXPECT_EQ(RowX(*menu), 0);
+    EXPECT_NEAR(RowX(*menu), -spacing, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -219,11 +219,11 @@ TEST_F(ShopAndSkins, PremiumSkinsAreOwnedAndNeverSoldForCoins) {
         EXPECT_FALSE(ButtonOf(item)->interactable());
         EXPECT_EQ(ShownSprite(item), S::SkinPurchasedSprite);
         EXPECT_EQ(S::ShopControllerScript_->PriceOf(skin), nullptr);
-        // No price under the tick on the button itself; the card still tells what it costs.
+        // No price under the tick, nor on the card: the bird is the player's already.
         EXPECT_EQ(item->GetComponentInChildren<engine::TextField>(true)->text(), "");
         engine::SceneObject* price = FindBelow(&item->transform().parent()->object(), "PremiumPrice");
         ASSERT_NE(price, nullptr);
-        EXPECT_FALSE(price->GetComponent<engine::TextField>()->text().empty());
+        EXPECT_EQ(price->GetComponent<engine::TextField>()->text(), "");
         TapOn(item);
         EXPECT_FALSE(ConfirmationOpen());
     }

@@ -6,10 +6,11 @@ FUZZ_SECONDS ?= 600
 .PHONY: play serve test setup release debug bench fuzz soak clean
 
 # The game with its own web server on a free port of this machine, stopped when the game exits.
-# Builds only those two programs and the content they load: no tests or benchmarks.
+# Builds those two programs, the content they load and the tools the README tells players about
+# (the save tool and the balancing simulator): no tests or benchmarks.
 play: setup
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target flapstrike flapstrike-server
+	cmake --build --preset release -j $(JOBS) --target flapstrike flapstrike-server flapstrike-save flapstrike-sim
 	bash scripts/play build/release $(ARGS)
 
 # The web server alone, in the foreground (Ctrl+C stops it). SERVER_ARGS, e.g. --port 9000 --data-dir DIR.

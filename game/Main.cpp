@@ -1,9 +1,14 @@
 // The flapstrike program: a window with sound by default, or a headless run for tests, bots and
 // benchmarks.
+//
+// main reads as the four stages of a launch: a plan made from the command line (what a replay or a
+// recording needs, a scratch data folder, the settings), the platform services, the run itself, and
+// the reports on how it ended. Each stage says by its exit status when the program stops early.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <random>
 #include <vector>
@@ -41,15 +46,210 @@ std::filesystem::path ExecutableDir() {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+// The exit status of a launch that stops before or after its run; empty while it goes on.
+using Stop = std::optional<int>;
+
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "flapstrike: %s\nRun flapstrike --help for the options.\n", message.c_str());
     return kUsage;
+}
+
+int Failure(const std::string& message) {
+    std::fprintf(stderr, "flapstrike: %s\n", message.c_str());
+    return kFailed;
 }
 
 std::vector<engine::UsageKey> SettingKeys() {
     std::vector<engine::UsageKey> keys;
     for (const auto& [key, about] : platform::BuildSettings::Keys()) keys.push_back({std::string(key), std::string(about)});
     return keys;
+}
+
+// Everything the command line asks for, made concrete before a service or a window exists.
+struct LaunchPlan {
+    engine::LaunchOptions opt;
+    engine::InputScript script;
+    // What a --replay run plays, and what its build differs in from this one.
+    engine::ReplayFile replay;
+    std::string replayNote;
+    // What a --record run writes when it ends.
+    engine::ReplayFile record;
+    // A replay, and the demo bot without a data folder of its own, play on a copy of the data files.
+    std::unique_ptr<runs::ScratchDirectory> scratchData;
+    engine::AppConfig config;
+    platform::BuildSettings settings;
+
+    bool replaying() const { return !opt.replayFile.empty(); }
+    bool recording() const { return !opt.recordFile.empty(); }
+};
+
+// The options, --help, the output files' folders, the log level and the input script.
+Stop ReadCommandLine(int argc, char** argv, LaunchPlan& plan) {
+    std::string error;
+    engine::LaunchOptions& opt = plan.opt;
+    if (!engine::ParseCommandLine(argc, argv, opt, error)) return UsageError(error);
+    if (opt.help) {
+        std::cout << engine::UsageText("flapstrike", SettingKeys());
+        return 0;
+    }
+    if (!engine::CheckOutputFiles(opt, error)) return UsageError(error);
+    engine::Log::SetStderrLevel(opt.logLevel);
+    if (!opt.inputFile.empty() && !plan.script.LoadFile(opt.inputFile, error)) return UsageError("--input: " + error);
+    return {};
+}
+
+// A replay brings the whole run with it: its seed, its screen and its length. A recording needs a
+// seed it can write down.
+Stop PlanReplayOrRecording(LaunchPlan& plan) {
+    engine::LaunchOptions& opt = plan.opt;
+    if (plan.replaying()) {
+        std::string error;
+        if (!runs::LoadPlayable(opt.replayFile, plan.replay, error, plan.replayNote)) {
+            return Failure("--replay " + opt.replayFile.string() + " refused: " + error);
+        }
+        opt.seed = plan.replay.seed;
+        opt.seeded = true;
+        opt.width = plan.replay.width;
+        opt.height = plan.replay.height;
+        opt.frames = plan.replay.frames;
+        if (!opt.screenshot.empty() && opt.screenshotFrame < 0) opt.screenshotFrame = std::max(0LL, plan.replay.frames - 1);
+    }
+    if (plan.recording() && !opt.seeded) {
+        opt.seed = std::random_device{}();
+        opt.seeded = true;
+    }
+    return {};
+}
+
+// A replay plays on a scratch copy of its data files; the demo bot without a data folder plays
+// with the player's bird and progress, on a copy that is thrown away.
+Stop PlanScratchData(LaunchPlan& plan) {
+    engine::LaunchOptions& opt = plan.opt;
+    if (!plan.replaying() && !(opt.bot && opt.dataDir.empty())) return {};
+    plan.scratchData = std::make_unique<runs::ScratchDirectory>("flapstrike-scratch");
+    if (!plan.scratchData->ok()) return Failure("no scratch data directory could be made in the temporary folder");
+    if (!plan.replaying()) runs::CopyStartFiles(engine::Os::DataDirectory(), plan.scratchData->path());
+    std::string error;
+    if (plan.replaying() && !runs::RestoreFiles(plan.replay, plan.scratchData->path(), error)) {
+        return Failure("--replay: " + error);
+    }
+    opt.dataDir = plan.scratchData->path();
+    return {};
+}
+
+// The application's configuration, and the data folder and address opener every service uses.
+Stop PlanApplication(LaunchPlan& plan) {
+    const engine::LaunchOptions& opt = plan.opt;
+    engine::AppConfig& config = plan.config;
+    config.headless = opt.headless;
+    config.width = opt.width;
+    config.height = opt.height;
+    config.assets = opt.assets.empty() ? ExecutableDir() / "assets" : opt.assets;
+    config.dataDir = opt.dataDir;
+    config.seed = opt.seed;
+    config.seeded = opt.seeded;
+    if (!std::filesystem::is_directory(config.assets)) {
+        return UsageError("no content folder at " + config.assets.string() + " (use --assets DIR)");
+    }
+    if (!opt.dataDir.empty()) engine::Os::SetDataDirectory(opt.dataDir);
+    // A headless run never starts a browser; it logs and records the address instead.
+    if (opt.headless) engine::Os::SetAddressOpener([](const std::string&) {});
+    return {};
+}
+
+// The build's settings: the content's file, then --set, then a replay's own; a recording notes them
+// with the data files the run starts from.
+Stop PlanSettings(LaunchPlan& plan) {
+    const engine::LaunchOptions& opt = plan.opt;
+    platform::BuildSettings& settings = plan.settings;
+    settings.LoadFile(plan.config.assets / platform::BuildSettings::kFileName);
+    for (const auto& [key, value] : opt.settings) {
+        if (!settings.Set(key, value)) {
+            bool known = false;
+            for (const auto& k : platform::BuildSettings::Keys()) known = known || k.first == key;
+            return UsageError("--set " + key + "=" + value + ": " +
+                              (known ? "not a value this setting takes" : "not a setting this build understands") +
+                              " (--help lists the keys)");
+        }
+    }
+    std::string error;
+    if (plan.replaying() && !runs::ApplySettings(plan.replay, settings, error)) {
+        return Failure("--replay " + opt.replayFile.string() + " refused: " + error);
+    }
+    if (plan.recording()) {
+        runs::CaptureStart(plan.record, engine::Os::DataDirectory(), settings);
+        plan.record.seed = opt.seed;
+    }
+    if (!plan.replayNote.empty()) engine::Log::Info(plan.replayNote);
+    return {};
+}
+
+Stop PlanLaunch(int argc, char** argv, LaunchPlan& plan) {
+    if (Stop stop = ReadCommandLine(argc, argv, plan)) return stop;
+    if (Stop stop = PlanReplayOrRecording(plan)) return stop;
+    if (Stop stop = PlanScratchData(plan)) return stop;
+    if (Stop stop = PlanApplication(plan)) return stop;
+    return PlanSettings(plan);
+}
+
+// The platform services of the run, with the presenters this build draws itself. A recording notes
+// every answer of the web server on the frame the game first saw it; a replay serves those answers
+// on those frames and never goes online.
+class RunServices {
+public:
+    explicit RunServices(const LaunchPlan& plan)
+        : httpReplay_(runs::ToHttp(plan.replay.exchanges)),
+          tap_(Tap(plan)),
+          services_(plan.settings, engine::Os::DataDirectory(), tap_) {
+        services_.Install();
+        services_.GetReview().SetPresenter(&reviewDialog_);
+        services_.GetRewardedVideo().SetPresenter(&videoOverlay_);
+    }
+    ~RunServices() {
+        services_.GetReview().SetPresenter(nullptr);
+        services_.GetRewardedVideo().SetPresenter(nullptr);
+    }
+    RunServices(const RunServices&) = delete;
+    RunServices& operator=(const RunServices&) = delete;
+
+    platform::LocalServices& get() { return services_; }
+    const std::vector<platform::HttpExchange>& recorded() const { return httpRecord_; }
+
+private:
+    platform::HttpTap Tap(const LaunchPlan& plan) {
+        platform::HttpTap tap;
+        if (plan.replaying()) tap.play = &httpReplay_;
+        else if (plan.recording()) tap.record = &httpRecord_;
+        return tap;
+    }
+
+    std::vector<platform::HttpExchange> httpRecord_;
+    const std::vector<platform::HttpExchange> httpReplay_;
+    platform::HttpTap tap_;
+    platform::LocalServices services_;
+    ReviewPromptDialog reviewDialog_;
+    HouseVideoOverlay videoOverlay_;
+};
+
+// The window or the headless screen, behind the replay's or the recording's front end.
+std::unique_ptr<engine::FrontEnd> OpenFrontEnd(LaunchPlan& plan) {
+    std::unique_ptr<engine::FrontEnd> frontEnd = engine::MakeFrontEnd(plan.config);
+    if (!frontEnd) return nullptr;
+    constexpr float kFixedFrame = 1.0f / 60.0f;
+    if (plan.replaying()) {
+        frontEnd = std::make_unique<engine::ReplayFrontEnd>(std::move(frontEnd), plan.replay, kFixedFrame);
+    } else if (plan.recording()) {
+        frontEnd = std::make_unique<engine::RecordingFrontEnd>(std::move(frontEnd), plan.record, kFixedFrame);
+    }
+    // The game plays at the recorded sizes whatever the window's; only the picture can differ.
+    const engine::ReplayFile& replay = plan.replay;
+    if (engine::FrontEnd& shown = frontEnd->underlying();
+        plan.replaying() && (shown.width() != replay.width || shown.height() != replay.height)) {
+        engine::Log::Warning("The window is " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
+                             ", not the recorded " + std::to_string(replay.width) + "x" + std::to_string(replay.height) +
+                             ": the run plays as recorded, but its picture is stretched to the window");
+    }
+    return frontEnd;
 }
 
 // The first scene of the build list in place, or the reason the content cannot start the game.
@@ -68,194 +268,78 @@ std::string StartFirstScene(engine::Application& app, const std::filesystem::pat
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    engine::LaunchOptions opt;
-    std::string error;
-    if (!engine::ParseCommandLine(argc, argv, opt, error)) return UsageError(error);
-    if (opt.help) {
-        std::cout << engine::UsageText("flapstrike", SettingKeys());
-        return 0;
-    }
-    if (!engine::CheckOutputFiles(opt, error)) return UsageError(error);
-    engine::Log::SetStderrLevel(opt.logLevel);
-
-    engine::InputScript script;
-    if (!opt.inputFile.empty() && !script.LoadFile(opt.inputFile, error)) return UsageError("--input: " + error);
-
-    // A replay brings the whole run with it and plays on a scratch copy of its data files.
-    engine::ReplayFile replay;
-    std::unique_ptr<runs::ScratchDirectory> scratchData;
-    std::string replayNote;
-    if (!opt.replayFile.empty()) {
-        if (!runs::LoadPlayable(opt.replayFile, replay, error, replayNote)) {
-            std::fprintf(stderr, "flapstrike: --replay %s refused: %s\n", opt.replayFile.string().c_str(), error.c_str());
-            return kFailed;
-        }
-        opt.seed = replay.seed;
-        opt.seeded = true;
-        opt.width = replay.width;
-        opt.height = replay.height;
-        opt.frames = replay.frames;
-    }
-    // A recording needs a seed it can write down.
-    if (!opt.recordFile.empty() && !opt.seeded) {
-        opt.seed = std::random_device{}();
-        opt.seeded = true;
-    }
-    if (!opt.replayFile.empty() || (opt.bot && opt.dataDir.empty())) {
-        scratchData = std::make_unique<runs::ScratchDirectory>("flapstrike-scratch");
-        if (!scratchData->ok()) {
-            std::fprintf(stderr, "flapstrike: no scratch data directory could be made in the temporary folder\n");
-            return kFailed;
-        }
-        // The demo plays with the player's bird and progress, on a copy that is thrown away.
-        if (opt.replayFile.empty()) runs::CopyStartFiles(engine::Os::DataDirectory(), scratchData->path());
-        if (!opt.replayFile.empty() && !runs::RestoreFiles(replay, scratchData->path(), error)) {
-            std::fprintf(stderr, "flapstrike: --replay: %s\n", error.c_str());
-            return kFailed;
-        }
-        opt.dataDir = scratchData->path();
+// The run: what happens before each frame (the network, scripted input, the bot, the screenshot),
+// the frames themselves, and the tally they leave.
+class Run {
+public:
+    Run(LaunchPlan& plan, platform::LocalServices& services) : plan_(plan), services_(services) {
+        if (plan.opt.bot) bot_ = std::make_unique<runs::Bot>();
     }
 
-    engine::AppConfig config;
-    config.headless = opt.headless;
-    config.width = opt.width;
-    config.height = opt.height;
-    config.assets = opt.assets.empty() ? ExecutableDir() / "assets" : opt.assets;
-    config.dataDir = opt.dataDir;
-    config.seed = opt.seed;
-    config.seeded = opt.seeded;
-    if (!std::filesystem::is_directory(config.assets)) {
-        return UsageError("no content folder at " + config.assets.string() + " (use --assets DIR)");
+    void Play(engine::Application& app) {
+        app.SetBeforeFrame([this](engine::Application& a) { BeforeFrame(a); });
+        app.SetAfterFrame([this](engine::Application&) { ++frame_; });
+        if (const std::string why = StartFirstScene(app, plan_.config.assets); !why.empty()) app.Fail(why);
+        if (!app.failed()) app.Run(plan_.opt.frames);
+        engine::Log::Info("Stopped after " + std::to_string(frame_) + " frames");
+        if (runs::RoundResult cut; bot_ && bot_->CutShort(cut)) ReportRound(cut);
     }
-    if (!opt.dataDir.empty()) engine::Os::SetDataDirectory(opt.dataDir);
-    // A headless run never starts a browser; it logs and records the address instead.
-    if (opt.headless) engine::Os::SetAddressOpener([](const std::string&) {});
 
-    platform::BuildSettings settings;
-    settings.LoadFile(config.assets / platform::BuildSettings::kFileName);
-    for (const auto& [key, value] : opt.settings) {
-        if (!settings.Set(key, value)) {
-            bool known = false;
-            for (const auto& k : platform::BuildSettings::Keys()) known = known || k.first == key;
-            return UsageError("--set " + key + "=" + value + ": " +
-                              (known ? "not a value this setting takes" : "not a setting this build understands") +
-                              " (--help lists the keys)");
-        }
-    }
-    if (!opt.replayFile.empty() && !runs::ApplySettings(replay, settings, error)) {
-        std::fprintf(stderr, "flapstrike: --replay %s refused: %s\n", opt.replayFile.string().c_str(), error.c_str());
-        return kFailed;
-    }
-    engine::ReplayFile record;
-    if (!opt.recordFile.empty()) {
-        runs::CaptureStart(record, engine::Os::DataDirectory(), settings);
-        record.seed = opt.seed;
-    }
-    if (!replayNote.empty()) engine::Log::Info(replayNote);
-    // A recording notes every answer of the web server on the frame the game first saw it; a replay
-    // serves those answers on those frames and never goes online.
-    std::vector<platform::HttpExchange> httpRecord;
-    const std::vector<platform::HttpExchange> httpReplay = runs::ToHttp(replay.exchanges);
-    platform::HttpTap tap;
-    if (!opt.replayFile.empty()) tap.play = &httpReplay;
-    else if (!opt.recordFile.empty()) tap.record = &httpRecord;
-    platform::LocalServices services(settings, engine::Os::DataDirectory(), tap);
-    services.Install();
-    // The review prompt and the rewarded videos of this build are drawn by the game itself.
-    ReviewPromptDialog reviewDialog;
-    HouseVideoOverlay videoOverlay;
-    services.GetReview().SetPresenter(&reviewDialog);
-    services.GetRewardedVideo().SetPresenter(&videoOverlay);
-    struct PresentersRegistered {
-        platform::LocalServices& services;
-        ~PresentersRegistered() {
-            services.GetReview().SetPresenter(nullptr);
-            services.GetRewardedVideo().SetPresenter(nullptr);
-        }
-    } presentersRegistered{services};
+    long long frames() const { return frame_; }
+    bool reportFailed() const { return reportFailed_; }
 
-    engine::RegisterEngineComponents();
-    game::RegisterGameComponents();
-
-    std::unique_ptr<engine::FrontEnd> frontEnd = engine::MakeFrontEnd(config);
-    if (!frontEnd) {
-        std::fprintf(stderr, "flapstrike: no window could be opened (use --headless to run without one)\n");
-        return kFailed;
-    }
-    constexpr float kFixedFrame = 1.0f / 60.0f;
-    if (!opt.replayFile.empty()) {
-        frontEnd = std::make_unique<engine::ReplayFrontEnd>(std::move(frontEnd), replay, kFixedFrame);
-    } else if (!opt.recordFile.empty()) {
-        frontEnd = std::make_unique<engine::RecordingFrontEnd>(std::move(frontEnd), record, kFixedFrame);
-    }
-    // The game plays at the recorded sizes whatever the window's; only the picture can differ.
-    if (engine::FrontEnd& shown = frontEnd->underlying();
-        !opt.replayFile.empty() && (shown.width() != replay.width || shown.height() != replay.height)) {
-        engine::Log::Warning("The window is " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
-                             ", not the recorded " + std::to_string(replay.width) + "x" + std::to_string(replay.height) +
-                             ": the run plays as recorded, but its picture is stretched to the window");
-    }
-    engine::Application app(config, std::move(frontEnd));
-    engine::InstallStandardSystems(app);
-    engine::Log::Info(std::string("Flapstrike ") + FLAPSTRIKE_VERSION + " starting (" +
-                      (app.headless() ? "headless" : "window") + ", " + std::to_string(app.frontEnd().width()) +
-                      "x" + std::to_string(app.frontEnd().height()) + ")");
-    engine::Log::Info("Assets: " + config.assets.string());
-    engine::Log::Info("Data directory: " + engine::Os::DataDirectory().string());
-
-    std::unique_ptr<runs::Bot> bot = opt.bot ? std::make_unique<runs::Bot>() : nullptr;
-    bool reportFailed = false;
-    auto reportRound = [&](const runs::RoundResult& r) {
-        if (opt.botReport.empty()) return;
-        std::string why;
-        if (!platform::AppendLine(opt.botReport, runs::ReportLine(r), why)) {
-            engine::Log::Error("--bot-report: " + why);
-            reportFailed = true;
-        }
-    };
-    long long frame = 0;
-    app.SetBeforeFrame([&](engine::Application& a) {
+private:
+    void BeforeFrame(engine::Application& a) {
+        const engine::LaunchOptions& opt = plan_.opt;
         // A headless run's virtual clock must not outrun the network, or a reply would land on a
         // different frame from one run to the next.
-        if (a.headless()) services.GetHttp().WaitForAll(std::chrono::seconds(10));
-        services.GetHttp().BeginFrame(frame);
+        if (a.headless()) services_.GetHttp().WaitForAll(std::chrono::seconds(10));
+        services_.GetHttp().BeginFrame(frame_);
         // Answers of web requests, sign-in and the like land here, on the main thread, before the frame.
         platform::Services::Poll();
-        script.ForFrame(frame, [&](const engine::InputEvent& e) { a.frontEnd().Inject(e); });
-        if (bot) {
-            bot->Act(a);
-            if (bot->roundEnded()) reportRound(bot->lastRound());
+        plan_.script.ForFrame(frame_, [&](const engine::InputEvent& e) { a.frontEnd().Inject(e); });
+        if (bot_) {
+            bot_->Act(a);
+            if (bot_->roundEnded()) ReportRound(bot_->lastRound());
             // The last round is over once its tally is paid and saved and the end screen waits.
-            if (opt.botRounds > 0 && bot->roundsPlayed() >= opt.botRounds) {
-                bot->SetPlayOn(false);
-                if (bot->waitingAfterRound()) a.Quit();
+            if (opt.botRounds > 0 && bot_->roundsPlayed() >= opt.botRounds) {
+                bot_->SetPlayOn(false);
+                if (bot_->waitingAfterRound()) a.Quit();
             }
         }
-        if (!opt.screenshot.empty() && frame == opt.screenshotFrame) engine::RequestScreenshot(a, opt.screenshot);
-    });
-    app.SetAfterFrame([&](engine::Application&) { ++frame; });
+        if (!opt.screenshot.empty() && frame_ == opt.screenshotFrame) engine::RequestScreenshot(a, opt.screenshot);
+    }
 
-    if (const std::string why = StartFirstScene(app, config.assets); !why.empty()) app.Fail(why);
-    if (!app.failed()) app.Run(opt.frames);
-    engine::Log::Info("Stopped after " + std::to_string(frame) + " frames");
-    if (runs::RoundResult cut; bot && bot->CutShort(cut)) reportRound(cut);
-
-    int status = reportFailed ? kFailed : 0;
-    if (!opt.recordFile.empty()) {
-        record.frames = frame;
-        record.exchanges = runs::FromHttp(httpRecord);
-        if (!record.Save(opt.recordFile, error)) {
-            std::fprintf(stderr, "flapstrike: --record: %s\n", error.c_str());
-            status = kFailed;
+    void ReportRound(const runs::RoundResult& r) {
+        if (plan_.opt.botReport.empty()) return;
+        std::string why;
+        if (!platform::AppendLine(plan_.opt.botReport, runs::ReportLine(r), why)) {
+            engine::Log::Error("--bot-report: " + why);
+            reportFailed_ = true;
         }
     }
+
+    LaunchPlan& plan_;
+    platform::LocalServices& services_;
+    std::unique_ptr<runs::Bot> bot_;
+    long long frame_ = 0;
+    bool reportFailed_ = false;
+};
+
+// What the run leaves behind (the recording, the screenshot, the scene dump) and how it ended, as
+// the exit status.
+int ReportEnd(LaunchPlan& plan, const RunServices& services, engine::Application& app, const Run& run) {
+    const engine::LaunchOptions& opt = plan.opt;
+    const long long frame = run.frames();
+    int status = run.reportFailed() ? kFailed : 0;
+    if (plan.recording()) {
+        plan.record.frames = frame;
+        plan.record.exchanges = runs::FromHttp(services.recorded());
+        if (std::string error; !plan.record.Save(opt.recordFile, error)) status = Failure("--record: " + error);
+    }
     if (app.failed()) {
-        std::fprintf(stderr, "flapstrike: %s\n", app.failure().c_str());
+        status = Failure(app.failure());
         ShowFailureNotice(app.frontEnd(), app.failure(), opt.frames < 0 ? -1 : std::max(0LL, opt.frames - frame));
-        status = kFailed;
     }
     if (!opt.screenshot.empty()) {
         const engine::RenderSystem* render = app.GetSystem<engine::RenderSystem>();
@@ -265,13 +349,36 @@ int main(int argc, char** argv) {
                                   ? "the run ended after " + std::to_string(frame) + " frames, before frame " +
                                         std::to_string(opt.screenshotFrame)
                                   : std::string("the frame was not drawn");
-            std::fprintf(stderr, "flapstrike: --screenshot: no picture written: %s\n", why.c_str());
-            status = kFailed;
+            status = Failure("--screenshot: no picture written: " + why);
         }
     }
     if (!opt.dumpScene.empty() && !engine::WriteSceneDump(app.world(), opt.dumpScene)) {
-        std::fprintf(stderr, "flapstrike: --dump-scene: could not write %s\n", opt.dumpScene.string().c_str());
-        status = kFailed;
+        status = Failure("--dump-scene: could not write " + opt.dumpScene.string());
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    LaunchPlan plan;
+    if (Stop stop = PlanLaunch(argc, argv, plan)) return *stop;
+
+    RunServices services(plan);
+    engine::RegisterEngineComponents();
+    game::RegisterGameComponents();
+
+    std::unique_ptr<engine::FrontEnd> frontEnd = OpenFrontEnd(plan);
+    if (!frontEnd) return Failure("no window could be opened (use --headless to run without one)");
+    engine::Application app(plan.config, std::move(frontEnd));
+    engine::InstallStandardSystems(app);
+    engine::Log::Info(std::string("Flapstrike ") + FLAPSTRIKE_VERSION + " starting (" +
+                      (app.headless() ? "headless" : "window") + ", " + std::to_string(app.frontEnd().width()) +
+                      "x" + std::to_string(app.frontEnd().height()) + ")");
+    engine::Log::Info("Assets: " + plan.config.assets.string());
+    engine::Log::Info("Data directory: " + engine::Os::DataDirectory().string());
+
+    Run run(plan, services.get());
+    run.Play(app);
+    return ReportEnd(plan, services, app, run);
 }

@@ -19,7 +19,7 @@ public:
     static constexpr std::string_view kAdAppKey = "adAppKey";              // "" means no advertising
     static constexpr std::string_view kLeaderboardId = "leaderboardId";
     static constexpr std::string_view kLocalPlayerName = "localPlayerName";
-    static constexpr std::string_view kAdsTestMode = "adsTestMode";        // forces the ad SDK's test mode
+    static constexpr std::string_view kAdsTestMode = "adsTestMode";        // forces the rewarded videos' test mode
     static constexpr std::string_view kHouseVideoSeconds = "houseVideoSeconds";
 
     // Every key with what it sets, in file order (the program's --help lists them).

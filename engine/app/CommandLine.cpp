@@ -134,7 +134,9 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
             return error = "--screenshot writes PNG pictures: the file name must end in .png (got " + o.screenshot.string() + ")",
                    false;
         }
-        if (o.screenshotFrame < 0) o.screenshotFrame = 0;
+        // A replay's picture is of its end unless asked otherwise; the replay, not yet read, knows
+        // which frame that is.
+        if (o.screenshotFrame < 0 && o.replayFile.empty()) o.screenshotFrame = 0;
         // Frames are counted from 0, so a run of N frames draws frames 0 to N-1.
         if (o.frames >= 0 && o.screenshotFrame >= o.frames) {
             return error = "--at-frame " + std::to_string(o.screenshotFrame) + " is never reached: --frames " +
@@ -187,7 +189,8 @@ std::string UsageText(const std::string& program, const std::vector<UsageKey>& s
            "  --size WxH           screen size in pixels, each side 16 to 16384 (default 1280x720)\n"
            "  --dump-scene FILE    write the live scene as JSON when the run ends\n"
            "  --screenshot FILE    write a PNG of a frame (also headless); FILE ends in .png\n"
-           "  --at-frame N         the frame for --screenshot, counted from 0 (default 0); below --frames\n"
+           "  --at-frame N         the frame for --screenshot, counted from 0 (default 0; with --replay, the\n"
+           "                       replay's last frame); below --frames\n"
            "  --record FILE        write the run as a replay (seed, size, settings, save, every input event)\n"
            "  --replay FILE        play a recorded run back, headless or in a window; the player's save is\n"
            "                       not touched\n"

@@ -24,7 +24,7 @@ struct LaunchOptions {
     bool sizeGiven = false;
     std::filesystem::path dumpScene;
     std::filesystem::path screenshot;
-    long long screenshotFrame = -1;
+    long long screenshotFrame = -1;  // -1 with --replay: the replay's last frame
     std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
     std::filesystem::path recordFile;  // --record: the run as a replay
     std::filesystem::path replayFile;  // --replay: a recorded run played back

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <vector>
 
+#include "engine/base/Printable.h"
 #include "engine/input/SdlInput.h"
 
 namespace engine {
@@ -16,15 +18,23 @@ bool InputScript::Parse(std::string_view text, std::string& error) {
     std::vector<ScriptedEvent> parsed;
     while (std::getline(in, line)) {
         ++lineNo;
+        // The line is someone else's text: the message shows its start, escaped.
+        auto bad = [&](const char* why) {
+            constexpr std::size_t kShown = 120;
+            error = "line " + std::to_string(lineNo) + ": " + why + ": " + Printable(std::string_view(line).substr(0, kShown)) +
+                    (line.size() > kShown ? "..." : "");
+            return false;
+        };
+        if (line.size() > kMaxLineBytes) {
+            error = "line " + std::to_string(lineNo) + " is longer than " + std::to_string(kMaxLineBytes) +
+                    " bytes, which no event needs";
+            return false;
+        }
         std::istringstream ls(line);
         std::string first;
         if (!(ls >> first) || first[0] == '#') continue;
         ScriptedEvent e;
         std::string kind;
-        auto bad = [&](const char* why) {
-            error = "line " + std::to_string(lineNo) + ": " + why + ": " + line;
-            return false;
-        };
         try {
             std::size_t used = 0;
             e.frame = std::stoll(first, &used);
@@ -114,14 +124,41 @@ std::string InputScript::FormatLine(const ScriptedEvent& e) {
 }
 
 bool InputScript::LoadFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read " + file.string();
+        error = "cannot read " + Printable(file.string());
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), error);
+    // Read in pieces and stop at the first line or byte past the bounds, so an endless or huge file
+    // (a device, a wrong file) is refused without being held in memory.
+    std::string text;
+    std::vector<char> chunk(64 * 1024);
+    long long lineNo = 1;
+    std::size_t lineBytes = 0;
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i) {
+            if (text.size() + i >= kMaxFileBytes) {
+                error = Printable(file.string()) + ": longer than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                        " MiB at line " + std::to_string(lineNo) + ", more than a script of input can be";
+                return false;
+            }
+            if (chunk[i] == '\n') {
+                ++lineNo;
+                lineBytes = 0;
+            } else if (++lineBytes > kMaxLineBytes) {
+                error = Printable(file.string()) + ": line " + std::to_string(lineNo) + " is longer than " +
+                        std::to_string(kMaxLineBytes) + " bytes, which no event needs";
+                return false;
+            }
+        }
+        text.append(chunk.data(), got);
+    }
+    if (in.bad()) {
+        error = "cannot read " + Printable(file.string());
+        return false;
+    }
+    return Parse(text, error);
 }
 
 }  // namespace engine

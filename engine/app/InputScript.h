@@ -5,6 +5,7 @@
 // where FRAME counts from 0 (the first frame), X, Y are screen pixels from the bottom-left, and
 // NAME is SDL's name of a key ("Left", "Space", "Keypad Enter") or of a game-controller button
 // ("a", "leftshoulder", "dpup"), in any case. Blank lines and lines starting with '#' are ignored.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct ScriptedEvent {
 
 class InputScript {
 public:
+    // Bounds of a script: no event needs a longer line, and an hour of busy play is far smaller.
+    static constexpr std::size_t kMaxLineBytes = 4096;
+    static constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;
+
     // False with `error` naming the line that is wrong.
     bool Parse(std::string_view text, std::string& error);
     bool LoadFile(const std::filesystem::path& file, std::string& error);

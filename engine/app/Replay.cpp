@@ -1,11 +1,16 @@
 #include "engine/app/Replay.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include "engine/app/CommandLine.h"
+#include "engine/base/Printable.h"
 
 namespace engine {
 namespace {
@@ -112,20 +117,17 @@ std::string CheckLine(std::string_view body) {
     return buf;
 }
 
-bool ParseWhole(std::string_view s, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const std::string copy(s);
-    out = std::strtoll(copy.c_str(), &end, 10);
-    return end && *end == '\0';
+// A whole number that fills the token and fits its type: a longer one is refused, never capped.
+enum class Whole { Ok, NotANumber, TooLarge };
+template <class T>
+Whole ReadWhole(std::string_view s, T& out) {
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec == std::errc::result_out_of_range && p == s.data() + s.size()) return Whole::TooLarge;
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size() ? Whole::Ok : Whole::NotANumber;
 }
-
-bool ParseWhole(std::string_view s, unsigned long long& out) {
-    if (s.empty() || s[0] == '-') return false;
-    char* end = nullptr;
-    const std::string copy(s);
-    out = std::strtoull(copy.c_str(), &end, 10);
-    return end && *end == '\0';
+template <class T>
+bool ParseWhole(std::string_view s, T& out) {
+    return ReadWhole(s, out) == Whole::Ok;
 }
 
 // One base64 field of a line; "-" when empty, so every field has a token.
@@ -150,11 +152,12 @@ std::vector<std::string_view> Tokens(std::string_view s) {
     }
 }
 
+// A screen size as the command line allows it at most; a window may have been made smaller.
 bool ParseSize(std::string_view s, int& width, int& height) {
     const std::size_t x = s.find('x');
     long long w = 0, h = 0;
     if (x == std::string_view::npos || !ParseWhole(s.substr(0, x), w) || !ParseWhole(s.substr(x + 1), h) || w < 1 ||
-        h < 1 || w > 1 << 16 || h > 1 << 16) {
+        h < 1 || w > kMaxSide || h > kMaxSide) {
         return false;
     }
     width = static_cast<int>(w);
@@ -200,7 +203,18 @@ std::string ReplayFile::Sealed(std::string body) {
     return body + CheckLine(body);
 }
 
-bool ReplayFile::Parse(std::string_view text, ReplayFile& out, std::string& error) {
+bool ReplayFile::Parse(std::string_view original, ReplayFile& out, std::string& error) {
+    // A replay that went through a tool which writes Windows line endings is the same replay: no
+    // entry of the format holds a carriage return of its own (settings escape theirs).
+    std::string unixLines;
+    if (original.find("\r\n") != std::string_view::npos) {
+        unixLines.reserve(original.size());
+        for (std::size_t i = 0; i < original.size(); ++i) {
+            if (!(original[i] == '\r' && i + 1 < original.size() && original[i + 1] == '\n')) unixLines += original[i];
+        }
+        original = unixLines;
+    }
+    const std::string_view text = original;
     const std::size_t checkAt = text.rfind("check ");
     if (text.substr(0, kMagic.size()) != kMagic) {
         error = "not a replay file (it does not start with \"" + std::string(kMagic) + "\")";
@@ -233,29 +247,38 @@ bool ReplayFile::Parse(std::string_view text, ReplayFile& out, std::string& erro
         };
         if (lineNo == 1) {
             if (key != kMagic || rest != std::to_string(kFormat)) {
-                error = "this replay is of format " + std::string(rest) + "; this program reads format " +
+                error = "this replay is of format " + Printable(rest) + "; this program reads format " +
                         std::to_string(kFormat);
                 return false;
             }
         } else if (key == "version") {
             r.version = std::string(rest);
+            if (r.version.find_first_of(std::string_view("\0\t\r", 3)) != std::string::npos) {
+                return bad("the version \"" + Printable(rest) + "\" holds control characters");
+            }
             sawVersion = !r.version.empty();
         } else if (key == "build") {
             if (!Unescape(rest, r.build)) return bad("a bad escape in the build");
         } else if (key == "machine") {
             if (!Unescape(rest, r.machine)) return bad("a bad escape in the machine");
         } else if (key == "seed") {
-            if (!ParseWhole(rest, r.seed)) return bad("the seed is not a whole number");
+            const Whole w = ReadWhole(rest, r.seed);
+            if (w == Whole::TooLarge) return bad("the seed is larger than the largest seed, " + std::to_string(~0ull));
+            if (w != Whole::Ok) return bad("the seed is not a whole number");
             sawSeed = true;
         } else if (key == "size") {
-            if (!ParseSize(rest, r.width, r.height)) return bad("the size is not WIDTHxHEIGHT");
+            if (!ParseSize(rest, r.width, r.height)) {
+                return bad("the size \"" + Printable(rest) + "\" is not WIDTHxHEIGHT with each side from 1 to " +
+                           std::to_string(kMaxSide) + " pixels");
+            }
             sawSize = true;
         } else if (key == "resize") {
             const std::size_t sp = rest.find(' ');
             ScreenResize z;
             if (sp == std::string_view::npos || !ParseWhole(rest.substr(0, sp), z.frame) || z.frame < 0 ||
                 !ParseSize(rest.substr(sp + 1), z.width, z.height)) {
-                return bad("a resize is not FRAME WIDTHxHEIGHT");
+                return bad("a resize is not FRAME WIDTHxHEIGHT with each side from 1 to " + std::to_string(kMaxSide) +
+                           " pixels");
             }
             if (!r.resizes.empty() && r.resizes.back().frame >= z.frame) return bad("resizes out of order");
             r.resizes.push_back(z);
@@ -275,7 +298,9 @@ bool ReplayFile::Parse(std::string_view text, ReplayFile& out, std::string& erro
             if (!r.exchanges.empty() && r.exchanges.back().frame > x.frame) return bad("web exchanges out of order");
             r.exchanges.push_back(std::move(x));
         } else if (key == "frames") {
-            if (!ParseWhole(rest, r.frames) || r.frames < 0) return bad("the frame count is not a whole number");
+            const Whole w = ReadWhole(rest, r.frames);
+            if (w == Whole::TooLarge) return bad("the frame count is larger than a run can be");
+            if (w != Whole::Ok || r.frames < 0) return bad("the frame count is not a whole number");
             sawFrames = true;
         } else if (key == "setting") {
             const std::size_t eq = rest.find('=');
@@ -310,7 +335,7 @@ bool ReplayFile::Parse(std::string_view text, ReplayFile& out, std::string& erro
             eventLines.append(rest);
             eventLines += '\n';
         } else {
-            return bad("unknown entry \"" + key + "\"");
+            return bad("unknown entry \"" + Printable(key) + "\"");
         }
     }
     std::vector<long long> places;
@@ -354,12 +379,25 @@ bool ReplayFile::Save(const std::filesystem::path& file, std::string& error) con
 bool ReplayFile::Load(const std::filesystem::path& file, ReplayFile& out, std::string& error) {
     std::ifstream f(file, std::ios::binary);
     if (!f) {
-        error = "cannot read " + file.string();
+        error = "cannot read " + Printable(file.string());
         return false;
     }
-    std::stringstream s;
-    s << f.rdbuf();
-    return Parse(s.str(), out, error);
+    // Read no further than a replay can be long, so a device or a wrong huge file is refused
+    // without being held in memory.
+    std::string text;
+    std::vector<char> chunk(1 << 16);
+    while (f.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || f.gcount() > 0) {
+        text.append(chunk.data(), static_cast<std::size_t>(f.gcount()));
+        if (text.size() > kMaxBytes) {
+            error = "the replay is longer than " + std::to_string(kMaxBytes / (1024 * 1024)) + " MiB, more than a recorded run can be";
+            return false;
+        }
+    }
+    if (f.bad()) {
+        error = "cannot read " + Printable(file.string());
+        return false;
+    }
+    return Parse(text, out, error);
 }
 
 RecordingFrontEnd::RecordingFrontEnd(std::unique_ptr<FrontEnd> inner, ReplayFile& record, float fixedDelta)

@@ -65,6 +65,9 @@ struct ReplayFile {
     std::vector<ScreenResize> resizes;                          // in frame order
     std::vector<RecordedExchange> exchanges;                    // in the order they were seen
 
+    // Past this a file is refused unread: hours of recorded play with their save files stay far below.
+    static constexpr std::size_t kMaxBytes = 256u * 1024 * 1024;
+
     std::string Serialize() const;
     // `body` with the check line that makes it a whole replay file.
     static std::string Sealed(std::string body);

@@ -33,6 +33,25 @@ struct View {
     float pixelsPerUnit = 100;
 };
 
+// Target pixels (y down) of a point in world or screen space.
+struct Projection {
+    const View& view;
+    float fw = 0, fh = 0;  // the target's size
+    SDL_FPoint operator()(Vec2 p, RenderSpace space) const;
+};
+
+// A queue item made ready for a sink: text laid out as a quad, trimmed to its visible texels,
+// placed on the target and culled against the target and its clip.
+struct PreparedQuad {
+    QuadDraw q;
+    ClipPolygon quad;  // corners bottom-left, top-left, top-right, bottom-right on the target
+    TargetRect visible;
+    SDL_Rect clipRect{};  // the clip on the target, when q.clip is enabled
+    bool opaque = false;  // drawn without blending
+};
+
+SDL_Color ToColor(const Vec4& c);
+
 struct DrawStats {
     std::size_t items = 0;
     std::size_t drawn = 0;  // after culling
@@ -84,20 +103,30 @@ private:
     };
     const RegionInfo& InfoOf(const Texture& t, const PixelRect& r);
     // Whether any of the quad's bounding box lies on the target, inside its clip.
-    template <class ToTarget>
-    static bool OnTarget(const QuadDraw& q, const ToTarget& toTarget, float fw, float fh);
+    static bool OnTarget(const QuadDraw& q, const Projection& toTarget);
+    // False when the item shows nothing (no font, no visible pixels, off the target).
+    bool Prepare(RenderQueue& queue, const RenderQueue::Item& item, const Projection& toTarget, PreparedQuad& out);
     // Shrinks a quad and its region to the region's visible pixels; false when there are none.
     static bool TrimToContent(QuadDraw& q, const RegionInfo& info);
     // A quad that stands upright and unmirrored on the target is drawn as a rectangle copy: the
     // software renderer blits those many times faster than it fills triangles.
     static bool IsUprightRect(const ClipPolygon& quad);
-    // The offscreen target is drawn on the CPU straight from the textures' own pixels.
-    void Raster(const QuadDraw& q, ClipPolygon& quad, const TargetRect& visible, bool opaque, const Texture*& lastTexture,
-                DrawStats& stats);
+    // The offscreen target is drawn on the CPU straight from the textures' own pixels (RasterSink.cpp).
+    void RasterSink(PreparedQuad& p, const Texture*& lastTexture, DrawStats& stats);
+    void StartBands();
+    void StopBands();
     void FlushRaster();
     // Draws bands of `rows` rows, taking the next one from `next`, until all `count` are drawn.
     void RasterBands(int rows, int count, std::atomic<int>& next);
     static int BandWorker(void* self);
+    // A renderer's quads are batched while texture, blending and clip stay the same (RendererSink.cpp).
+    struct RendererBatch {
+        SDL_Texture* texture = nullptr;
+        ClipRect clip;
+        bool opaque = false;
+        bool started = false;
+    };
+    void RendererSink(PreparedQuad& p, RendererBatch& batch, DrawStats& stats);
     void Copy(const QuadDraw& q, SDL_Texture* tex, const ClipPolygon& quad, const TargetRect& visible, bool opaque,
               DrawStats& stats);
 
@@ -112,7 +141,10 @@ private:
     std::vector<RasterCommand> commands_;
     // A second thread takes bands of the offscreen frame on machines with more than one core.
     struct BandShare;
-    std::unique_ptr<BandShare> share_;
+    struct BandShareDeleter {
+        void operator()(BandShare* s) const;
+    };
+    std::unique_ptr<BandShare, BandShareDeleter> share_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

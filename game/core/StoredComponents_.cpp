@@ -150,14 +150,14 @@ const engine::Sprite* StoredComponents_::SettingsSprite(std::size_t index) {
 
 void StoredComponents_::AttachScriptsToThis_() {
     engine::SceneObject& self = object();
-#define STORED_COMPONENTS_ATTACH(Component, Field) Field = Note(self.AddComponent<::Component>());
+#define STORED_COMPONENTS_ATTACH(Component, Field) Field = Note(self.AddComponent<::Component>(), #Field);
     STORED_COMPONENTS_ADDED(STORED_COMPONENTS_ATTACH)
 #undef STORED_COMPONENTS_ATTACH
 }
 
 void StoredComponents_::setupComponents_() {
-#define STORED_COMPONENTS_FILL(Type, Field, Lookup) Field = Note(Lookup);
-#define STORED_COMPONENTS_NOTE(Lookup) Note(Lookup);
+#define STORED_COMPONENTS_FILL(Type, Field, Lookup) Field = Note(Lookup, #Field);
+#define STORED_COMPONENTS_NOTE(Lookup) Note(Lookup, #Lookup);
 #define STORED_COMPONENTS_FILL_QUIETLY(Type, Field, Lookup) Field = Lookup;
     STORED_COMPONENTS_LOOKUPS(STORED_COMPONENTS_FILL, STORED_COMPONENTS_NOTE, STORED_COMPONENTS_FILL_QUIETLY)
 #undef STORED_COMPONENTS_FILL
@@ -167,7 +167,10 @@ void StoredComponents_::setupComponents_() {
 #undef STORED_COMPONENTS_NO_FIELD
 void StoredComponents_::checkForNullObjects_() {
     for (std::size_t i = 0; i < _gameObjectList_.size(); ++i) {
-        if (!_gameObjectList_[i]) engine::Log::Error("THIS OBJECT REFERENCE IS NULL: " + std::to_string(i + 1));
+        if (_gameObjectList_[i]) continue;
+        const std::string position = std::to_string(i + 1);
+        engine::Log::Error("THIS OBJECT REFERENCE IS NULL: " + position);
+        engine::Log::Error("Registry entry " + position + " is " + entryNames_[i]);
     }
 }
 

@@ -291,10 +291,14 @@ private:
     static void ForgetScene();
 
     template <class T>
-    T* Note(T* reference) {
+    T* Note(T* reference, const char* name) {
         _gameObjectList_.push_back(reference);
+        entryNames_.push_back(name);
         return reference;
     }
+    // The field (or, for an entry kept in no field, the lookup) of each entry of _gameObjectList_,
+    // so a null report can say which reference the scene lacks.
+    std::vector<const char*> entryNames_;
 
     // The lookups the lists are written in; each answers nullptr when what it needs is missing.
     engine::SceneObject* Find(const char* name);

@@ -1,5 +1,8 @@
 #include "game/data/DataController_.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/base/Os.h"
@@ -134,8 +137,13 @@ bool DataController_::IsSkinOwned(const std::string& skin) {
     return false;
 }
 
+int DataController_::CoinSum(int balance, int amount) {
+    const long long sum = static_cast<long long>(balance) + amount;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void DataController_::AddCoins_(int amount_) {
-    _playerCoins_ += amount_;
+    _playerCoins_ = CoinSum(_playerCoins_, amount_);
     ShowCoins();
     if (StoredComponents_::GameUI_) {
         if (auto* a = StoredComponents_::GameUI_->object().GetComponent<engine::Animator>()) a->SetTrigger("PopCoinText");
@@ -159,14 +167,13 @@ void DataController_::SaveIfDue() {
 }
 
 void DataController_::PurchaseLifeWithCoins_() {
-    _playerCoins_ -= _costForExtraLife;
-    if (_playerCoins_ < 0) _playerCoins_ = 0;
+    _playerCoins_ = std::max(0, CoinSum(_playerCoins_, -_costForExtraLife));
     ShowCoins();
     Save_();
 }
 
 void DataController_::PurchaseItemWithCoins_(int amount_) {
-    _playerCoins_ -= amount_;
+    _playerCoins_ = CoinSum(_playerCoins_, -amount_);
     ShowCoins();
     Save_();
 }

@@ -50,6 +50,9 @@ public:
     static void SetUpPurchasedSkinsList_(const PurchasedSkinList& loadedSkins_);
 
     static int GetPlayerCoins_() { return _playerCoins_; }
+    // A balance plus (or, negative, minus) an amount, held at the ends of what a balance can be
+    // instead of wrapping round to a debt. Every change of the balance goes through it.
+    static int CoinSum(int balance, int amount);
     static void AddCoins_(int amount_);
     // While one is held, coins credited outside a round mark a save as due instead of writing the
     // file for every coin; releasing the last one, losing focus or leaving the game writes it.

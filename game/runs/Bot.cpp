@@ -9,9 +9,11 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -32,12 +34,11 @@ namespace {
 
 using S = StoredComponents_;
 
-// How the world moves, as a player learns it by watching.
-constexpr float kStep = 0.02f;
+// How the world moves, as a player learns it by watching: in the engine's own physics steps.
+constexpr float kStep = engine::Time::kFixedStep;
 constexpr float kHorizon = 1.1f;
 constexpr float kArrowGravityScale = 0.4f;
 constexpr float kArrowTip = 0.6f;
-constexpr float kBirdRadius = 0.38f;
 // An arrow tip this close to the bird's centre hits it; closer than the sum of the two colliders, the
 // bird's side boxes reach past its circle.
 constexpr float kHitDistance = 0.62f;
@@ -129,6 +130,7 @@ void Bot::Act(engine::Application& app) {
     // A new load of the game scene starts the bookkeeping again.
     if (scene_ != S::GameController_) {
         scene_ = S::GameController_;
+        birdRadius_ = BirdRadius();
         inRound_ = false;
         waitingAfterRound_ = false;
     }
@@ -170,7 +172,7 @@ void Bot::NoteRoundEnd() {
     last_.memoryKb = ResidentKilobytes();
     // What a player would say killed the bird: an arrow in it, the ground under it, or else an archer.
     last_.death = "archer";
-    if (S::Player_ && S::Player_->transform().position().y < kGroundTop + kBirdRadius + 0.3f) last_.death = "ground";
+    if (S::Player_ && S::Player_->transform().position().y < kGroundTop + birdRadius_ + 0.3f) last_.death = "ground";
     if (S::ObjectPooler_ && S::Player_) {
         const auto ring = S::ObjectPooler_->poolDictionary_.find(std::string_view("Arrow"));
         if (ring != S::ObjectPooler_->poolDictionary_.end()) {
@@ -236,6 +238,14 @@ void Bot::Tap(engine::Application& app, engine::Vec2 at) {
     app.frontEnd().Inject(down);
     holding_ = true;
     heldAt_ = at;
+}
+
+float Bot::BirdRadius() {
+    // The circle the scene gives the bird, at the bird's scale.
+    const engine::CircleCollider2D* circle = S::Player_ ? S::Player_->GetComponent<engine::CircleCollider2D>() : nullptr;
+    if (!circle) return 0;
+    const engine::Vec3 scale = S::Player_->transform().lossyScale();
+    return circle->radius() * std::max(std::abs(scale.x), std::abs(scale.y));
 }
 
 void Bot::See() {
@@ -345,13 +355,13 @@ float Bot::Score(const Plan& plan) const {
         p.y += v.y * kStep;
 
         const float weight = 1.0f - 0.5f * t / kHorizon;  // the near future is known better
-        if (p.y - kBirdRadius < kGroundTop) return 1e6f - t * 1e4f;
+        if (p.y - birdRadius_ < kGroundTop) return 1e6f - t * 1e4f;
         for (int i = 0; i < archerCount_; ++i) {
             const Body& b = archers_[static_cast<std::size_t>(i)];
             const float dx = std::max(0.0f, std::fabs(Wrapped(p.x - b.centre.x)) - b.half.x);
             const float dy = std::max(0.0f, std::fabs(p.y - b.centre.y) - b.half.y);
             const float d2 = dx * dx + dy * dy;
-            if (d2 < kBirdRadius * kBirdRadius) return 1e6f - t * 1e4f;
+            if (d2 < birdRadius_ * birdRadius_) return 1e6f - t * 1e4f;
             if (d2 < 1.0f) cost += (1.0f - std::sqrt(d2)) * 30.0f * weight;
         }
         for (int i = 0; i < arrowCount_; ++i) {

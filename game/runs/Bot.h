@@ -75,6 +75,7 @@ private:
     };
 
     void See();
+    static float BirdRadius();
     bool TapMenuButton(engine::Application& app);
     bool Visible(const engine::SceneObject* button);
     void Fly(engine::Application& app);
@@ -89,6 +90,7 @@ private:
     engine::Vec2 birdVelocity_{0, 0};
     bool movingRight_ = true;
     float gravity_ = 9.81f;
+    float birdRadius_ = 0;
     std::array<Threat, 96> arrows_{};
     int arrowCount_ = 0;
     // Arrows on a ready bow, as if they left it now at the speed arrows are seen to leave at.

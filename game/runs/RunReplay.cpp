@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/base/Printable.h"
 #include "game/data/PlayerSaveFile.h"
 #include "platform/BuildSettings.h"
 #include "platform/DataFiles.h"
@@ -86,14 +87,14 @@ void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataD
 bool CheckPlayable(const engine::ReplayFile& replay, std::string& error, std::string& note) {
     note.clear();
     if (replay.version != ProgramVersion()) {
-        error = "it was recorded by Flapstrike " + replay.version + " and this is Flapstrike " + ProgramVersion() +
+        error = "it was recorded by Flapstrike " + engine::Printable(replay.version) + " and this is Flapstrike " + ProgramVersion() +
                 "; a replay only plays on the version that recorded it";
         return false;
     }
     // Another processor family may round decimals differently (and its maths library with them), so
     // the run could take another turn.
     if (replay.machine != ProgramMachine()) {
-        error = "it was recorded by a build for " + (replay.machine.empty() ? std::string("an unnamed machine") : replay.machine) +
+        error = "it was recorded by a build for " + (replay.machine.empty() ? std::string("an unnamed machine") : engine::Printable(replay.machine)) +
                 " and this is a build for " + ProgramMachine() +
                 "; their decimal arithmetic may differ, so a replay only plays on the kind of machine that recorded it";
         return false;
@@ -101,7 +102,7 @@ bool CheckPlayable(const engine::ReplayFile& replay, std::string& error, std::st
     // Every build rounds strictly (no fused or reordered decimal arithmetic, and nothing depends on
     // where memory lies), so optimisation and sanitizers change how fast a step runs, never its result.
     if (replay.build != ProgramBuild()) {
-        note = "The replay was recorded by the " + replay.build + " build and plays on the " + ProgramBuild() +
+        note = "The replay was recorded by the " + engine::Printable(replay.build) + " build and plays on the " + ProgramBuild() +
                " build; builds of one version compute alike, so it plays as recorded";
     }
     return true;
@@ -143,7 +144,7 @@ std::vector<engine::RecordedExchange> FromHttp(const std::vector<platform::HttpE
 bool ApplySettings(const engine::ReplayFile& replay, platform::BuildSettings& settings, std::string& error) {
     for (const auto& [key, value] : replay.settings) {
         if (!settings.Set(key, value)) {
-            error = "its setting " + key + "=" + value + " is not one this build takes";
+            error = "its setting " + engine::Printable(key) + "=" + engine::Printable(value) + " is not one this build takes";
             return false;
         }
     }

@@ -33,7 +33,9 @@ void AdManager_::OnStart() {
     const platform::ServiceSet& services = platform::Services::Current();
     _appKey_ = services.settings ? services.settings->AdAppKey() : std::string();
     if (platform::RewardedVideo* sdk = services.rewardedVideo) {
-        sdk->SetTesting(tuning::Current().IsAdsTesting);
+        // The build setting forces test videos whatever the tuning says, for builds that must never
+        // show a real one.
+        sdk->SetTesting(tuning::Current().IsAdsTesting || (services.settings && services.settings->AdsTestMode()));
         sdk->Initialize(_appKey_, platform::AdType::Interstitial | platform::AdType::RewardedVideo,
                         DataController_::_userPrivacyConsent_);
         sdk->SetRewardedVideoListener(listener_.get());

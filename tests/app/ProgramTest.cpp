@@ -103,11 +103,41 @@ TEST_F(Program, CommandLineMistakesExitWithStatus2AndSayWhatIsWrong) {
     EXPECT_FALSE(fs::exists(shot));
 }
 
+// An input script is someone else's file: it is read only as far as a script can be long, and a
+// line of it reaches the terminal escaped.
+TEST_F(Program, AnInputScriptPastItsBoundsOrWithControlBytesIsRefusedByLine) {
+    std::ofstream(dir_ / "long-line.txt") << "0 down 1 1\n# fine\n" << std::string(5000, '7') << " up 1 1\n";
+    std::ofstream(dir_ / "escape.txt") << "1 down 1 1\n2 jump \x1b]0;owned\x07\n";
+    {
+        std::ofstream huge(dir_ / "huge.txt", std::ios::binary);
+        const std::string lines(1 << 20, '\n');
+        for (int i = 0; i < 65; ++i) huge << lines;
+    }
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "line 1 is longer than 4096 bytes"},
+        {(dir_ / "long-line.txt").string(), "line 3 is longer than 4096 bytes"},
+        {(dir_ / "huge.txt").string(), "longer than 64 MiB at line 67108865"},
+        {(dir_ / "escape.txt").string(), "line 2: unknown event: 2 jump \\u001b]0;owned\\u0007"},
+        {dir_.string(), "cannot read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome o = Run("--headless --frames 2 --input '" + c.file + "'");
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "no raw escape reaches the terminal";
+    }
+}
+
 TEST_F(Program, HelpListsTheOptionsTheSettingKeysAndTheExitStatuses) {
     const Outcome o = Run("--help");
     EXPECT_EQ(o.status, 0);
     for (const char* word : {"--screenshot", "--at-frame", "16 to 16384", "webServer", "adAppKey", "leaderboardId",
-                             "localPlayerName", "adsTestMode", "houseVideoSeconds", "Exit status"}) {
+                             "localPlayerName", "adsTestMode", "houseVideoSeconds", "Exit status",
+                             "replay's last frame"}) {
         EXPECT_NE(o.out.find(word), std::string::npos) << word;
     }
 }

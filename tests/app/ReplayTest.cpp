@@ -129,6 +129,15 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         {"a web status out of range", replaced(" 503 ", " 42 "), "web exchange"},
         {"two answers to one request", replaced("http 9 3 ", "http 9 1 "), "two answers"},
         {"web exchanges out of order", replaced("http 9 3 ", "http 5 3 "), "web exchanges out of order"},
+        {"a seed past the largest", replaced("seed 18446744073709551615", "seed 18446744073709551616"), "the seed is larger"},
+        {"a seed of many digits", replaced("seed 18446744073709551615", "seed 99999999999999999999999999"), "the seed is larger"},
+        {"a frame count past the largest", replaced("frames 4321", "frames 9223372036854775808"), "the frame count is larger"},
+        {"a size past the command line's", replaced("size 1920x1080", "size 65536x65536"), "from 1 to 16384 pixels"},
+        {"a side just past it", replaced("size 1920x1080", "size 16385x1080"), "size \"16385x1080\""},
+        {"a resize past it", replaced("resize 40 800x1280", "resize 40 800x20000"), "from 1 to 16384 pixels"},
+        {"a NUL in the version", replaced("version 9.8.7", std::string("version 9.8\0.7 and more", 23)),
+         "the version \"9.8\\u0000.7 and more\" holds control characters"},
+        {"an escape in the format line", replaced("flapstrike-replay 2", "flapstrike-replay 2\x1b[2J"), "format 2\\u001b[2J;"},
     };
     for (const auto& c : cases) {
         ReplayFile out;
@@ -136,6 +145,18 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         EXPECT_FALSE(ReplayFile::Parse(c.text, out, error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// A replay that passed through a tool writing Windows line endings is the same replay.
+TEST(ReplayFile, WindowsLineEndingsReadAsTheSameReplay) {
+    const std::string unix = Sample().Serialize();
+    std::string windows;
+    for (char c : unix) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ReplayFile a, b;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(unix, a, error)) << error;
+    ASSERT_TRUE(ReplayFile::Parse(windows, b, error)) << error;
+    EXPECT_EQ(b.Serialize(), unix);
 }
 
 // A platform whose events and frame times the test sets.
@@ -319,6 +340,22 @@ TEST_F(ReplayProgram, ADamagedReplayOrOneOfAnotherVersionIsRefused) {
     o = Run("--replay " + Path("run.replay") + " --seed 4");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("--seed cannot be used with --replay"), std::string::npos) << o.err;
+}
+
+// A replay's screenshot shows where the run ended unless another frame is asked for.
+TEST_F(ReplayProgram, AReplaysScreenshotIsOfItsLastFrameByDefault) {
+    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 5 --frames 150 --size 320x180 --record " +
+                                 Path("run.replay"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    for (const std::string& args : {std::string(), std::string(" --at-frame 149"), std::string(" --at-frame 0")}) {
+        const std::string shot = args.empty() ? "end.png" : args == " --at-frame 0" ? "first.png" : "last.png";
+        const Outcome o = Run("--replay " + Path("run.replay") + " --screenshot " + Path(shot) + args);
+        ASSERT_EQ(o.status, 0) << args << ": " << o.err;
+    }
+    const std::string end = Read(dir_ / "end.png");
+    ASSERT_FALSE(end.empty());
+    EXPECT_TRUE(end == Read(dir_ / "last.png")) << "the default is the last frame";
+    EXPECT_FALSE(end == Read(dir_ / "first.png")) << "frame 0 is another picture";
 }
 
 // The game's web server as far as a round needs it: the date that makes a daily reward due, the

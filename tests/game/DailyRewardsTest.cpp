@@ -2,6 +2,7 @@
 // the five claims, and every way the date can fail to arrive.
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <string>
 
 #include "../platform/TestSupport.h"
@@ -229,6 +230,16 @@ TEST_F(DailyRewards, TheCalendarIsTheFirstScreenAndAClaimPaysTenCoinsStampedWith
     EXPECT_EQ(saved._playerCoins_, 15);
     EXPECT_EQ(saved._dailyRewardClaims, 1);
     EXPECT_EQ(saved._lastDailyRewardClaim.ticks, At(2026, 12, 17, 16, 5, 9).ticks);
+}
+
+TEST_F(DailyRewards, AClaimOnAFullPurseKeepsTheLargestBalance) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    SavedProgress(0, DataController_::InitialDailyRewardClaim(), kMost - 5);
+    LaunchSettled();
+    ASSERT_TRUE(Shown(S::DailyRewardsCanvas));
+    Collect();
+    EXPECT_EQ(DataController_::_playerCoins_, kMost);
+    EXPECT_EQ(Saved()._playerCoins_, kMost);
 }
 
 struct RuleCase {

@@ -70,4 +70,21 @@ TEST_F(HouseVideo, AVideoClosedEarlyStillContinuesButEarnsNoReward) {
     EXPECT_TRUE(S::GameController_->_hasPlayedContinueAd_);
 }
 
+// The build setting puts the videos in test mode even when the tuning does not, and the overlay
+// says it is a test.
+TEST_F(HouseVideo, TheAdsTestModeSettingShowsTestVideos) {
+    ASSERT_TRUE(settings.Set(platform::BuildSettings::kAdsTestMode, "true"));
+    EndARound();
+    EXPECT_TRUE(local.IsTesting());
+    S::GameController_->ContinueGameAd_();
+    Frames(2);
+    ASSERT_NE(InGameDialog::Current(), nullptr);
+    EXPECT_EQ(InGameDialog::Current()->title(), "Test video");
+}
+
+TEST_F(HouseVideo, WithoutTheSettingOrTheTuningVideosAreReal) {
+    EndARound();
+    EXPECT_FALSE(local.IsTesting());
+}
+
 }  // namespace

@@ -50,6 +50,8 @@ TEST_F(Registry, AMissingSoundIsReportedOnceAtItsPositionAndTheLookupsGoOn) {
     EXPECT_EQ(S::FlapSound_, nullptr);
     EXPECT_EQ(NullReports(), 1);
     EXPECT_EQ(run().LogCount(engine::LogLevel::Error, std::string(kNull) + "122"), 1);
+    // The second line names the field, the first stays as it is.
+    EXPECT_EQ(run().LogCount(engine::LogLevel::Error, "Registry entry 122 is FlapSound_"), 1);
     EXPECT_NE(S::NotEnoughCoinsSound_, nullptr);
     EXPECT_EQ(S::DailyRewardCollectButton, Find("DailyRewardCollectButton"));
 }
@@ -61,6 +63,9 @@ TEST_F(Registry, AMissingBirdLeavesItsThreeEntriesEmptyAndTheSceneRuns) {
         EXPECT_EQ(run().LogCount(engine::LogLevel::Error, std::string(kNull) + position), 1) << position;
     }
     EXPECT_EQ(NullReports(), 3);
+    for (const char* named : {"39 is Player_", "40 is PlayerControlsScript_", "41 is PlayerTeleporterScript_"}) {
+        EXPECT_EQ(run().LogCount(engine::LogLevel::Error, std::string("Registry entry ") + named), 1) << named;
+    }
     run().Step(120);
     EXPECT_NE(S::UIController_, nullptr);
 }

@@ -1,4 +1,5 @@
 // The end-of-round tally and coin payment, and the double-coins offer.
+#include <limits>
 #include <string>
 
 #include "GameSceneFixture.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/TextField.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/CoinCountController_.h"
 #include "game/data/DataController_.h"
 #include "game/data/PlayerSaveFile.h"
 #include "game/scoring/ScoreController_.h"
@@ -107,6 +109,21 @@ TEST_P(TallyLeft, KeepsEveryCoinAlreadyCounted) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TallyLeft,
                          ::testing::Values(Leave::LoseFocus, Leave::Quit, Leave::ReloadScene, Leave::StayToTheEnd));
+
+// A balance at the top of what it can hold stays there, on screen and on disk, instead of wrapping
+// round to a debt of two billion.
+TEST_F(Tally, ARichPlayersCoinsStopAtTheLargestBalance) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    LaunchIntoARound(kMost - 3);
+    S::GameController_->PauseGame_(true);
+    S::GameController_->_gameStarted_ = true;
+    SetScore(0, {{5, 20}});  // 20 coins
+    S::GameController_->GameOver_();
+    Seconds(20);
+    EXPECT_EQ(DataController_::_playerCoins_, kMost);
+    EXPECT_EQ(OnDisk()._playerCoins_, kMost);
+    EXPECT_EQ(S::CoinCountText_->text(), "2.1B");
+}
 
 TEST_F(Tally, AScoreBelowTheStoredHighScoreIsNoNewOne) {
     PlayerData d;
@@ -215,6 +232,33 @@ TEST_F(Tally, EachContinueButtonRecordsItsEventAsItIsClicked) {
         EXPECT_EQ(analytics.CountEvents(c.other), otherBefore) << c.button;
         Seconds(0.3f);
     }
+}
+
+// However many coins a player holds, the counter's text fits its box in the game as built: past five
+// digits it counts in thousands, millions and billions.
+class CoinBox : public GameSceneFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CoinBox, TheBalanceFitsTheCounter) {
+    PlayerPastFirstLaunch(GetParam());
+    LaunchBuiltContent("Game");
+    Seconds(1);
+    ASSERT_NE(S::CoinCountText_, nullptr);
+    engine::TextField& text = *S::CoinCountText_;
+    EXPECT_LE(text.preferredSize().x, text.rectTransform().rect().width()) << "\"" << text.text() << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Balances, CoinBox, ::testing::Values(99999, 888888, 1234567, 8888888, 88888888, 888888888,
+                                                               std::numeric_limits<int>::max()));
+
+TEST(CoinText, PastFiveDigitsCountsInThousandsMillionsAndBillionsWithoutOverstating) {
+    const struct {
+        int coins;
+        const char* text;
+    } cases[] = {{0, "0"},           {99999, "99999"},   {100000, "100K"},  {999999, "999K"},
+                 {1000000, "1.0M"},  {1299999, "1.2M"},  {9999999, "9.9M"}, {99999999, "99M"},
+                 {123456789, "123M"}, {1000000000, "1.0B"}, {std::numeric_limits<int>::max(), "2.1B"},
+                 {-1234567, "-1.2M"}};
+    for (const auto& c : cases) EXPECT_EQ(CoinCountController_::CoinText(c.coins), c.text) << c.coins;
 }
 
 }  // namespace

@@ -197,4 +197,39 @@ TEST(SimProgram, AMistakeOnTheCommandLineOrATuningThatIsNotJsonIsRefused) {
     fs::remove_all(dir);
 }
 
+// A tuning the game would not read as written, or an output that cannot be written, is refused
+// before a single round is played: the game itself plays its defaults for what it cannot use.
+TEST(SimProgram, ATuningTheGameWouldNotReadOrAnOutputItCannotWriteIsRefusedBeforePlaying) {
+    const fs::path dir = fs::temp_directory_path() / ("flapstrike-sim-tuning-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.png");
+    const struct {
+        const char* tuning;
+        std::string args;
+        std::vector<std::string> said;
+    } cases[] = {
+        {R"({"archerSpeed": "fast"})", "", {"\"archerSpeed\" is not a tuning key", "EnemyShootForce", "PlayerInvulnerable"}},
+        {R"({"EnemyShootForce": "fast"})", "", {"\"EnemyShootForce\" must be a number, not \"fast\""}},
+        {R"({"PlayerInvulnerable": 1})", "", {"\"PlayerInvulnerable\" must be true or false"}},
+        {R"({"EggSpawnTime": 2.5})", "", {"\"EggSpawnTime\" must be a whole number"}},
+        {R"({"InterstitialAdRate": 300})", "", {"\"InterstitialAdRate\" must be a whole number from 0 to 255"}},
+        {R"({"\u001b]0;owned\u0007": 1})", "", {"\"\\u001b]0;owned\\u0007\" is not a tuning key"}},
+        {"{}", "--histogram '" + (dir / "no-such-dir" / "h.png").string() + "'", {"--histogram", "does not exist"}},
+        {"{}", "--histogram '" + (dir / "folder.png").string() + "'", {"--histogram", "is a directory"}},
+        {"{}", "--csv '" + (dir / "no-such-dir" / "out.csv").string() + "'", {"--csv", "does not exist"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tuning) + " " + c.args);
+        std::ofstream(dir / "tuning.json", std::ios::trunc) << c.tuning;
+        const int status = Shell(std::string("'") + FLAPSTRIKE_SIM + "' --rounds 1 " + c.args + " '" +
+                                 (dir / "tuning.json").string() + "' >/dev/null 2>'" + (dir / "err.txt").string() + "'");
+        const std::string err = Read(dir / "err.txt");
+        EXPECT_EQ(status, 2) << err;
+        for (const std::string& s : c.said) EXPECT_NE(err.find(s), std::string::npos) << err;
+        EXPECT_EQ(err.find("rounds played"), std::string::npos) << "no round is played";
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << "the terminal gets no raw escape";
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -11,18 +11,24 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "engine/base/Printable.h"
+#include "game/data/TuningKeys.h"
 #include "tools/sim/SimStats.h"
 
 extern char** environ;
@@ -50,7 +56,9 @@ const char* kHelp =
     "Usage: flapstrike-sim [options] [TUNING.json ...]\n"
     "Plays bot rounds headless under each tuning file (remote tuning values as JSON, like a data\n"
     "directory's remote-config.json; none given: the game's defaults) and prints, per tuning, survival\n"
-    "time, score, kills, coins (percentiles and means) and the causes of death, as a table and as CSV.\n\n"
+    "time, score, kills, coins (percentiles and means) and the causes of death, as a table and as CSV.\n"
+    "A tuning key the game does not read, or a value of the wrong type, is refused before any round\n"
+    "is played, and so is a --csv or --histogram file that cannot be written.\n\n"
     "  --rounds N         rounds per tuning (default 100)\n"
     "  --jobs J           game processes at once (default 4)\n"
     "  --seed N           seed of the first round; round i plays seed N+i under every tuning (default 1)\n"
@@ -61,7 +69,7 @@ const char* kHelp =
     "  --program FILE     the game to run (default: flapstrike beside this program)\n"
     "  --assets DIR       the game's content (default: the game's own)\n"
     "\nExit status: 0 when every round was played, 1 when a round could not be played (the game\n"
-    "crashed or reported nothing), 2 for a command-line error.\n";
+    "crashed or reported nothing), 2 for a command-line error or a tuning file refused.\n";
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "flapstrike-sim: %s\nRun flapstrike-sim --help for the options.\n", message.c_str());
@@ -85,6 +93,55 @@ std::string ReadAll(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// What a tuning value of each type must be, as the game reads it: the game quietly plays its default
+// for a value it cannot use, which would make the simulator measure another tuning than asked for.
+const char* Refusal(float, const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()
+               ? nullptr
+               : "a number";
+}
+bool WholeIn(const nlohmann::json& v, double lo, double hi) {
+    if (v.is_number_integer()) return v.get<double>() >= lo && v.get<double>() <= hi;
+    return v.is_number_float() && std::trunc(v.get<double>()) == v.get<double>() && v.get<double>() >= lo && v.get<double>() <= hi;
+}
+const char* Refusal(int, const nlohmann::json& v) {
+    return WholeIn(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()) ? nullptr : "a whole number";
+}
+const char* Refusal(std::uint8_t, const nlohmann::json& v) { return WholeIn(v, 0, 255) ? nullptr : "a whole number from 0 to 255"; }
+const char* Refusal(bool, const nlohmann::json& v) { return v.is_boolean() ? nullptr : "true or false"; }
+
+// Empty when every key of the tuning is one the game reads, with a value of its type; otherwise
+// what is wrong, with the keys the game knows.
+std::string CheckTuning(const nlohmann::json& tuning) {
+    std::string known;
+#define SIM_TUNING_NAME(Type, Value, Default, Key, Initial) known += std::string(known.empty() ? "" : ", ") + Key;
+    REMOTE_SETTINGS(SIM_TUNING_NAME)
+#undef SIM_TUNING_NAME
+    for (const auto& [key, value] : tuning.items()) {
+        const char* needs = "";
+#define SIM_TUNING_CHECK(Type, Value, Default, Key, Initial) \
+    if (key == Key) needs = Refusal(Type{}, value);
+        REMOTE_SETTINGS(SIM_TUNING_CHECK)
+#undef SIM_TUNING_CHECK
+        const std::string name = "\"" + engine::Printable(key) + "\"";
+        if (needs && *needs == '\0') return name + " is not a tuning key of the game (the keys: " + known + ")";
+        if (needs) return name + " must be " + needs + ", not " + engine::Printable(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    return {};
+}
+
+// A file the run will write, checked before any round is spent: its folder exists and takes files.
+std::string CheckOutput(std::string_view option, const fs::path& file) {
+    std::error_code ec;
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (fs::is_directory(file, ec)) return std::string(option) + " " + file.string() + ": that is a directory, not a file";
+    if (!fs::is_directory(dir, ec)) return std::string(option) + " " + file.string() + ": the directory " + dir.string() + " does not exist";
+    if (::access(dir.c_str(), W_OK) != 0 || (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)) {
+        return std::string(option) + " " + file.string() + ": cannot be written here (no permission)";
+    }
+    return {};
 }
 
 struct Job {
@@ -205,13 +262,18 @@ int main(int argc, char** argv) {
             if (!value(v)) return UsageError("--assets needs a folder");
             o.assets = std::string(v);
         } else if (!a.empty() && a[0] == '-') {
-            return UsageError("unknown option " + std::string(a));
+            return UsageError("unknown option " + engine::Printable(a));
         } else {
             o.tunings.emplace_back(std::string(a));
         }
     }
     if (o.program.empty()) o.program = SelfDir() / "flapstrike";
     if (::access(o.program.c_str(), X_OK) != 0) return UsageError("no game to run at " + o.program.string() + " (use --program)");
+
+    for (const auto& [option, file] : {std::pair<std::string_view, const fs::path&>{"--csv", o.csv}, {"--histogram", o.histogram}}) {
+        if (file.empty()) continue;
+        if (const std::string why = CheckOutput(option, file); !why.empty()) return UsageError(why);
+    }
 
     // The tunings, checked before any round is spent on them.
     std::vector<std::string> names, texts;
@@ -223,9 +285,11 @@ int main(int argc, char** argv) {
         std::ifstream in(t);
         if (!in) return UsageError("cannot read the tuning file " + t.string());
         const std::string text = ReadAll(t);
-        if (!nlohmann::json::parse(text, nullptr, false).is_object()) {
+        const nlohmann::json tuning = nlohmann::json::parse(text, nullptr, false);
+        if (!tuning.is_object()) {
             return UsageError("the tuning file " + t.string() + " is not a JSON object of tuning values");
         }
+        if (const std::string why = CheckTuning(tuning); !why.empty()) return UsageError("the tuning file " + t.string() + ": " + why);
         names.push_back(t.stem().string());
         texts.push_back(text);
     }

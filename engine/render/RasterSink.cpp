@@ -1,0 +1,138 @@
+// The offscreen sink: each prepared quad becomes a command of our own rasteriser, and the frame is
+// drawn band by band when it is read or the command list is full, one band at a time per thread.
+#include "engine/render/RenderDevice.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/render/SoftRaster.h"
+
+namespace engine::render_detail {
+
+struct RenderDevice::BandShare {
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::atomic<int> nextBand{0};
+    int bandRows = 8, bandCount = 0;
+    unsigned long long frame = 0, finished = 0;  // frames handed to the worker and done by it
+    bool quit = false;
+    SDL_Thread* thread = nullptr;
+};
+
+void RenderDevice::BandShareDeleter::operator()(BandShare* s) const { delete s; }
+
+void RenderDevice::StartBands() {
+    if (std::thread::hardware_concurrency() <= 1) return;
+    share_.reset(new BandShare);
+    share_->thread = SDL_CreateThread(&RenderDevice::BandWorker, "raster bands", this);
+    if (!share_->thread) share_.reset();
+}
+
+void RenderDevice::StopBands() {
+    if (!share_) return;
+    {
+        std::lock_guard lock(share_->mutex);
+        share_->quit = true;
+    }
+    share_->wake.notify_one();
+    SDL_WaitThread(share_->thread, nullptr);
+    share_.reset();
+}
+
+void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, DrawStats& stats) {
+    const QuadDraw& q = p.q;
+    ClipPolygon& quad = p.quad;
+    const TargetRect& visible = p.visible;
+    const bool opaque = p.opaque;
+    RasterTexture tex;
+    if (q.texture) {
+        const SDL_Surface* s = q.texture->surface();
+        if (!s) return;
+        tex = {static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+        const PixelRect& r = q.region;
+        const float us[4] = {r.x, r.x, r.x + r.w, r.x + r.w}, vs[4] = {r.y + r.h, r.y, r.y, r.y + r.h};
+        for (int i = 0; i < 4; ++i) quad.v[i].u = us[i], quad.v[i].v = vs[i];
+    }
+    // Whole pixels: a pixel is drawn when its centre is inside, and none outside the clip is.
+    const TargetRect edges{std::floor(visible.x0), std::floor(visible.y0), std::ceil(visible.x1), std::ceil(visible.y1)};
+    ClipPolygon shown;
+    ClipToRect(quad, edges, shown);
+    if (shown.n < 3) return;
+    const SDL_Color c = ToColor(q.color);
+    if (commands_.size() == commands_.capacity()) FlushRaster();
+    commands_.emplace_back();
+    if (!PrepareQuad(quad, shown, q.texture ? &tex : nullptr, q.region, {c.r, c.g, c.b, c.a}, opaque, target_->h, commands_.back())) {
+        commands_.pop_back();
+        return;
+    }
+    // What a renderer that batches by texture would have sent as one call.
+    if (stats.drawn == 0 || q.texture != lastTexture) ++stats.batches;
+    lastTexture = q.texture;
+    ++stats.drawn;
+}
+
+void RenderDevice::FlushRaster() {
+    if (commands_.empty() && !pendingClear_) return;
+    // Bands of about 256 KB of target each.
+    const int rows = std::max(8, (1 << 16) / std::max(1, target_->w));
+    const int count = (target_->h + rows - 1) / rows;
+    if (!share_) {
+        std::atomic<int> next{0};
+        RasterBands(rows, count, next);
+    } else {
+        {
+            std::lock_guard lock(share_->mutex);
+            share_->bandRows = rows, share_->bandCount = count;
+            share_->nextBand = 0;
+            ++share_->frame;
+        }
+        share_->wake.notify_one();
+        RasterBands(rows, count, share_->nextBand);
+        std::unique_lock lock(share_->mutex);
+        share_->done.wait(lock, [this] { return share_->finished == share_->frame; });
+    }
+    pendingClear_.reset();
+    commands_.clear();
+}
+
+void RenderDevice::RasterBands(int rows, int count, std::atomic<int>& next) {
+    const RasterImage image{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    for (int band = next++; band < count; band = next++) {
+        const int y = band * rows, end = std::min(image.height, y + rows);
+        if (pendingClear_) {
+            for (int r = y; r < end; ++r) {
+                std::uint32_t* row = image.pixels + static_cast<std::ptrdiff_t>(r) * image.pitch;
+                std::fill(row, row + image.width, *pendingClear_);
+            }
+        }
+        for (const RasterCommand& c : commands_) RasterRows(image, c, y, end);
+    }
+}
+
+int RenderDevice::BandWorker(void* self) {
+    auto* d = static_cast<RenderDevice*>(self);
+    BandShare& s = *d->share_;
+    unsigned long long seen = 0;
+    for (;;) {
+        int rows = 0, count = 0;
+        {
+            std::unique_lock lock(s.mutex);
+            s.wake.wait(lock, [&] { return s.quit || s.frame != seen; });
+            if (s.quit) return 0;
+            seen = s.frame;
+            rows = s.bandRows, count = s.bandCount;
+        }
+        d->RasterBands(rows, count, s.nextBand);
+        {
+            std::lock_guard lock(s.mutex);
+            s.finished = seen;
+        }
+        s.done.notify_one();
+    }
+}
+
+}  // namespace engine::render_detail

@@ -282,6 +282,7 @@ public:
         if (const std::string why = StartFirstScene(app, plan_.config.assets); !why.empty()) app.Fail(why);
         if (!app.failed()) app.Run(plan_.opt.frames);
         engine::Log::Info("Stopped after " + std::to_string(frame_) + " frames");
+        SendQueuedAnalytics();
         if (runs::RoundResult cut; bot_ && bot_->CutShort(cut)) ReportRound(cut);
     }
 
@@ -308,6 +309,17 @@ private:
             }
         }
         if (!opt.screenshot.empty() && frame_ == opt.screenshotFrame) engine::RequestScreenshot(a, opt.screenshot);
+    }
+
+    // The queued analytics get one short chance on the way out; what does not make it stays on disk
+    // for the next start, and the server takes an event it already has only once.
+    void SendQueuedAnalytics() {
+        platform::LocalAnalytics& analytics = services_.GetAnalytics();
+        if (!analytics.IsOnline() || !analytics.HasConsent() || analytics.QueuedEvents() + analytics.DroppedEvents() == 0) return;
+        analytics.Flush();
+        services_.GetHttp().WaitForAll(std::chrono::milliseconds(1500));
+        services_.GetHttp().BeginFrame(frame_);
+        analytics.Poll();
     }
 
     void ReportRound(const runs::RoundResult& r) {

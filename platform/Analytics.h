@@ -32,8 +32,14 @@ struct PersonalDataCallbacks {
 class Analytics {
 public:
     virtual ~Analytics() = default;
+    // Whether the player agreed to analytics. Until the game says yes, events are neither recorded
+    // nor sent; saying no also forgets whatever was waiting to be sent.
+    virtual void SetConsent(bool given) = 0;
     // Events are fire-and-forget: a failure to record one is logged, never reported to the caller.
     virtual void LogEvent(std::string_view name, const AnalyticsParameters& parameters = {}) = 0;
+    // Sends what is waiting now, in batches: the game calls it at a round's end, when it loses the
+    // focus and when it quits. What cannot be sent waits for the next call, across launches.
+    virtual void Flush() = 0;
     virtual void RequestPersonalDataUrl(PersonalDataCallbacks callbacks) = 0;
     // Delivers answers on the main thread; call once per frame.
     virtual void Poll() = 0;

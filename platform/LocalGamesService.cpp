@@ -37,48 +37,22 @@ std::string ServerError(const HttpResponse& r) {
 }  // namespace
 
 LocalGamesService::LocalGamesService(std::filesystem::path dataDirectory, std::string playerName, std::string webServer,
-                                     HttpClient* http)
+                                     HttpClient* http, PlayerIdentity* identity)
     : file_(dataDirectory / kFileName),
-      playerFile_(dataDirectory / kPlayerFileName),
       playerName_(std::move(playerName)),
       webServer_(std::move(webServer)),
-      http_(http) {
+      http_(http),
+      ownIdentity_(identity ? nullptr : std::make_unique<PlayerIdentity>(dataDirectory)),
+      identity_(identity ? identity : ownIdentity_.get()) {
     if (playerName_.empty()) playerName_ = "Player";
     while (!webServer_.empty() && webServer_.back() == '/') webServer_.pop_back();
     Load();
 }
 
 bool LocalGamesService::EnsurePlayer() {
-    if (!playerId_.empty()) return true;
-    std::string text;
-    std::string error;
-    const ReadStatus status = ReadTextFile(playerFile_, text, error);
-    if (status == ReadStatus::Ok) {
-        nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-        if (root.is_object() && root.contains("id") && root["id"].is_string() && IsLowerHex(root["id"].get<std::string>(), 32) &&
-            root.contains("secret") && root["secret"].is_string() && IsLowerHex(root["secret"].get<std::string>(), 64)) {
-            playerId_ = root["id"].get<std::string>();
-            playerSecret_ = root["secret"].get<std::string>();
-            return true;
-        }
-        // A new identity would make a second entry on the board; keep the old file for recovery.
-        const MovedAside moved = MoveAside(playerFile_, "damaged", kDamagedCopiesKept);
-        engine::Log::Warning("Leaderboard player file " + playerFile_.string() + " is damaged; a new player is made" +
-                             (moved.ok ? ", old file kept as " + moved.copy.string()
-                                       : " (could not move it aside: " + moved.error + ")"));
-    } else if (status == ReadStatus::Failed) {
-        engine::Log::Warning("Leaderboard player file unreadable, scores stay on this device: " + error);
-        return false;
-    }
-    const std::string id = RandomHex(32);
-    const std::string secret = RandomHex(64);
-    const nlohmann::json root = {{"id", id}, {"secret", secret}};
-    if (!WriteFileAtomically(playerFile_, root.dump(2) + "\n", error)) {
-        engine::Log::Warning("Leaderboard player not stored, scores stay on this device: " + error);
-        return false;
-    }
-    playerId_ = id;
-    playerSecret_ = secret;
+    if (!identity_->Ensure("scores")) return false;
+    playerId_ = identity_->Id();
+    playerSecret_ = identity_->Secret();
     return true;
 }
 

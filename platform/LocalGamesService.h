@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/GamesService.h"
 #include "platform/HttpClient.h"
+#include "platform/PlayerIdentity.h"
 
 namespace platform {
 
@@ -19,12 +21,13 @@ class LocalGamesService final : public GamesService {
 public:
     static constexpr const char* kFileName = "leaderboards.json";
     // The player's identifier on the server and the secret that proves it, made on first use.
-    static constexpr const char* kPlayerFileName = "leaderboard-player.json";
+    static constexpr const char* kPlayerFileName = PlayerIdentity::kFileName;
 
     // A damaged file is moved aside (".damaged") with a warning, so a later post does not overwrite
     // what might still be recovered by hand. `webServer` empty (or no `http`) keeps everything local.
+    // `identity` is shared with the other services that speak for the player (none: one of its own).
     LocalGamesService(std::filesystem::path dataDirectory, std::string playerName, std::string webServer = {},
-                      HttpClient* http = nullptr);
+                      HttpClient* http = nullptr, PlayerIdentity* identity = nullptr);
 
     void SignIn(bool silent, std::function<void(bool signedIn)> onResult) override;
     bool IsSignedIn() const override { return signedIn_; }
@@ -53,10 +56,11 @@ private:
     void ShowOnline(std::string_view leaderboardId, std::function<void(const LeaderboardResult&)> onResult);
 
     std::filesystem::path file_;
-    std::filesystem::path playerFile_;
     std::string playerName_;
     std::string webServer_;
     HttpClient* http_ = nullptr;
+    std::unique_ptr<PlayerIdentity> ownIdentity_;
+    PlayerIdentity* identity_ = nullptr;
     std::string playerId_;
     std::string playerSecret_;
     std::vector<Pending> pending_;

@@ -5,9 +5,10 @@ namespace platform {
 LocalServices::LocalServices(const BuildSettings& settings, const std::filesystem::path& dataDirectory, HttpTap http)
     : settings_(settings),
       http_(http),
+      identity_(dataDirectory),
       remoteConfig_(dataDirectory, settings_.ServerUrl(LocalRemoteConfig::kServerPath), &http_),
-      analytics_(dataDirectory, settings_.WebServer()),
-      games_(dataDirectory, settings_.LocalPlayerName(), settings_.WebServer(), &http_),
+      analytics_(dataDirectory, settings_.WebServer(), &http_, &identity_),
+      games_(dataDirectory, settings_.LocalPlayerName(), settings_.WebServer(), &http_, &identity_),
       rewardedVideo_(settings_.HouseVideoSeconds()) {}
 
 LocalServices::~LocalServices() { installed_.reset(); }

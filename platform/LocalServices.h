@@ -11,6 +11,7 @@
 #include "platform/LocalRemoteConfig.h"
 #include "platform/LocalReviewService.h"
 #include "platform/LocalRewardedVideo.h"
+#include "platform/PlayerIdentity.h"
 #include "platform/Services.h"
 
 namespace platform {
@@ -41,6 +42,8 @@ private:
     BuildSettings settings_;
     // Declared first so it is destroyed last: the remote configuration still reads its answer on the way out.
     HttpClient http_;
+    // One identity for everything the server keeps for the player.
+    PlayerIdentity identity_;
     LocalRemoteConfig remoteConfig_;
     LocalAnalytics analytics_;
     LocalReviewService review_;

@@ -1,11 +1,16 @@
 // flapstrike-server: serves until SIGINT or SIGTERM, then finishes the requests in flight and exits.
 #include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "server/Dashboard.h"
+#include "server/EventStore.h"
 #include "server/Options.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
@@ -52,8 +57,25 @@ int main(int argc, char** argv) {
     server::RequestLog log;
     if (!log.Open(options.logFile.empty() ? dataDir / "requests.log" : options.logFile, !options.quiet, error)) return Fail(error);
 
+    server::EventStore events;
+    if (!events.Open(dataDir / server::Store::kFileName, error)) return Fail("the event store cannot be used: " + error);
+
     server::ServerConfig config;
     config.dataDir = dataDir;
+    config.events = &events;
+    config.eventLimits.retentionDays = options.eventRetentionDays;
+    config.operatorToken = options.operatorToken;
+    if (config.operatorToken.empty()) {
+        const std::filesystem::path tokenFile = options.operatorTokenFile.empty() ? dataDir / "operator-token" : options.operatorTokenFile;
+        bool made = false;
+        if (!server::LoadOperatorToken(tokenFile, config.operatorToken, made, error)) return Fail(error);
+        if (made) std::fprintf(stderr, "flapstrike-server: a new dashboard operator token is in %s\n", tokenFile.c_str());
+    }
+    if (!options.simulatorCsv.empty()) {
+        auto run = std::make_shared<server::SimulatorRun>();
+        if (!server::ReadSimulatorCsv(options.simulatorCsv, *run, error)) return Fail(error);
+        config.simulator = std::move(run);
+    }
     server::WebServer web(config, store, &log);
     if (!web.Bind(options.bind, options.port, error)) return Fail(error);
 
@@ -64,11 +86,34 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::atomic<bool> stopping{false};
+    std::mutex retentionMutex;
+    std::condition_variable retentionWake;
     std::thread stopper([&] {
         int received = 0;
         sigwait(&signals, &received);
-        stopping = true;
+        {
+            std::lock_guard lock(retentionMutex);
+            stopping = true;
+        }
+        retentionWake.notify_all();
         web.Stop();
+    });
+    // Events past the retention period go at the start and then every hour.
+    std::thread retention([&] {
+        std::unique_lock lock(retentionMutex);
+        while (!stopping) {
+            lock.unlock();
+            const std::int64_t today = static_cast<std::int64_t>(std::time(nullptr)) / 86400;
+            std::int64_t deleted = 0;
+            std::string why;
+            if (!events.DeleteBefore(today - options.eventRetentionDays + 1, deleted, why)) {
+                log.Write("error: old events not deleted: " + why);
+            } else if (deleted > 0) {
+                log.Write("deleted " + std::to_string(deleted) + " events older than " + std::to_string(options.eventRetentionDays) + " days");
+            }
+            lock.lock();
+            retentionWake.wait_for(lock, std::chrono::hours(1), [&] { return stopping.load(); });
+        }
     });
 
     if (!options.portFile.empty()) {
@@ -85,6 +130,7 @@ int main(int argc, char** argv) {
     // Run() also ends when listening fails; the stopper thread then still waits for a signal.
     if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    retention.join();
     if (!served) return Fail("the server stopped listening unexpectedly");
     std::fprintf(stderr, "flapstrike-server: stopped\n");
     return 0;

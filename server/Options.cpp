@@ -39,6 +39,27 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--log") {
             if (!value(text)) return false;
             options.logFile = text;
+        } else if (arg == "--event-retention-days") {
+            if (!value(text)) return false;
+            int days = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), days);
+            if (ec != std::errc() || end != text.data() + text.size() || days < 1 || days > 36500) {
+                error = "--event-retention-days must be a number of days from 1 to 36500, not \"" + text + "\"";
+                return false;
+            }
+            options.eventRetentionDays = days;
+        } else if (arg == "--operator-token") {
+            if (!value(options.operatorToken)) return false;
+            if (options.operatorToken.size() < 16) {
+                error = "--operator-token must be at least 16 characters";
+                return false;
+            }
+        } else if (arg == "--operator-token-file") {
+            if (!value(text)) return false;
+            options.operatorTokenFile = text;
+        } else if (arg == "--simulator-csv") {
+            if (!value(text)) return false;
+            options.simulatorCsv = text;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--print-feedback") {
@@ -63,6 +84,16 @@ std::string UsageText() {
            "                    (default $XDG_DATA_HOME/flapstrike-server)\n"
            "  --port-file FILE  write the port in use to FILE once the server listens\n"
            "  --log FILE        write the request log to FILE (default DIR/requests.log)\n"
+           "  --event-retention-days N\n"
+           "                    delete the game's analytics events after N days (default 400)\n"
+           "  --operator-token-file FILE\n"
+           "                    the dashboard's (/dashboard/) operator token, the file's first line;\n"
+           "                    made with a new random token when missing (default DIR/operator-token)\n"
+           "  --operator-token TOKEN\n"
+           "                    the token itself (other users of the machine may see a command line;\n"
+           "                    prefer the file)\n"
+           "  --simulator-csv FILE\n"
+           "                    show this flapstrike-sim --csv run beside the players' figures\n"
            "  --quiet           do not copy the request log to standard output\n"
            "  --print-feedback  print the stored feedback messages and exit\n"
            "  --help            show this text\n";

@@ -12,6 +12,13 @@ struct Options {
     std::filesystem::path dataDir;   // empty: the default folder
     std::filesystem::path portFile;  // where to write the port actually used (with --port 0)
     std::filesystem::path logFile;   // empty: <data dir>/requests.log
+    // Game events older than this many days are deleted (checked at start and every hour).
+    int eventRetentionDays = 400;
+    // The dashboard's operator token: given, or read from a file (made with a new token when it
+    // does not exist; default <data dir>/operator-token).
+    std::string operatorToken;
+    std::filesystem::path operatorTokenFile;
+    std::filesystem::path simulatorCsv;  // a flapstrike-sim --csv run shown beside the players' figures
     bool quiet = false;
     bool printFeedback = false;
     bool help = false;

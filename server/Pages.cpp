@@ -71,6 +71,8 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
+std::string Page(std::string_view title, std::string_view bodyHtml) { return Layout(title, bodyHtml); }
+
 std::string HomePage() {
     return Layout("Flapstrike", R"(
 <p>A bird flaps over a sky that wraps around at its edges, archers rise from the ground and shoot at it,
@@ -85,9 +87,10 @@ std::string PrivacyPolicyPage() {
 <h2>On your device</h2>
 <p>The game keeps your progress in its data folder on your device: coins, high score, rounds played,
 the birds you own and wear, your sound settings, your daily-reward progress and your answer to the
-privacy question. The same folder holds the tuning values last fetched from this server and a log of
-game events (for example "a round ended after 42 seconds") tagged with a random identifier made on
-your device. The event log stays on your device. Deleting the game's data folder removes all of it.</p>
+privacy question. The same folder holds the tuning values last fetched from this server and, only if
+you agreed to the privacy question, a log of game events (for example "a round ended after 42
+seconds") tagged with a random identifier made on your device. Deleting the game's data folder
+removes all of it.</p>
 
 <h2>On this server</h2>
 <ul>
@@ -97,6 +100,11 @@ reward is due. Nothing about you is stored for it.</li>
 your game and a random player identifier made on your device, so the board can show your rank. The
 server keeps the name, the identifier, a one-way hash of a random key that proves the identifier is
 yours, and your best score for each board.</li>
+<li><strong>Game events.</strong> Only if you agreed to the privacy question, the game sends its events
+(how long a round lasted, its score and what ended it, rounds played, new high scores, continues
+offered, taken and paid, daily rewards claimed, birds bought) with the time and your random player
+identifier. They are kept for about thirteen months and used for the game's statistics. Answering
+No thanks stops them at once.</li>
 <li><strong>Feedback.</strong> A message you send from the feedback page is stored with the time it arrived
 and, only if you give one, the contact address you typed.</li>
 <li><strong>Request log.</strong> For finding faults the server logs the time, the page asked for (without
@@ -108,9 +116,11 @@ its query) and the answer's status of each request. It does not log who asked.</
 the video service when a game scene starts, so a change takes effect from the next start or restart.
 You can answer again from the settings screen at any time.</p>
 
-<h2>Removal</h2>
-<p>To have your leaderboard entry or a message removed from this server, say so on the
-<a href="/feedback/">feedback page</a> and give your player name.</p>)");
+<h2>Seeing and removing your data</h2>
+<p>The game opens your <a href="/personal-data/">personal-data page</a> when you answer No thanks
+(in Settings, Privacy). It lists what this server holds for your identifier, lets you download it and
+erase it, from every leaderboard too. To have a feedback message removed, say so on the
+<a href="/feedback/">feedback page</a>.</p>)");
 }
 
 std::string FeedbackPage(std::string_view error, std::string_view message, std::string_view contact) {
@@ -138,15 +148,13 @@ std::string FeedbackThanksPage() {
 <p><a class="button" href="/feedback/">Send another</a></p>)");
 }
 
-std::string PersonalDataPage(std::string_view anonymousId) {
-    std::string body =
-        "<p>The game's event log is kept on your device only, under the random identifier "
-        "<code>" +
-        HtmlEscape(anonymousId.empty() ? std::string_view("(none given)") : anonymousId) +
-        "</code>. This server holds no events for it.</p>\n"
-        "<p>What this server does keep (your leaderboard entry and any feedback you sent) is listed in the "
-        "<a href=\"/privacy-policy/\">privacy policy</a>, together with how to have it removed.</p>";
-    return Layout("Your data", body);
+std::string PersonalDataPage() {
+    return Layout("Your data", R"(
+<p>This page shows what this server holds for your game, lets you download it and erase it.</p>
+<p>It opens only from the game, which proves to the server that the data is yours: in the game, open
+<strong>Settings</strong>, then <strong>Privacy</strong>, and answer <strong>No thanks</strong>. The game
+then opens this page with a link that works once, for ten minutes.</p>
+<p>What the server keeps at all is listed in the <a href="/privacy-policy/">privacy policy</a>.</p>)");
 }
 
 std::string ErrorPage(int status, std::string_view title, std::string_view detail) {

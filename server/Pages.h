@@ -8,13 +8,16 @@
 namespace server {
 
 std::string HtmlEscape(std::string_view text);
+// A page of the server's look with `bodyHtml` (already escaped where needed) in its panel.
+std::string Page(std::string_view title, std::string_view bodyHtml);
 
 std::string HomePage();
 std::string PrivacyPolicyPage();
 // The form, with `error` above it and the player's words kept in it when they were refused.
 std::string FeedbackPage(std::string_view error = {}, std::string_view message = {}, std::string_view contact = {});
 std::string FeedbackThanksPage();
-std::string PersonalDataPage(std::string_view anonymousId);
+// How to open the personal-data page, for a visit that did not come from the game.
+std::string PersonalDataPage();
 std::string ErrorPage(int status, std::string_view title, std::string_view detail);
 
 }  // namespace server

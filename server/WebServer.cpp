@@ -89,7 +89,9 @@ std::string Trimmed(std::string_view s) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool IsApiPath(std::string_view path) { return StartsWith(path, "/leaderboards/") || path == "/leaderboards"; }
+bool IsApiPath(std::string_view path) {
+    return StartsWith(path, "/leaderboards/") || path == "/leaderboards" || path == "/events" || path == "/personal-data/access";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Answers
@@ -269,11 +271,11 @@ void WebServer::InstallRoutes() {
 
     s.Get("/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, HomePage()); });
     s.Get("/privacy-policy/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, PrivacyPolicyPage()); });
-    s.Get("/personal-data/", [](const httplib::Request& req, httplib::Response& res) {
-        std::string id = req.get_param_value("id");
-        if (!IsLowerHex(id, 32)) id.clear();
-        Html(res, 200, PersonalDataPage(id));
-    });
+    if (config_.events) {
+        InstallAnalyticsRoutes(s, config_, log_);
+    } else {
+        s.Get("/personal-data/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, PersonalDataPage()); });
+    }
     for (const char* page : {"/privacy-policy", "/feedback", "/personal-data"}) {
         s.Get(page, [page](const httplib::Request&, httplib::Response& res) { res.set_redirect(std::string(page) + "/", 301); });
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/Events.h"
+
 namespace httplib {
 class Server;
 }
@@ -17,6 +19,8 @@ class Server;
 namespace server {
 
 class Store;
+class EventStore;
+struct SimulatorRun;
 
 // One line per request: time, method, path without its query, status and body size. Never the body
 // or the query, which may carry a player's secret or words.
@@ -38,7 +42,18 @@ struct ServerConfig {
     std::filesystem::path dataDir;
     // The server's own clock, as seconds since 1970 (tests set it).
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // The analytics events, the personal-data pages and the dashboard (none: not served).
+    EventStore* events = nullptr;
+    EventLimits eventLimits;
+    // The dashboard's operator token (empty: the dashboard is off) and a simulator run to show
+    // beside the players' figures.
+    std::string operatorToken;
+    std::shared_ptr<const SimulatorRun> simulator;
 };
+
+// The analytics routes (EventRoutes.cpp): POST /events, the personal-data page and its access, the
+// operator's dashboard.
+void InstallAnalyticsRoutes(httplib::Server& server, const ServerConfig& config, RequestLog* log);
 
 // month-day-year/hour:minute:second in UTC, two digits each and four for the year.
 std::string FormatServerDate(std::time_t when);

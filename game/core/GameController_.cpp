@@ -26,6 +26,7 @@
 #include "game/pickups/CoinSpawner_.h"
 #include "game/pickups/EggButtonScript_.h"
 #include "game/pickups/EggSpawner_.h"
+#include "game/pickups/KillCountController_.h"
 #include "game/player/PlayerControls_.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/services/AdManager_.h"
@@ -266,6 +267,8 @@ engine::Routine GameController_::GameOverRoutine_() {
     if (S::ScoreControllerScript_) co_await S::ScoreControllerScript_->StartGameOverScoreCalculation_();
     DataController_::PostToLeaderboard_(DataController_::_highScore_);
     DataController_::Save_();
+    // The round's events (its time, a new high score, the rounds-played marks) leave in one batch.
+    if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->Flush();
     co_await engine::Seconds(1.0f);
 
     SetActive(S::EggButton_, false);
@@ -285,7 +288,14 @@ void GameController_::ReportGameTimeAnalytics() {
     platform::Analytics* analytics = platform::Services::Current().analytics;
     if (!analytics) return;
     const int seconds = S::ScoreControllerScript_ ? S::ScoreControllerScript_->_gameTimerSeconds_ : 0;
-    analytics->LogEvent("GameTime", {{"gameTime", static_cast<std::int64_t>(seconds)}});
+    const int score = S::ScoreControllerScript_ ? S::ScoreControllerScript_->GetCurrentScore_() : 0;
+    const int kills = S::KillCountController_ ? S::KillCountController_->GetKillCount_() : 0;
+    const std::string cause = S::PlayerControlsScript_ ? S::PlayerControlsScript_->causeOfDeath : "none";
+    // The operator's dashboard draws its survival, score and cause-of-death figures from these.
+    analytics->LogEvent("GameTime", {{"gameTime", static_cast<std::int64_t>(seconds)},
+                                     {"score", static_cast<std::int64_t>(score)},
+                                     {"kills", static_cast<std::int64_t>(kills)},
+                                     {"cause", cause}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,6 +346,9 @@ engine::Routine GameController_::ContinueGameRoutine_(bool isAd_) {
         FadeOut_();
         co_await engine::Seconds(1.0f);
         SetActive(S::ContinueButtonCoin_, false);
+    }
+    if (platform::Analytics* analytics = platform::Services::Current().analytics) {
+        analytics->LogEvent("ContinuePaid", {{"with", std::string(isAd_ ? "video" : "coins")}});
     }
     DisableFireworks_();
     DisableNewHighScoreText_();

@@ -9,6 +9,8 @@
 #include "game/shop/SkinController_.h"
 #include "game/shop/SkinSelectionController_.h"
 #include "game/ui/UIController_.h"
+#include "platform/Analytics.h"
+#include "platform/Services.h"
 
 using S = StoredComponents_;
 
@@ -76,6 +78,11 @@ void DailyRewardManager::ClaimReward() {
     const int claims = DataController_::_dailyRewardClaims;
     // The claim is stamped with the server time fetched when the scene started, not the tap's time.
     const nrbf::DateTime claimTime = S::TimeManagerScript ? S::TimeManagerScript->GetCurrentDateTime() : nrbf::DateTime{};
+    if (claims >= 0 && claims <= 4) {
+        if (platform::Analytics* analytics = platform::Services::Current().analytics) {
+            analytics->LogEvent("DailyRewardClaimed", {{"day", static_cast<std::int64_t>(claims + 1)}});
+        }
+    }
     if (claims >= 0 && claims <= 2) {
         DataController_::AddCoins_(kCoinRewards[claims]);
         DataController_::SetDailyRewardClaims(claims + 1);

@@ -120,6 +120,8 @@ private:
     static int saveHolds;
     static bool saveDue;
     static const std::string& SaveFilePath();
+    static void LoadSave();
+    static void TellAnalyticsConsent();
     // A persistent setter: the new value, then the whole file written again.
     template <class T>
     static void SetAndSave(T& field, T value) {

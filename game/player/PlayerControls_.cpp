@@ -323,6 +323,7 @@ void PlayerControls_::ProcessTrigger(engine::Collider2D& other_) {
         if (ScoreController_* score = StoredComponents_::ScoreControllerScript_) score->ResetKillStreak_();
         PlayArrowHitAudio_();
         PlayPlayerDeathAudio_();
+        causeOfDeath = "arrow";
         SetPlayerStatus_(false);
         if (_feathersAnimator_) _feathersAnimator_->SetTrigger(playerHitId);
         InitiateGameOver();
@@ -350,6 +351,7 @@ void PlayerControls_::OnCollisionBegin(const engine::Collision2D& collision) {
     if (!_isPlayerAlive_) return;
     if (!CollisionCarriesTag(collision, "BarrierGround") && !CollisionCarriesTag(collision, "Enemy")) return;
     // Ground and archer bodies kill even an invulnerable bird, and leave the kill streak alone.
+    causeOfDeath = CollisionCarriesTag(collision, "BarrierGround") ? "ground" : "archer";
     PlayPlayerDeathAudio_();
     SetPlayerStatus_(false);
     InitiateGameOver();

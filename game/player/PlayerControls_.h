@@ -54,6 +54,10 @@ public:
     int onClickId = 0;
     int playerHitId = 0;  // on the feathers animator
 
+    // What ended the bird's last life: "arrow", "ground" or "archer" ("none" while it lives), for the
+    // round's analytics.
+    const char* causeOfDeath = "none";
+
     bool _playerWorried = false;
     bool _playerReallyWorried = false;
     bool _playerDetermined = false;

@@ -20,6 +20,7 @@
 #include "game/ui/AudioController_.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/PulseFunctions_.h"
+#include "platform/Analytics.h"
 #include "platform/RewardedVideo.h"
 #include "platform/Services.h"
 
@@ -250,6 +251,9 @@ void UIController_::CheckRewardAdButtonsStatus() {
     }
     const GameController_* game = S::GameController_;
     SetActive(S::ContinueButtonsSignPostImage, game && !game->_hasPlayedContinueAd_);
+    if (game && !game->_hasPlayedContinueAd_) {
+        if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("ContinueOffered");
+    }
     if (game && !game->_hasDoubledCoins) StartRoutine(MoveUIElements_(S::DoubleCoinsImage, -222, 80, 1000));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Analytics for tests: records events in order and answers personal-data requests as scripted, at the
 // next Poll().
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,11 @@ public:
         bool operator==(const Event&) const = default;
     };
 
+    // Every event is kept whatever the consent, so tests see what the game raised; Consent() tells
+    // what the game last said (nullopt: nothing yet).
+    void SetConsent(bool given) override { consent_ = given; }
     void LogEvent(std::string_view name, const AnalyticsParameters& parameters = {}) override;
+    void Flush() override { ++flushes_; }
     void RequestPersonalDataUrl(PersonalDataCallbacks callbacks) override;
     void Poll() override;
 
@@ -34,6 +39,8 @@ public:
     std::vector<std::string> EventNames() const;
     int CountEvents(std::string_view name) const;
     void ClearEvents() { events_.clear(); }
+    std::optional<bool> Consent() const { return consent_; }
+    int Flushes() const { return flushes_; }
     int PersonalDataRequests() const { return requests_; }
     int PendingPersonalDataRequests() const { return static_cast<int>(pending_.size()); }
 
@@ -44,6 +51,8 @@ private:
     Script script_ = Script::Failure;
     std::string scriptText_ = "no personal-data page scripted";
     int requests_ = 0;
+    std::optional<bool> consent_;
+    int flushes_ = 0;
 };
 
 }  // namespace platform

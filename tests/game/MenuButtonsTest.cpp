@@ -1,4 +1,8 @@
 // The menu buttons' click pattern, and the privacy, feedback and games-service buttons.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "GameSceneFixture.h"
@@ -158,6 +162,50 @@ TEST_F(MenuButtons, DecliningInABuildWithoutAServerShowsNoConnectionWarning) {
     EXPECT_EQ(run().LogCount(engine::LogLevel::Warning, "Failed to get data privacy page URL"), 0);
     EXPECT_TRUE(engine::Os::openedAddresses().empty());
     EXPECT_TRUE(ui()._isTutActivated_);  // the decline went on to the tutorial as usual
+}
+
+TEST_F(MenuButtons, ThePrivacyAnswerDecidesWhetherAnyEventIsRecorded) {
+    // As a new player would: NO THANKS at the first start, a new best, then YES from the settings.
+    settings.Set(platform::BuildSettings::kWebServer, "");
+    platform::LocalAnalytics local(data_, settings.WebServer());
+    platform::ServiceSet set = platform::Services::Current();
+    set.analytics = &local;
+    platform::ScopedServices scope(set);
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(Click("PrivacyConsentDisagreeButton"));
+    Seconds(0.3f);
+    DataController_::SetHighScore_(120);
+    EXPECT_FALSE(std::filesystem::exists(local.EventFile()));
+
+    run().Back();  // out of the tutorial
+    Frames(1);
+    ui().OpenSettings_();
+    Seconds(0.1f);
+    ASSERT_TRUE(Click("PrivacyButton"));
+    Seconds(0.3f);
+    ASSERT_TRUE(Click("PrivacyConsentAgreeButton"));
+    Seconds(0.3f);
+    EXPECT_TRUE(local.HasConsent());
+    DataController_::SetHighScore_(240);
+    ASSERT_TRUE(std::filesystem::exists(local.EventFile()));
+    const std::string lines = [&] {
+        std::ifstream in(local.EventFile());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    EXPECT_NE(lines.find("\"NewHighScore\""), std::string::npos);
+    EXPECT_EQ(lines.find("120"), std::string::npos);
+}
+
+TEST_F(MenuButtons, TheGameTellsTheAnalyticsTheStoredAnswerAtEachStart) {
+    Launch();
+    Frames(1);
+    EXPECT_EQ(analytics.Consent(), std::optional<bool>(false));  // a new player has not agreed
+    ASSERT_TRUE(Click("PrivacyConsentAgreeButton"));
+    Seconds(0.3f);
+    EXPECT_EQ(analytics.Consent(), std::optional<bool>(true));
 }
 
 TEST_F(MenuButtons, PolicyAndFeedbackOpenTheServersPages) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "platform/PlayerIdentity.h"
 #include "platform/fakes/FakeAnalytics.h"
 
 namespace {
@@ -26,10 +27,12 @@ TEST(LocalAnalyticsTest, EventsAreAppendedAsTypedJsonLines) {
     TempDir dir;
     {
         LocalAnalytics analytics(dir.Path(), "");
+        analytics.SetConsent(true);
         analytics.LogEvent("GameTime", {{"gameTime", 42}});
         analytics.LogEvent("RoundsPlayed1");
     }
     LocalAnalytics analytics(dir.Path(), "");
+    analytics.SetConsent(true);
     analytics.LogEvent("Mixed", {{"whole", 7}, {"decimal", 1.5f}, {"text", "DiscoBirdSpriteSheet"}, {"switch", true}});
 
     std::vector<nlohmann::json> lines = ReadLines(analytics.EventFile());
@@ -49,20 +52,25 @@ TEST(LocalAnalyticsTest, EventsAreAppendedAsTypedJsonLines) {
         EXPECT_EQ(line["id"], analytics.AnonymousId());  // the same player across launches
         EXPECT_EQ(line["time"].get<std::string>().back(), 'Z');
     }
+    // The identifier is the one the leaderboard and the personal-data page use.
+    platform::PlayerIdentity identity(dir.Path());
+    ASSERT_TRUE(identity.Ensure("test"));
+    EXPECT_EQ(identity.Id(), analytics.AnonymousId());
 }
 
 TEST(LocalAnalyticsTest, TextThatIsNotUtf8IsStillRecorded) {
     TempDir dir;
     LocalAnalytics analytics(dir.Path(), "");
+    analytics.SetConsent(true);
     analytics.LogEvent("PurchasedSkin\xff", {{"skin", std::string("Bird\xc3", 5)}});
     std::vector<nlohmann::json> lines = ReadLines(analytics.EventFile());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["event"].get<std::string>().rfind("PurchasedSkin", 0), 0u);
 }
 
-TEST(LocalAnalyticsTest, AnIdentifierFileThatIsDamagedIsReplaced) {
+TEST(LocalAnalyticsTest, AnIdentityFileThatIsDamagedIsReplaced) {
     TempDir dir;
-    platform_test::WriteFile(dir / LocalAnalytics::kIdFileName, "not-an-id\n");
+    platform_test::WriteFile(dir / platform::PlayerIdentity::kFileName, "not-an-identity\n");
     LogCapture log;
     std::string id;
     {
@@ -80,40 +88,116 @@ TEST(LocalAnalyticsTest, AnUnwritableDataDirectoryWarnsOncePerFailingStretch) {
     platform_test::WriteFile(dir / "file", "");
     LogCapture log;
     LocalAnalytics analytics(dir / "file", "");  // a file where the folder should be
+    analytics.SetConsent(true);
     analytics.LogEvent("GameTime", {{"gameTime", 1}});
     analytics.LogEvent("GameTime", {{"gameTime", 2}});
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Analytics events not recorded"), 1);
 }
 
-TEST(LocalAnalyticsTest, PersonalDataAnswersArriveAtTheNextPoll) {
+// A server address where nothing listens: events queue, nothing is sent.
+constexpr const char* kNoServer = "http://127.0.0.1:1";
+
+TEST(LocalAnalyticsTest, WithoutConsentNothingIsWrittenOrQueued) {
     struct Case {
-        const char* server;
-        bool held;  // false: a build without a server sends nothing anywhere, so there is no page
+        const char* what;
+        std::vector<int> answers;  // consent answers before the round: 1 yes, 0 no
+        bool recorded;
     };
-    const Case cases[] = {{"https://flapstrike.example", true}, {"https://flapstrike.example/", true}, {"", false}};
+    const Case cases[] = {
+        {"before any answer", {}, false},
+        {"after no", {0}, false},
+        {"after yes", {1}, true},
+        {"after yes, then no", {1, 0}, false},
+        {"after no, then yes from the settings", {0, 1}, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.server);
+        SCOPED_TRACE(c.what);
         TempDir dir;
-        LocalAnalytics analytics(dir.Path(), c.server);
-        std::vector<std::string> urls, failures;
-        int nothingHeld = 0;
-        analytics.RequestPersonalDataUrl({[&](const std::string& url) { urls.push_back(url); },
-                                          [&](const std::string& why) { failures.push_back(why); },
-                                          [&] { ++nothingHeld; }});
-        EXPECT_TRUE(urls.empty() && failures.empty() && nothingHeld == 0);
-        analytics.Poll();
-        analytics.Poll();
-        // Never a failure: without a server nothing was sent, and no connection is at fault.
-        EXPECT_TRUE(failures.empty());
-        if (c.held) {
-            EXPECT_EQ(urls, std::vector<std::string>{"https://flapstrike.example/personal-data/?id=" +
-                                                     analytics.AnonymousId()});
-            EXPECT_EQ(nothingHeld, 0);
-        } else {
-            EXPECT_TRUE(urls.empty());
-            EXPECT_EQ(nothingHeld, 1);
+        platform::HttpClient http;
+        LocalAnalytics analytics(dir.Path(), kNoServer, &http);
+        for (int answer : c.answers) {
+            // Something recorded under an earlier yes must not outlive a later no.
+            if (answer == 0) analytics.LogEvent("RoundsPlayed1");
+            analytics.SetConsent(answer == 1);
         }
+        const std::size_t linesBefore = std::filesystem::exists(analytics.EventFile()) ? ReadLines(analytics.EventFile()).size() : 0;
+        analytics.LogEvent("GameTime", {{"gameTime", 3}});
+        analytics.LogEvent("NewHighScore", {{"highScore", 3}});
+        analytics.Flush();
+        const std::size_t lines = std::filesystem::exists(analytics.EventFile()) ? ReadLines(analytics.EventFile()).size() : 0;
+        EXPECT_EQ(lines - linesBefore, c.recorded ? 2u : 0u);
+        EXPECT_EQ(analytics.QueuedEvents(), c.recorded ? 2u : 0u);
+        EXPECT_EQ(std::filesystem::exists(analytics.QueueFile()), c.recorded);
+        EXPECT_EQ(analytics.DroppedEvents(), 0u);
     }
+}
+
+TEST(LocalAnalyticsTest, TheQueueKeepsTheNewestAcrossRestartsAndCountsWhatItDropped) {
+    TempDir dir;
+    LogCapture log;
+    {
+        platform::HttpClient http;
+        LocalAnalytics analytics(dir.Path(), kNoServer, &http, nullptr, 3);
+        analytics.SetConsent(true);
+        for (int i = 1; i <= 5; ++i) analytics.LogEvent("GameTime", {{"gameTime", i}});
+        EXPECT_EQ(analytics.QueuedEvents(), 3u);
+        EXPECT_EQ(analytics.DroppedEvents(), 2u);
+    }
+    platform::HttpClient http;
+    LocalAnalytics analytics(dir.Path(), kNoServer, &http, nullptr, 3);
+    EXPECT_EQ(analytics.QueuedEvents(), 3u);
+    EXPECT_EQ(analytics.DroppedEvents(), 2u);
+    const nlohmann::json queue = nlohmann::json::parse(platform_test::ReadFile(analytics.QueueFile()));
+    ASSERT_EQ(queue["events"].size(), 3u);
+    EXPECT_EQ(queue["events"][0]["params"]["gameTime"], 3);  // the oldest went first
+    EXPECT_EQ(queue["events"][2]["params"]["gameTime"], 5);
+    analytics.SetConsent(false);
+    EXPECT_EQ(analytics.QueuedEvents(), 0u);
+    EXPECT_EQ(analytics.DroppedEvents(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(analytics.QueueFile()));
+}
+
+TEST(LocalAnalyticsTest, ADamagedQueueIsCountedAsDroppedAndReplaced) {
+    TempDir dir;
+    platform_test::WriteFile(dir / LocalAnalytics::kQueueFileName, "{\"events\": [{\"uid\": \"x\"");
+    LogCapture log;
+    platform::HttpClient http;
+    LocalAnalytics analytics(dir.Path(), kNoServer, &http);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Analytics queue"), 1);
+    EXPECT_EQ(analytics.QueuedEvents(), 0u);
+    EXPECT_EQ(analytics.DroppedEvents(), 1u);
+    analytics.SetConsent(true);
+    analytics.LogEvent("RoundsPlayed1");
+    EXPECT_EQ(nlohmann::json::parse(platform_test::ReadFile(analytics.QueueFile()))["events"].size(), 1u);
+}
+
+TEST(LocalAnalyticsTest, PersonalDataAnswersArriveAtALaterPoll) {
+    TempDir dir;
+    LogCapture log;
+    // A build without a server sends nothing anywhere, so there is no page and no failure.
+    {
+        LocalAnalytics analytics(dir.Path(), "");
+        std::vector<std::string> answers;
+        analytics.RequestPersonalDataUrl({[&](const std::string& url) { answers.push_back("url " + url); },
+                                          [&](const std::string& why) { answers.push_back("failure " + why); },
+                                          [&] { answers.push_back("nothing held"); }});
+        EXPECT_TRUE(answers.empty());
+        analytics.Poll();
+        analytics.Poll();
+        EXPECT_EQ(answers, std::vector<std::string>{"nothing held"});
+    }
+    // A server that cannot be reached is a failure the game shows.
+    platform::HttpClient http;
+    LocalAnalytics analytics(dir.Path(), kNoServer, &http);
+    std::vector<std::string> urls, failures;
+    analytics.RequestPersonalDataUrl({[&](const std::string& url) { urls.push_back(url); },
+                                      [&](const std::string& why) { failures.push_back(why); }, [] {}});
+    for (int i = 0; i < 500 && failures.empty(); ++i) {
+        http.WaitForAll(std::chrono::milliseconds(10));
+        analytics.Poll();
+    }
+    EXPECT_TRUE(urls.empty());
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST(FakeAnalyticsTest, RecordsEventsInOrderAndAnswersAsScripted) {

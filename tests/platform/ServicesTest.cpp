@@ -1,6 +1,7 @@
 #include "platform/LocalServices.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
 #include "platform/fakes/FakeAnalytics.h"
@@ -38,6 +39,12 @@ TEST(LocalServicesTest, BuildsEveryServiceFromTheSettings) {
     server.Routes().Get("/remote-config.json", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(R"({"EnemyMoveSpeed": 2.5})", "application/json");
     });
+    // The personal-data page is asked for with the player's identity; the answer is a one-time access.
+    std::string askedBy;
+    server.Routes().Post("/personal-data/access", [&askedBy](const httplib::Request& req, httplib::Response& res) {
+        askedBy = nlohmann::json::parse(req.body, nullptr, false).value("playerId", "");
+        res.set_content(R"({"access": ")" + std::string(64, 'a') + R"("})", "application/json");
+    });
     server.Start();
     platform::BuildSettings settings;
     ASSERT_TRUE(settings.Set(platform::BuildSettings::kWebServer, server.Url("")));
@@ -50,9 +57,11 @@ TEST(LocalServicesTest, BuildsEveryServiceFromTheSettings) {
         Services::Current().analytics->RequestPersonalDataUrl({[&](const std::string& u) { url = u; }, nullptr, nullptr});
         ASSERT_TRUE(platform_test::WaitUntil([&] {
             Services::Poll();
-            return !services.GetRemoteConfig().IsRefreshPending();
+            return !services.GetRemoteConfig().IsRefreshPending() && !url.empty();
         }));
-        EXPECT_EQ(url, server.Url("/personal-data/?id=") + services.GetAnalytics().AnonymousId());
+        EXPECT_EQ(url, server.Url("/personal-data/?access=") + std::string(64, 'a'));
+        // Asked for under the identity the leaderboard uses too, never by the identifier alone.
+        EXPECT_EQ(askedBy, services.GetAnalytics().AnonymousId());
     }
     EXPECT_EQ(Services::Current().remoteConfig, nullptr);
     platform::LocalServices next(settings, dir.Path());

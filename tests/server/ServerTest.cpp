@@ -122,12 +122,12 @@ TEST_F(ServerTest, PagesAreServedInTheGameLookAndAnswersTurnOutsideTextIntoText)
         EXPECT_NE(res->body.find("<footer>"), std::string::npos);
         EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
     }
-    EXPECT_NE(client_->Get("/personal-data/?id=0123456789abcdef0123456789abcdef")->body.find("0123456789abcdef0123456789abcdef"),
+    // An identifier alone opens nothing: the page says how to open it from the game, and shows nothing back.
+    EXPECT_EQ(client_->Get("/personal-data/?id=0123456789abcdef0123456789abcdef")->body.find("0123456789abcdef0123456789abcdef"),
               std::string::npos);
-    // Only an identifier of the game's form is shown back.
     const std::string page = client_->Get("/personal-data/?id=%3Cscript%3Ealert(1)%3C/script%3E")->body;
     EXPECT_EQ(page.find("<script"), std::string::npos);
-    EXPECT_NE(page.find("(none given)"), std::string::npos);
+    EXPECT_NE(page.find("from the game"), std::string::npos);
     auto moved = client_->Get("/feedback");
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->status, 301);

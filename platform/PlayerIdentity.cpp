@@ -1,0 +1,50 @@
+#include "platform/PlayerIdentity.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Log.h"
+#include "platform/DataFiles.h"
+
+namespace platform {
+namespace {
+// Damaged files are kept for a look, as the save keeps its own: the newest few, never piling up.
+constexpr std::size_t kDamagedCopiesKept = 5;
+}  // namespace
+
+PlayerIdentity::PlayerIdentity(std::filesystem::path dataDirectory) : file_(std::move(dataDirectory) / kFileName) {}
+
+bool PlayerIdentity::Ensure(const std::string& purpose) {
+    if (!id_.empty()) return true;
+    std::string text;
+    std::string error;
+    const ReadStatus status = ReadTextFile(file_, text, error);
+    if (status == ReadStatus::Ok) {
+        nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+        if (root.is_object() && root.contains("id") && root["id"].is_string() && IsLowerHex(root["id"].get<std::string>(), 32) &&
+            root.contains("secret") && root["secret"].is_string() && IsLowerHex(root["secret"].get<std::string>(), 64)) {
+            id_ = root["id"].get<std::string>();
+            secret_ = root["secret"].get<std::string>();
+            return true;
+        }
+        // A new identity would make a second entry on the board; keep the old file for recovery.
+        const MovedAside moved = MoveAside(file_, "damaged", kDamagedCopiesKept);
+        engine::Log::Warning("Leaderboard player file " + file_.string() + " is damaged; a new player is made" +
+                             (moved.ok ? ", old file kept as " + moved.copy.string()
+                                       : " (could not move it aside: " + moved.error + ")"));
+    } else if (status == ReadStatus::Failed) {
+        engine::Log::Warning("Leaderboard player file unreadable, " + purpose + " stay on this device: " + error);
+        return false;
+    }
+    const std::string id = RandomHex(32);
+    const std::string secret = RandomHex(64);
+    const nlohmann::json root = {{"id", id}, {"secret", secret}};
+    if (!WriteFileAtomically(file_, root.dump(2) + "\n", error)) {
+        engine::Log::Warning("Leaderboard player not stored, " + purpose + " stay on this device: " + error);
+        return false;
+    }
+    id_ = id;
+    secret_ = secret;
+    return true;
+}
+
+}  // namespace platform

@@ -52,6 +52,7 @@
 #include "game/ui/AudioController_.h"
 #include "game/ui/CloseConnectionWarningButtonScript_.h"
 #include "game/ui/CloudController_.h"
+#include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/CloudSpawner_.h"
 #include "game/ui/CloudTeleporter_.h"
 #include "game/ui/Clouds2_.h"
@@ -145,6 +146,7 @@ void RegisterGameComponents() {
     Register<AudioController_>();
     Register<CloseConnectionWarningButtonScript_>();
     Register<CloudController_>();
+    Register<ComfortSettingsPage>();
     Register<CloudSpawner_>();
     Register<CloudTeleporter_>();
     Register<Clouds2_>();

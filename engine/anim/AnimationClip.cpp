@@ -155,6 +155,7 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const json& desc, std::st
     auto clip = std::make_unique<AnimationClip>();
     clip->name_ = desc["name"].get<std::string>();
     clip->loop_ = desc.value("loop", false);
+    clip->decorativeMotion_ = desc.value("decorativeMotion", false);
     float end = 0;
     if (auto curves = desc.find("curves"); curves != desc.end()) {
         if (!curves->is_array()) {
@@ -304,11 +305,24 @@ void SetAxis(Transform& t, AnimatedProperty p, float v) {
 
 }  // namespace
 
+namespace {
+bool g_reduceMotion = false;
+
+bool IsPlacement(AnimatedProperty p) {
+    return p <= AnimatedProperty::SizeY;
+}
+}  // namespace
+
+void AnimationClip::SetReduceMotion(bool on) { g_reduceMotion = on; }
+bool AnimationClip::reduceMotion() { return g_reduceMotion; }
+
 void AnimationClip::Apply(SceneObject& root, float time) const {
+    const bool still = g_reduceMotion && decorativeMotion_;
     for (const CurveBinding& b : curves_) {
         SceneObject* o = Target(root, b.path);
         if (!o) continue;
-        const float v = b.curve.Evaluate(time);
+        const bool rest = still && IsPlacement(b.property);
+        const float v = b.curve.Evaluate(rest ? (loop_ ? 0.0f : b.curve.endTime()) : time);
         switch (b.property) {
             case AnimatedProperty::AnchoredX:
             case AnimatedProperty::AnchoredY:

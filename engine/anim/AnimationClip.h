@@ -81,6 +81,15 @@ public:
     void SetLength(float seconds) { length_ = seconds; }
     bool isLooping() const { return loop_; }
     void SetLooping(bool loop) { loop_ = loop; }
+    // A clip whose movement only decorates (a bounce, a wobble, a drift): while motion is reduced
+    // its placement curves (position, rotation, scale, anchored position, size) hold their resting
+    // value, the last key's (the first key's for a looping clip), and its other curves play as
+    // usual, so what it shows still appears and fades. JSON: "decorativeMotion": true.
+    bool isDecorativeMotion() const { return decorativeMotion_; }
+    void SetDecorativeMotion(bool on) { decorativeMotion_ = on; }
+    // The player's choice of reduced motion, for every clip.
+    static void SetReduceMotion(bool on);
+    static bool reduceMotion();
 
     const std::vector<CurveBinding>& curves() const { return curves_; }
     const std::vector<SpriteTrack>& spriteTracks() const { return sprites_; }
@@ -100,6 +109,7 @@ private:
     std::string name_;
     float length_ = 0;
     bool loop_ = false;
+    bool decorativeMotion_ = false;
     std::vector<CurveBinding> curves_;
     std::vector<SpriteTrack> sprites_;
     std::vector<AnimationEvent> events_;

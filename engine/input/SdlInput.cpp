@@ -48,6 +48,16 @@ Key FromSdlKey(SDL_Keycode k) {
     return Key::Other;
 }
 
+// The left stick's four directions have no names of SDL's; these read like its button names.
+struct StickName {
+    GamepadButton button;
+    const char* name;
+};
+constexpr StickName kStickNames[] = {{GamepadButton::StickLeft, "stickleft"},
+                                     {GamepadButton::StickRight, "stickright"},
+                                     {GamepadButton::StickUp, "stickup"},
+                                     {GamepadButton::StickDown, "stickdown"}};
+
 GamepadButton FromSdlButton(int b) {
     for (const ButtonPair& p : kButtons) {
         if (p.sdl == b) return p.button;
@@ -68,6 +78,9 @@ std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) {
     if (name.empty()) return std::nullopt;
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const StickName& s : kStickNames) {
+        if (lower == s.name) return s.button;
+    }
     const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(lower.c_str());
     if (b == SDL_CONTROLLER_BUTTON_INVALID) return std::nullopt;
     return FromSdlButton(b);
@@ -81,6 +94,9 @@ std::string KeyName(Key key) {
 }
 
 std::string GamepadButtonName(GamepadButton button) {
+    for (const StickName& s : kStickNames) {
+        if (s.button == button) return s.name;
+    }
     for (const ButtonPair& p : kButtons) {
         if (p.button == button) {
             const char* n = SDL_GameControllerGetStringForButton(p.sdl);

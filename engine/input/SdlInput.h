@@ -49,11 +49,12 @@ private:
 };
 
 // SDL's names, as its key and game-controller functions spell them ("Left", "Space", "Keypad
-// Enter"; "a", "leftshoulder", "dpup"), case-insensitive. Nothing when SDL has no such name; Other
+// Enter"; "a", "leftshoulder", "dpup"), and "stickleft", "stickright", "stickup" and "stickdown"
+// for the left stick's directions, case-insensitive. Nothing when SDL has no such name; Other
 // for a real key or button the game has no use for.
 std::optional<Key> KeyFromName(std::string_view name);
 std::optional<GamepadButton> GamepadButtonFromName(std::string_view name);
-// The name that reads back as the same key or button (empty for Other and the stick directions).
+// The name that reads back as the same key or button (empty for Other).
 std::string KeyName(Key key);
 std::string GamepadButtonName(GamepadButton button);
 

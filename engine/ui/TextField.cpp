@@ -8,8 +8,19 @@
 
 namespace engine {
 
-void TextField::Parse() {
-    ParseRichText(text_, richText_, fontSize_, plain_, runs_);
+namespace {
+float g_sizeScale = 1;
+}  // namespace
+
+void TextField::SetSizeScale(float scale) {
+    if (scale > 0) g_sizeScale = scale;
+}
+
+float TextField::sizeScale() { return g_sizeScale; }
+
+void TextField::Parse() const {
+    parsedScale_ = g_sizeScale;
+    ParseRichText(text_, richText_, fontSize_ * parsedScale_, plain_, runs_);
     layoutValid_ = false;
 }
 
@@ -57,6 +68,7 @@ const TextLayoutResult& TextField::layout() const {
     const RectTransform* rt = RectTransform::Of(object());
     const Rect r = rt ? rt->rect() : Rect{};
     FontMetrics& metrics = FontMetrics::Current();
+    if (parsedScale_ != g_sizeScale) Parse();
     if (!layoutValid_ || r.min != layoutRect_.min || r.max != layoutRect_.max || layoutMetrics_ != &metrics) {
         TextLayoutSettings s;
         s.font = font_;

@@ -39,6 +39,11 @@ public:
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s);
 
+    // Every field's size is multiplied by this (1 by default): the player's choice of larger text.
+    // Fields lay out again the next time they are drawn.
+    static void SetSizeScale(float scale);
+    static float sizeScale();
+
     // The text without its tags, and its styled runs.
     const std::string& plainText() const { return plain_; }
     const std::vector<TextRun>& runs() const { return runs_; }
@@ -52,7 +57,7 @@ public:
     void Dump(nlohmann::json& out) const override;
 
 private:
-    void Parse();
+    void Parse() const;
 
     std::string text_;
     std::string font_{kDefaultFont};
@@ -63,8 +68,10 @@ private:
     bool wrap_ = true;
     float lineSpacing_ = 1;
 
-    std::string plain_;
-    std::vector<TextRun> runs_;
+    // Parsed again when the size scale changes, which may happen between two draws.
+    mutable std::string plain_;
+    mutable std::vector<TextRun> runs_;
+    mutable float parsedScale_ = 1;
     mutable TextLayoutResult layout_;
     mutable bool layoutValid_ = false;
     mutable Rect layoutRect_{};

@@ -16,6 +16,7 @@
 #include "engine/ui/TextField.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/CoinCountController_.h"
+#include "game/data/ComfortSettings.h"
 #include "game/data/DailyRewardManager.h"
 #include "game/data/DataController_.h"
 #include "game/data/RemoteSettingsManager.h"
@@ -463,6 +464,7 @@ void GameController_::RemoveMarkersFromGame_() {
 }
 
 void GameController_::EnableFireworks_() {
+    if (ComfortSettings::Get().reduceMotion) return;
     if (S::FireworksParticles_) S::FireworksParticles_->Play(true);
     if (S::FireworksParticles2_) S::FireworksParticles2_->Play(true);
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/base/Printable.h"
+#include "game/data/ComfortSettings.h"
 #include "game/data/PlayerSaveFile.h"
 #include "platform/BuildSettings.h"
 #include "platform/DataFiles.h"
@@ -24,8 +25,10 @@ namespace runs {
 namespace {
 
 // The data files a run reads when it starts; everything else there it only writes.
-std::array<std::string_view, 2> StartFiles() {
-    return {PlayerSaveFile::kFileName, std::string_view(platform::LocalRemoteConfig::kCacheFileName)};
+std::array<std::string_view, 3> StartFiles() {
+    // A run plays back with the comfort settings it was recorded with.
+    return {PlayerSaveFile::kFileName, std::string_view(platform::LocalRemoteConfig::kCacheFileName),
+            ComfortSettings::kFileName};
 }
 
 std::string SettingValue(const platform::BuildSettings& s, std::string_view key) {

@@ -9,6 +9,7 @@
 #include "engine/routine/Time.h"
 #include "engine/ui/TextField.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
 #include "game/enemies/ObjectPooler_.h"
 #include "game/ui/AudioController_.h"
@@ -149,6 +150,8 @@ void ScoreController_::PlayDrumRollEnd_() {
 }
 
 void ScoreController_::EnableFireworks_() {
+    // The new-high-score text says it without them.
+    if (ComfortSettings::Get().reduceMotion) return;
     if (StoredComponents_::FireworksParticles_) StoredComponents_::FireworksParticles_->Play(true);
     if (StoredComponents_::FireworksParticles2_) StoredComponents_::FireworksParticles2_->Play(true);
 }

@@ -9,8 +9,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRef.h"
 #include "engine/ui/TextField.h"
+#include "game/ui/InterfaceParts.h"
 
 InGameDialog* InGameDialog::current_ = nullptr;
 
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kSortingOrder = 100;  // above every canvas of the game
 constexpr const char* kSheet = "Art/UI/Common";
-constexpr const char* kBold = "Fonts/DejaVuSans-Bold";
 constexpr float kWidth = 1040;
 constexpr float kLineHeight = 58;
 constexpr float kRowHeight = 56;
@@ -29,53 +28,16 @@ constexpr float kButtonWidth = 300;
 constexpr float kButtonHeight = 120;
 constexpr float kButtonGap = 44;
 
-// The game's colours: the plum outline and the shade behind every screen.
-const engine::Vec4 kInk{0.165f, 0.129f, 0.224f, 1};
-const engine::Vec4 kWhite{1, 1, 1, 1};
-const engine::Vec4 kShade{0.09f, 0.07f, 0.16f, 0.6f};
-
-engine::SceneObject* Element(engine::World& world, const char* name, engine::Transform& parent, engine::Vec2 position,
-                             engine::Vec2 size) {
-    engine::SceneObject* o = world.CreateObject(name, &parent);
-    engine::RectTransform& r = engine::RectTransform::Ensure(*o);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(position);
-    return o;
-}
+using interface_parts::Caption;
+using interface_parts::Element;
+using interface_parts::Label;
+using interface_parts::kInk;
+using interface_parts::kShade;
+using interface_parts::kWhite;
 
 engine::Image* Picture(engine::World& world, const char* name, engine::Transform& parent, std::string_view sprite,
                        engine::Vec2 position, engine::Vec2 size, bool sliced) {
-    engine::SceneObject* o = Element(world, name, parent, position, size);
-    engine::Image* image = o->AddComponent<engine::Image>();
-    image->SetSprite(engine::LoadSheetSprite(kSheet, sprite));
-    if (sliced) image->SetType(engine::Image::Type::Sliced);
-    image->SetRaycastTarget(false);
-    return image;
-}
-
-engine::TextField* Label(engine::World& world, engine::Transform& parent, std::string_view text, float size,
-                         engine::Vec2 position, engine::Vec2 box, engine::Vec4 colour,
-                         engine::TextAlignH align = engine::TextAlignH::Center) {
-    engine::SceneObject* o = Element(world, "Text", parent, position, box);
-    engine::TextField* t = o->AddComponent<engine::TextField>();
-    t->SetRichText(false);
-    t->SetFont(kBold);
-    t->SetFontSize(size);
-    t->SetAlignment(align, engine::TextAlignV::Middle);
-    t->SetColor(colour);
-    t->SetRaycastTarget(false);
-    t->SetText(text);
-    return t;
-}
-
-// White capitals with a plum shadow under them, like the words drawn into the interface art.
-engine::TextField* Caption(engine::World& world, engine::Transform& parent, std::string_view text, float size,
-                           engine::Vec2 position, engine::Vec2 box) {
-    std::string upper(text);
-    for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    const float drop = size * 0.09f;
-    Label(world, parent, upper, size, {position.x, position.y - drop}, box, kInk);
-    return Label(world, parent, upper, size, position, box, kWhite);
+    return interface_parts::Picture(world, name, parent, kSheet, sprite, position, size, sliced);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/base/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/Time.h"
+#include "game/data/ComfortSettings.h"
 #include "game/ui/CloudTeleporter_.h"
 
 void Clouds2_::OnCreate() {
@@ -17,6 +18,8 @@ void Clouds2_::OnCreate() {
 void Clouds2_::OnUpdate() { MoveCloud_(); }
 
 void Clouds2_::MoveCloud_() {
+    // The drift only decorates the sky; with reduced motion the clouds stand still.
+    if (ComfortSettings::Get().reduceMotion) return;
     const float step = _movementSpeed_ * engine::Time::deltaTime();
     _cloudTransform->Translate({_moveRight_ ? step : -step, 0, 0});
 }

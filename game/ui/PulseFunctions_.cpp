@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/routine/Time.h"
+#include "game/data/ComfortSettings.h"
 
 engine::RoutineHandle PulseFunctions_::PulseScale_(engine::Transform* objectTransform_, float maxPulseScale_,
                                                    float pulseSpeed_) {
@@ -19,7 +20,9 @@ engine::Routine PulseFunctions_::PulseScaleRoutine_(engine::Transform* objectTra
     const float startScale = objectTransform_->localScale().x;
     bool growing = false;
     for (;;) {
-        const float d = pulseSpeed_ * engine::Time::deltaTime();
+        // With reduced motion the object keeps the size it had, and the pulse picks up from there
+        // when motion is allowed again.
+        const float d = ComfortSettings::Get().reduceMotion ? 0.0f : pulseSpeed_ * engine::Time::deltaTime();
         engine::Vec3 s = objectTransform_->localScale();
         if (growing) {
             s += engine::Vec3(d, d, 0);

@@ -18,6 +18,7 @@
 #include "game/data/DataController_.h"
 #include "game/services/AdManager_.h"
 #include "game/ui/AudioController_.h"
+#include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/PulseFunctions_.h"
 #include "platform/Analytics.h"
@@ -405,6 +406,8 @@ void UIController_::DeactivateDailyRewardsMenu() {
 
 void UIController_::CheckForBackButtonPress() {
     if (!engine::Input::GetBackDown()) return;
+    // The comfort page lies over the settings screen and goes first.
+    if (ComfortSettingsPage* comfort = ComfortSettingsPage::Current(); comfort && comfort->Back()) return;
     if (isGameOverUIActivated_) {
         if (_restartButton && _restartButton->interactable()) {
             DeactivateEndGameButtons_();

@@ -295,3 +295,49 @@ TEST(AnimationClips, CurvesReachColoursEnabledFlagsAndAnchoredPositions) {
     EXPECT_FALSE(image->enabled());
     EXPECT_FLOAT_EQ(clip->length(), 1);
 }
+
+TEST(AnimationClips, WithMotionReducedADecorativeClipHoldsItsRestingPlacementAndStillFades) {
+    RegisterEngineComponents();
+    HeadlessRun run;
+    InstallStandardSystems(run.app());
+    std::string error;
+    auto bounce = AnimationClip::FromJson(nlohmann::json::parse(R"({
+      "name": "Bounce", "length": 1, "decorativeMotion": true,
+      "curves": [
+        {"path": "Text", "property": "scale.x", "keys": [[0, 0.3], [0.2, 1.25], [0.4, 1]]},
+        {"path": "Text", "property": "position.y", "keys": [[0, 0], [1, 1]]},
+        {"path": "Text", "property": "alpha", "keys": [[0, 1], [1, 0]]}
+      ]})"), error);
+    ASSERT_NE(bounce, nullptr) << error;
+    auto wobble = AnimationClip::FromJson(nlohmann::json::parse(R"({
+      "name": "Wobble", "length": 2, "loop": true, "decorativeMotion": true,
+      "curves": [{"path": "Text", "property": "rotation.z", "keys": [[0, 0], [1, 20], [2, 0]]}]})"), error);
+    ASSERT_NE(wobble, nullptr) << error;
+    auto flight = AnimationClip::FromJson(nlohmann::json::parse(R"({
+      "name": "Flight", "length": 1,
+      "curves": [{"path": "Text", "property": "position.x", "keys": [[0, 0], [1, 10]]}]})"), error);
+    ASSERT_NE(flight, nullptr) << error;
+    EXPECT_TRUE(bounce->isDecorativeMotion());
+    EXPECT_FALSE(flight->isDecorativeMotion());
+
+    SceneObject* root = run.world().CreateObject("Root");
+    SceneObject* text = run.world().CreateObject("Text", &root->transform());
+    auto* image = text->AddComponent<Image>();
+    AnimationClip::SetReduceMotion(true);
+    bounce->Apply(*root, 0.2f);
+    wobble->Apply(*root, 1);
+    flight->Apply(*root, 0.5f);
+    const Vec3 scale = text->transform().localScale();
+    const Vec3 at = text->transform().localPosition();
+    const float turn = text->transform().localEulerAngles().z;
+    const float alpha = image->color().a;
+    AnimationClip::SetReduceMotion(false);
+    EXPECT_FLOAT_EQ(scale.x, 1);   // the bounce's last key, not its overshoot
+    EXPECT_FLOAT_EQ(at.y, 1);
+    EXPECT_NEAR(turn, 0, 1e-3f);   // a looping clip rests on its first key
+    EXPECT_FLOAT_EQ(at.x, 5);      // what is not decoration moves as ever
+    EXPECT_NEAR(alpha, 0.8f, 1e-4f);
+
+    bounce->Apply(*root, 0.2f);
+    EXPECT_FLOAT_EQ(text->transform().localScale().x, 1.25f);
+}

@@ -26,6 +26,7 @@ inline constexpr PlacedKind kPlacedGameKinds[] = {
     {"Game", "LeftSide", "PlayerColliderScriptLeft"},
     {"Game", "CloseDoubleCoinsButton", "CloseDoubleCoinsButtonScript"},
     {"Game", "Main Camera", "EntryC"},
+    {"Game", "ComfortSettingsCanvas", "ComfortSettingsPage"},
 };
 
 // Kinds the scenes already place but the game has not written yet; the kinds check skips them and

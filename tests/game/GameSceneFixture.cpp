@@ -346,8 +346,9 @@ bool GameSceneFixture::Click(std::string_view buttonName) {
     return true;
 }
 
-engine::Vec2 GameSceneFixture::ScreenPointOf(std::string_view name) const {
-    engine::SceneObject* o = Find(name);
+engine::Vec2 GameSceneFixture::ScreenPointOf(std::string_view name) const { return ScreenPointOf(Find(name)); }
+
+engine::Vec2 GameSceneFixture::ScreenPointOf(const engine::SceneObject* o) const {
     engine::RectTransform* r = o ? engine::RectTransform::Of(*o) : nullptr;
     const engine::Camera* camera = engine::Camera::main();
     if (!r || !camera) return {0, 0};

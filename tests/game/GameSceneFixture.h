@@ -61,6 +61,7 @@ protected:
     bool Click(std::string_view buttonName);
     // The screen point over an interface element's centre.
     engine::Vec2 ScreenPointOf(std::string_view name) const;
+    engine::Vec2 ScreenPointOf(const engine::SceneObject* element) const;
     void Seconds(float s) { run_->StepSeconds(s); }
     // Sounds of that clip (resource path) started so far.
     int Plays(std::string_view clip) const;

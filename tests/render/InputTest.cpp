@@ -294,13 +294,14 @@ TEST(SdlInput, NamesAreSdlsBothWays) {
     } buttons[] = {{"a", GamepadButton::South},          {"B", GamepadButton::East},
                    {"leftshoulder", GamepadButton::LeftShoulder}, {"dpdown", GamepadButton::DpadDown},
                    {"start", GamepadButton::Start},      {"misc1", GamepadButton::Other},
-                   {"south", std::nullopt},              {"", std::nullopt}};
+                   {"south", std::nullopt},              {"", std::nullopt},
+                   {"StickLeft", GamepadButton::StickLeft}, {"stickdown", GamepadButton::StickDown}};
     for (const auto& c : buttons) EXPECT_EQ(GamepadButtonFromName(c.name), c.button) << c.name;
     for (std::size_t k = 1; k < InputState::kKeys; ++k) {
         const auto key = static_cast<engine::Key>(k);
         EXPECT_EQ(KeyFromName(KeyName(key)), key) << KeyName(key);
     }
-    for (std::size_t b = 1; b < static_cast<std::size_t>(GamepadButton::StickLeft); ++b) {
+    for (std::size_t b = 1; b < InputState::kButtons; ++b) {
         const auto button = static_cast<GamepadButton>(b);
         EXPECT_EQ(GamepadButtonFromName(GamepadButtonName(button)), button) << GamepadButtonName(button);
     }

@@ -1,0 +1,63 @@
+#pragma once
+// The comfort and access page: a panel of the settings screen's look, opened from the settings
+// canvas's comfort button and drawn over it, with a switch for each comfort setting and, for the
+// keys and gamepad buttons of the round's four actions, a button that waits for the new key or
+// button, and a reset. It sits on its own canvas in the game scene and builds its contents when
+// the scene starts; every change is written at once (ComfortSettings). Mouse, touch, keys and
+// gamepad all reach every switch and button; the back key closes the page, or cancels a wait for
+// a key.
+#include <array>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "game/data/ComfortSettings.h"
+
+namespace engine {
+class Button;
+class Canvas;
+class Image;
+class TextField;
+class Toggle;
+}  // namespace engine
+
+class ComfortSettingsPage : public engine::Component {
+    ENGINE_COMPONENT(ComfortSettingsPage)
+public:
+    // The page of the running scene, or nullptr.
+    static ComfortSettingsPage* Current() { return current_; }
+
+    // The on/off settings, in the page's order.
+    enum class Switch { ReduceFlashing, ReduceMotion, LargerText, VisualSoundCues, OneButton, SwapTouchHalves, Count };
+    static constexpr std::size_t kSwitches = static_cast<std::size_t>(Switch::Count);
+    static bool& Field(ComfortSettings::Values& v, Switch s);
+
+    bool isOpen() const;
+    void Open();
+    void Close();
+    // The back key: cancels a wait for a key, else closes the page. False when the page is closed.
+    bool Back();
+
+    // Turns a setting on or off as its switch does.
+    void SetSwitch(Switch s, bool on);
+    engine::Toggle* toggle(Switch s) const { return toggles_[static_cast<std::size_t>(s)]; }
+    engine::Button* closeButton() const { return closeButton_; }
+    engine::Button* openButton() const { return openButton_; }
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void Build();
+    void ShowSwitches();
+    engine::Routine OpenRoutine();
+    engine::Routine CloseRoutine();
+
+    static ComfortSettingsPage* current_;
+    engine::Canvas* canvas_ = nullptr;
+    engine::Button* openButton_ = nullptr;
+    engine::Button* closeButton_ = nullptr;
+    std::array<engine::Toggle*, kSwitches> toggles_{};
+    std::array<engine::Image*, kSwitches> toggleImages_{};
+};

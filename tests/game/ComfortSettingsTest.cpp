@@ -1,0 +1,284 @@
+// The comfort settings: their file beside the save, the page that changes them (reached from the
+// settings screen by mouse, touch, keys and gamepad), and what each setting does to a round and
+// to the menus, on the game as built.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "GameSceneFixture.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/assets/Resources.h"
+#include "engine/base/Os.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Toggle.h"
+#include "game/core/StoredComponents_.h"
+#include "game/data/ComfortSettings.h"
+#include "game/ui/ComfortSettingsPage.h"
+#include "game/ui/Clouds2_.h"
+#include "game/ui/UIController_.h"
+
+namespace {
+
+using S = StoredComponents_;
+using engine::GamepadButton;
+using engine::Key;
+using Switch = ComfortSettingsPage::Switch;
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+TEST(ComfortSettingsFile, ReadsBackWhatItWritesAndKeepsDefaultsForWhatAFileLeavesOut) {
+    ComfortSettings::Values v;
+    v.reduceMotion = true;
+    v.largerText = true;
+    v.swapTouchHalves = true;
+    v.bindings[static_cast<std::size_t>(ComfortSettings::Action::Egg)] = {{Key::Return, Key::Other},
+                                                                          {GamepadButton::North, GamepadButton::StickDown}};
+    ComfortSettings::Values back;
+    std::string error;
+    ASSERT_TRUE(ComfortSettings::FromJson(ComfortSettings::ToJson(v), back, error)) << error;
+    EXPECT_EQ(back, v);
+
+    // Another build's file: a member this one does not know, and most left out.
+    ASSERT_TRUE(ComfortSettings::FromJson(R"({"reduceFlashing": true, "colourTheme": "night"})", back, error)) << error;
+    ComfortSettings::Values expected;
+    expected.reduceFlashing = true;
+    EXPECT_EQ(back, expected);
+    EXPECT_EQ(back.bindings, ComfortSettings::DefaultBindings());
+}
+
+TEST(ComfortSettingsFile, RefusesWhatIsNotASettingsFile) {
+    const char* bad[] = {
+        "",
+        "[true]",
+        "{\"reduceMotion\": 1}",
+        "{\"controls\": []}",
+        "{\"controls\": {\"egg\": {\"keys\": [\"NoSuchKey\"]}}}",
+        "{\"controls\": {\"egg\": {\"keys\": [\"F7\"]}}}",  // a real key the game does not read
+        "{\"controls\": {\"egg\": {\"buttons\": [\"a\", \"b\", \"x\"]}}}",
+        "{\"controls\": {\"pause\": {\"buttons\": [3]}}}",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        ComfortSettings::Values v;
+        v.largerText = true;
+        std::string error;
+        EXPECT_FALSE(ComfortSettings::FromJson(text, v, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(v.largerText);  // left as it was
+    }
+}
+
+class ComfortPage : public GameSceneFixture {
+public:
+    ~ComfortPage() override {
+        // The settings reach engine-wide switches: leave them as the next test expects.
+        engine::TextField::SetSizeScale(1);
+        engine::AnimationClip::SetReduceMotion(false);
+    }
+    void TapOn(std::string_view element) {
+        const engine::Vec2 p = ScreenPointOf(element);
+        Tap(p.x, p.y);
+    }
+    // Elements the page builds have no name of their own to find them by.
+    void TapOn(engine::Component& c) {
+        const engine::Vec2 p = ScreenPointOf(&c.object());
+        Tap(p.x, p.y);
+    }
+    void PressKey(Key k) {
+        run().KeyDown(k);
+        Frames(1);
+        run().KeyUp(k);
+        Frames(1);
+    }
+    void PressButton(GamepadButton b) {
+        run().ButtonDown(b);
+        Frames(1);
+        run().ButtonUp(b);
+        Frames(1);
+    }
+    void ToMenu() {
+        PlayerPastFirstLaunch();
+        LaunchBuiltContent("Game");
+        Frames(2);
+        Seconds(1.2f);
+    }
+    void ToPage() {
+        ToMenu();
+        TapOn("SettingsButton");
+        Seconds(0.5f);
+        ASSERT_TRUE(S::UIController_->_isSettingsActivated_);
+        TapOn("ComfortButton");
+        Seconds(0.5f);
+        ASSERT_TRUE(page().isOpen());
+    }
+    ComfortSettingsPage& page() { return *ComfortSettingsPage::Current(); }
+    engine::Selectable* Focused() { return engine::EventSystem::current()->focused(); }
+    // Walks the focus with the d-pad, down then up, until it rests on `target`.
+    bool FocusWithPad(engine::Selectable* target) {
+        for (GamepadButton way : {GamepadButton::DpadDown, GamepadButton::DpadUp}) {
+            for (int i = 0; i < 8 && Focused() != target; ++i) PressButton(way);
+        }
+        return Focused() == target;
+    }
+};
+
+TEST_F(ComfortPage, OpensFromTheSettingsScreenOverItAndTheBackKeyOrTheCloseButtonLeadsBackToIt) {
+    ToPage();
+    EXPECT_TRUE(S::UIController_->_isSettingsActivated_);
+    // The page covers the settings screen: a tap there reaches nothing below it.
+    engine::Toggle* sound = Find("SFXToggle")->GetComponent<engine::Toggle>();
+    const bool muted = sound->isOn();
+    TapOn("SFXToggle");
+    Seconds(0.3f);
+    EXPECT_EQ(sound->isOn(), muted);
+
+    run().Back();
+    Frames(1);
+    EXPECT_FALSE(page().isOpen());
+    EXPECT_TRUE(S::UIController_->_isSettingsActivated_);
+    EXPECT_FALSE(S::UIController_->isMainMenuUIActivated_);
+
+    TapOn("ComfortButton");
+    Seconds(0.5f);
+    ASSERT_TRUE(page().isOpen());
+    TapOn(*page().closeButton());
+    Seconds(0.5f);
+    EXPECT_FALSE(page().isOpen());
+    EXPECT_TRUE(S::UIController_->_isSettingsActivated_);
+    // The next back key closes the settings screen as before.
+    run().Back();
+    Frames(1);
+    EXPECT_FALSE(S::UIController_->_isSettingsActivated_);
+}
+
+TEST_F(ComfortPage, EverySwitchTurnsByTapKeysAndPadIsWrittenAtOnceAndHoldsAfterARestart) {
+    ToPage();
+    const std::filesystem::path file = engine::Os::DataDirectory() / ComfortSettings::kFileName;
+    for (Switch s : {Switch::ReduceMotion, Switch::LargerText}) {
+        SCOPED_TRACE(static_cast<int>(s));
+        engine::Toggle* t = page().toggle(s);
+        ASSERT_NE(t, nullptr);
+        TapOn(*t);
+        EXPECT_TRUE(t->isOn());
+        ComfortSettings::Values v;
+        std::string error;
+        ASSERT_TRUE(ComfortSettings::FromJson(ReadAll(file), v, error)) << error;
+        EXPECT_TRUE(ComfortSettingsPage::Field(v, s));
+
+        // Keys: the focus walks to it and Enter turns it back.
+        ASSERT_TRUE(FocusWithPad(t));
+        PressKey(Key::Return);
+        EXPECT_FALSE(t->isOn());
+        ComfortSettings::Values now = ComfortSettings::Get();
+        EXPECT_FALSE(ComfortSettingsPage::Field(now, s));
+        // The pad's south button turns it on again.
+        PressButton(GamepadButton::South);
+        EXPECT_TRUE(t->isOn());
+    }
+    EXPECT_FLOAT_EQ(engine::TextField::sizeScale(), ComfortSettings::kLargerTextScale);
+
+    // A restart of the program: the file is read again and the page shows it.
+    Quit();
+    engine::TextField::SetSizeScale(1);
+    engine::AnimationClip::SetReduceMotion(false);
+    LaunchBuiltContent("Game");
+    Frames(2);
+    EXPECT_TRUE(ComfortSettings::Get().reduceMotion);
+    EXPECT_TRUE(ComfortSettings::Get().largerText);
+    EXPECT_FLOAT_EQ(engine::TextField::sizeScale(), ComfortSettings::kLargerTextScale);
+    EXPECT_TRUE(engine::AnimationClip::reduceMotion());
+    EXPECT_TRUE(page().toggle(Switch::LargerText)->isOn());
+}
+
+TEST_F(ComfortPage, ADamagedFileIsKeptAsideAndTheDefaultsApply) {
+    std::filesystem::create_directories(data_);
+    WriteAll(data_ / ComfortSettings::kFileName, "{\"largerText\": \"yes\"");
+    ToMenu();
+    EXPECT_EQ(ComfortSettings::Get(), ComfortSettings::Values{});
+    EXPECT_FALSE(std::filesystem::exists(data_ / ComfortSettings::kFileName));
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(data_)) {
+        kept += e.path().filename().string().rfind("comfort-settings.json.damaged-", 0) == 0;
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+TEST_F(ComfortPage, LargerTextScalesTheInterfacesTextInTheMenusAndInARound) {
+    ToPage();
+    engine::TextField* coins = S::CoinCountText_;
+    ASSERT_NE(coins, nullptr);
+    const float before = coins->preferredSize().y;
+    ASSERT_GT(before, 0);
+    TapOn(*page().toggle(Switch::LargerText));
+    EXPECT_NEAR(coins->preferredSize().y, before * ComfortSettings::kLargerTextScale, before * 0.1f);
+    for (const engine::TextRun& r : coins->runs()) {
+        EXPECT_FLOAT_EQ(r.size, coins->fontSize() * ComfortSettings::kLargerTextScale);
+    }
+    run().Back();
+    run().Back();
+    Frames(2);
+    TapOn("PlayButton");
+    Seconds(1);
+    engine::TextField* timer = S::TimerText_;
+    ASSERT_NE(timer, nullptr);
+    timer->preferredSize();
+    ASSERT_FALSE(timer->runs().empty());
+    EXPECT_FLOAT_EQ(timer->runs().front().size, timer->fontSize() * ComfortSettings::kLargerTextScale);
+}
+
+TEST_F(ComfortPage, ReducedMotionStillsTheCloudsThePulseAndTheBouncesButTheKillTextStillShows) {
+    ToMenu();
+    ComfortSettings::Values v = ComfortSettings::Get();
+    v.reduceMotion = true;
+    ComfortSettings::Set(v);
+    Clouds2_* cloud = engine::World::Current()->FindComponent<Clouds2_>();
+    ASSERT_NE(cloud, nullptr);
+    const float x = cloud->transform().position().x;
+    Seconds(1);
+    EXPECT_FLOAT_EQ(cloud->transform().position().x, x);
+
+    // The tap-here prompt keeps its size.
+    TapOn("PlayButton");
+    Seconds(1);
+    engine::SceneObject* prompt = S::TapHereImage_;
+    ASSERT_NE(prompt, nullptr);
+    const float scale = prompt->transform().localScale().x;
+    Seconds(1);
+    EXPECT_FLOAT_EQ(prompt->transform().localScale().x, scale);
+
+    // The bounces of the interface and the floating pickups only decorate; the kill text's fade
+    // still shows it (the clips' resting pose is pinned by the animation tests).
+    const std::pair<const char*, const char*> decorative[] = {
+        {"Animators/KillStreak", "KillTextShow"}, {"Animators/LevelUp", "LevelUpShow"},
+        {"Animators/NewHighScore", "NewHighScoreShine"}, {"Animators/Pickup", "PickupFloat"},
+        {"Animators/GameUI", "ScorePop"}, {"Animators/SkinPurchaseConfirmation", "ConfirmNotEnoughCoins"},
+    };
+    for (const auto& [controller, clip] : decorative) {
+        SCOPED_TRACE(clip);
+        const auto* c = engine::Resources::Load<engine::AnimatorController>(controller);
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(c->FindClip(clip), nullptr);
+        EXPECT_TRUE(c->FindClip(clip)->isDecorativeMotion());
+    }
+    EXPECT_TRUE(engine::AnimationClip::reduceMotion());
+}
+
+}  // namespace

@@ -16,6 +16,7 @@ InputState* CurrentInput() { return g_input; }
 void InputState::BeginFrame() {
     pointerDown = false;
     pointerUp = false;
+    wheel = 0;
     backPressed = false;
     keyPressed.reset();
     keyReleased.reset();
@@ -47,6 +48,9 @@ void InputState::Apply(const InputEvent& e) {
             break;
         case InputEvent::Type::Back:
             backPressed = true;
+            break;
+        case InputEvent::Type::Wheel:
+            wheel += e.position.y;
             break;
         case InputEvent::Type::Quit:
             quitRequested = true;
@@ -87,6 +91,7 @@ bool Input::GetPointer() { return g_input->pointerHeld; }
 bool Input::GetPointerUp() { return g_input->pointerUp; }
 Vec2 Input::pointerPosition() { return g_input->pointerPosition; }
 bool Input::GetBackDown() { return g_input->backPressed; }
+float Input::wheelDelta() { return g_input->wheel; }
 void Input::SetMultiTouch(bool enabled) { g_multiTouch = enabled; }
 bool Input::multiTouch() { return g_multiTouch; }
 

@@ -17,7 +17,8 @@ constexpr KeyPair kKeys[] = {{Key::Left, SDLK_LEFT},     {Key::Right, SDLK_RIGHT
                              {Key::Down, SDLK_DOWN},     {Key::A, SDLK_a},          {Key::D, SDLK_d},
                              {Key::W, SDLK_w},           {Key::S, SDLK_s},          {Key::P, SDLK_p},
                              {Key::Space, SDLK_SPACE},   {Key::Return, SDLK_RETURN}, {Key::KeypadEnter, SDLK_KP_ENTER},
-                             {Key::Escape, SDLK_ESCAPE}, {Key::Tab, SDLK_TAB}};
+                             {Key::Escape, SDLK_ESCAPE}, {Key::Tab, SDLK_TAB},          {Key::PageUp, SDLK_PAGEUP},
+                             {Key::PageDown, SDLK_PAGEDOWN}};
 
 struct ButtonPair {
     GamepadButton button;
@@ -153,6 +154,12 @@ void SdlInputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>& 
             out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp,
                            ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), false});
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) break;
+            const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            out.push_back({T::Wheel, {0, notches}, false});
+            break;
+        }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             out.push_back({T::PointerMove, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), false});

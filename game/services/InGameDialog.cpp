@@ -5,6 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -13,6 +15,11 @@
 #include "game/ui/InterfaceParts.h"
 
 InGameDialog* InGameDialog::current_ = nullptr;
+unsigned long long InGameDialog::backTakenFrame_ = ~0ull;
+
+bool InGameDialog::HoldsTheBackKey() {
+    return current_ != nullptr || backTakenFrame_ == engine::Time::frameCount();
+}
 
 namespace {
 
@@ -159,7 +166,18 @@ const std::string& InGameDialog::line(std::size_t index) const {
 }
 
 void InGameDialog::OnUpdate() {
-    if (closed_ || !onUpdate) return;
+    if (closed_) return;
+    if (engine::Input::GetBackDown() && current_ == this) {
+        backTakenFrame_ = engine::Time::frameCount();
+        for (auto it = choices_.rbegin(); it != choices_.rend(); ++it) {
+            if (!it->closes) continue;
+            Choose(std::string(it->label));
+            return;
+        }
+        Close();
+        return;
+    }
+    if (!onUpdate) return;
     // A copy: the callback may close the dialog.
     std::function<void(InGameDialog&)> tick = onUpdate;
     tick(*this);

@@ -14,6 +14,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/shop/SkinController_.h"
+#include "game/services/InGameDialog.h"
 #include "game/shop/SkinSelectionController_.h"
 #include "game/ui/AudioController_.h"
 #include "game/ui/UIController_.h"
@@ -72,7 +73,10 @@ void ShopController_::OnStart() {
 }
 
 void ShopController_::OnUpdate() {
-    if (_shopScrollingPanel_) _shopScrollingPanel_->ProcessPlayerDragging_();
+    if (!_shopScrollingPanel_) return;
+    _shopScrollingPanel_->ProcessPlayerDragging_();
+    const UIController_* ui = S::UIController_;
+    _shopScrollingPanel_->TurnPageFromKeys(!InGameDialog::Current() && !(ui && ui->_isSkinConfirmationActive));
 }
 
 void ShopController_::ResetShopPanelPosition_() {

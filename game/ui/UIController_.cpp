@@ -17,6 +17,7 @@
 #include "game/data/DailyRewardManager.h"
 #include "game/data/DataController_.h"
 #include "game/services/AdManager_.h"
+#include "game/services/InGameDialog.h"
 #include "game/ui/AudioController_.h"
 #include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/MenuButton.h"
@@ -87,7 +88,10 @@ void UIController_::OnStart() {
     _doubleCoinsButton = ButtonOf(S::DoubleCoinsButton);
 }
 
-void UIController_::OnUpdate() { CheckForBackButtonPress(); }
+void UIController_::OnUpdate() {
+    CheckForBackButtonPress();
+    giveWay_.Step();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Slides and growth
@@ -405,7 +409,8 @@ void UIController_::DeactivateDailyRewardsMenu() {
 // The back key: Escape (or a phone's back button) on every platform.
 
 void UIController_::CheckForBackButtonPress() {
-    if (!engine::Input::GetBackDown()) return;
+    // A dialog over the screens takes the key first.
+    if (!engine::Input::GetBackDown() || InGameDialog::HoldsTheBackKey()) return;
     // The comfort page lies over the settings screen and goes first.
     if (ComfortSettingsPage* comfort = ComfortSettingsPage::Current(); comfort && comfort->Back()) return;
     if (isGameOverUIActivated_) {

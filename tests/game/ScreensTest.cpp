@@ -27,6 +27,8 @@
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
+#include "game/player/PlayerControls_.h"
+#include "engine/physics/RigidBody2D.h"
 #include "game/services/HouseVideoOverlay.h"
 #include "game/services/InGameDialog.h"
 #include "game/services/ReviewPromptDialog.h"
@@ -164,6 +166,21 @@ protected:
                 }
             }
         }
+        // The round's interface never hides the bird: nothing of it drawn over the bird at more than
+        // half its opacity.
+        const engine::SpriteRenderer* bird = S::Player_ ? S::Player_->GetComponent<engine::SpriteRenderer>() : nullptr;
+        float bx0, by0, bx1, by1;
+        if (bird && S::GameUI_ && S::GameUI_->isShown() && S::PlayerControlsScript_->_isPlayerAlive_ &&
+            SpriteBounds(*camera, *bird, bx0, by0, bx1, by1)) {
+            for (engine::Graphic* g : run().world().FindComponents<engine::Graphic>()) {
+                if (!g->isActiveAndEnabled() || g->canvas() != S::GameUI_ || g->drawnColor().a <= 0.5f) continue;
+                float x0, y0, x1, y1;
+                ScreenBounds(*camera, g->rectTransform(), x0, y0, x1, y1);
+                // A backdrop over the whole screen (the paused shade) is meant to lie over everything.
+                if (x0 <= 1 && y0 <= 1 && x1 >= w - 1 && y1 >= h - 1) continue;
+                if (bx1 > x0 && x1 > bx0 && by1 > y0 && y1 > by0) out.push_back(g->object().name() + " hides the bird");
+            }
+        }
         // No world sprite over an open panel: a sprite drawn after the panel's canvas that overlaps
         // any of the panel's drawn graphics.
         for (engine::SpriteRenderer* r : run().world().FindComponents<engine::SpriteRenderer>()) {
@@ -264,6 +281,25 @@ TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
         Seconds(0.6f);
     }
     Screen("round");
+    // The bird up in the top row, behind the score: the counters give way.
+    {
+        PlayerControls_& bird = *S::PlayerControlsScript_;
+        bird.SetPlayerGravity_(0);
+        bird._playerRB_->SetVelocity({0, 0});
+        const engine::Vec3 score = engine::RectTransform::Of(*Find("ScorePanel"))->transform().position();
+        engine::Vec3 at = S::Player_->transform().position();
+        at.y = score.y;
+        bird._playerRB_->SetPosition({at.x, at.y});
+        S::Player_->transform().SetPosition(at);
+        Seconds(0.5f);
+        Screen("round-bird-behind-score");
+        bird.SetPlayerGravity_(1);
+    }
+    S::GameController_->TogglePause();
+    Frames(2);
+    Screen("pause");
+    S::GameController_->TogglePause();
+    Seconds(3.5f);
     S::GameController_->GameOver_();
     Seconds(6);
     Screen("round-end");

@@ -78,6 +78,7 @@
 #include "game/services/FeedbackButtonScript_.h"
 #include "game/services/GoogleSignInButtonScript.h"
 #include "game/services/InGameDialog.h"
+#include "game/services/InGameNotice.h"
 #include "game/services/LeaderboardButtonScript_.h"
 #include "game/services/PrivacyButtonScript_.h"
 #include "game/services/PrivacyConsentAgreeButtonScript_.h"
@@ -172,6 +173,7 @@ void RegisterGameComponents() {
     Register<FeedbackButtonScript_>();
     Register<GoogleSignInButtonScript>();
     Register<InGameDialog>();
+    Register<InGameNotice>();
     Register<LeaderboardButtonScript_>();
     Register<PrivacyButtonScript_>();
     Register<PrivacyConsentAgreeButtonScript_>();

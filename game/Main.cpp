@@ -6,6 +6,7 @@
 // the reports on how it ended. Each stage says by its exit status when the program stops early.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <algorithm>
 #include <optional>
@@ -13,6 +14,10 @@
 #include <random>
 #include <vector>
 #include <unistd.h>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
@@ -274,20 +279,36 @@ class Run {
 public:
     Run(LaunchPlan& plan, platform::LocalServices& services) : plan_(plan), services_(services) {
         if (plan.opt.bot) bot_ = std::make_unique<runs::Bot>();
+        // A run of so many rounds always ends: a bot stuck somewhere stops at a bound and says so.
+        engine::LaunchOptions& opt = plan.opt;
+        roundsBound_ = opt.headless && bot_ && opt.botRounds > 0 && opt.frames < 0;
+        if (roundsBound_) opt.frames = runs::FrameBoundForRounds(opt.botRounds);
     }
 
-    void Play(engine::Application& app) {
+    // Plays the frames, then `ended`; in a browser page the page's loop plays them and `ended` runs
+    // when it stops.
+    void Play(engine::Application& app, std::function<void()> ended) {
         app.SetBeforeFrame([this](engine::Application& a) { BeforeFrame(a); });
-        app.SetAfterFrame([this](engine::Application&) { ++frame_; });
+        app.SetAfterFrame([this](engine::Application&) {
+            ++frame_;
+#if defined(__EMSCRIPTEN__)
+            // The page (and its tests) can tell how far the game is.
+            EM_ASM({ Module.frames = $0; }, static_cast<double>(frame_));
+#endif
+        });
         if (const std::string why = StartFirstScene(app, plan_.config.assets); !why.empty()) app.Fail(why);
-        if (!app.failed()) app.Run(plan_.opt.frames);
-        engine::Log::Info("Stopped after " + std::to_string(frame_) + " frames");
-        SendQueuedAnalytics();
-        if (runs::RoundResult cut; bot_ && bot_->CutShort(cut)) ReportRound(cut);
+        app.Run(app.failed() ? 0 : plan_.opt.frames, [this, ended = std::move(ended)] {
+            engine::Log::Info("Stopped after " + std::to_string(frame_) + " frames");
+            SendQueuedAnalytics();
+            if (runs::RoundResult cut; bot_ && bot_->CutShort(cut)) ReportRound(cut);
+            ended();
+        });
     }
 
     long long frames() const { return frame_; }
     bool reportFailed() const { return reportFailed_; }
+    // The bot never got through its rounds: the run stopped at the bound.
+    bool stuck() const { return roundsBound_ && frame_ >= plan_.opt.frames; }
 
 private:
     void BeforeFrame(engine::Application& a) {
@@ -336,6 +357,7 @@ private:
     std::unique_ptr<runs::Bot> bot_;
     long long frame_ = 0;
     bool reportFailed_ = false;
+    bool roundsBound_ = false;
 };
 
 // What the run leaves behind (the recording, the screenshot, the scene dump) and how it ended, as
@@ -344,6 +366,10 @@ int ReportEnd(LaunchPlan& plan, const RunServices& services, engine::Application
     const engine::LaunchOptions& opt = plan.opt;
     const long long frame = run.frames();
     int status = run.reportFailed() ? kFailed : 0;
+    if (run.stuck()) {
+        status = Failure("--bot-rounds " + std::to_string(opt.botRounds) + ": the bot was still short of its rounds after " +
+                         std::to_string(frame) + " frames; it is stuck");
+    }
     if (plan.recording()) {
         plan.record.frames = frame;
         plan.record.exchanges = runs::FromHttp(services.recorded());
@@ -391,6 +417,7 @@ int main(int argc, char** argv) {
     engine::Log::Info("Data directory: " + engine::Os::DataDirectory().string());
 
     Run run(plan, services.get());
-    run.Play(app);
-    return ReportEnd(plan, services, app, run);
+    int status = 0;
+    run.Play(app, [&] { status = ReportEnd(plan, services, app, run); });
+    return status;
 }

@@ -67,7 +67,7 @@ bool HasControlCharacters(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
-bool IsLoopbackHost(std::string_view host) {
+[[maybe_unused]] bool IsLoopbackHost(std::string_view host) {
     if (host == "localhost" || host == "[::1]") return true;
     // Any 127.x.y.z address.
     if (host.substr(0, 4) != "127.") return false;
@@ -117,10 +117,14 @@ bool NormalizeWebServerAddress(std::string_view address, std::string& normalized
         why = "the address must be a plain server address without query, fragment or user name";
         return false;
     }
+#if !defined(__EMSCRIPTEN__)
+    // In a browser page the server is the page's own origin, and the browser decides what a page
+    // may reach: a page served over plain http from the local network asks the same server.
     if (plain && !IsLoopbackHost(host)) {
         why = "plain http is only allowed to this machine; use https://";
         return false;
     }
+#endif
     normalized.assign(address.substr(0, secure ? 8 : 7));
     normalized.append(rest);
     return true;

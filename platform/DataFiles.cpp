@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -56,12 +60,19 @@ bool EnsureParent(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
-// Without this a power cut soon after a rename can bring the old name back.
-void SyncFolder(const std::filesystem::path& folder) {
+// Without this a power cut soon after a rename can bring the old name back. In a browser page the
+// files live in memory until the page copies the data folder to the browser's persistent storage;
+// it does so in one storage transaction once the change is whole, so storage holds the old file
+// or the new one, like the disk.
+void SyncFolder([[maybe_unused]] const std::filesystem::path& folder) {
+#if defined(__EMSCRIPTEN__)
+    EM_ASM({ if (Module.flapstrikePersist) Module.flapstrikePersist(); });
+#else
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     ::fsync(dir);
     ::close(dir);
+#endif
 }
 
 template <class T>
@@ -69,29 +80,6 @@ bool ParseDigits(std::string_view text, T& out) {
     if (text.empty()) return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
-}
-
-// Temporary files are named FILE.tmp-PID-N: the writing process's id makes the name unique among
-// running processes, N among one process's writes. A process killed mid-write leaves its file behind;
-// once that process is gone the file is nobody's and goes.
-void RemoveStaleTemporaries(const std::filesystem::path& file) {
-    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
-    DIR* dir = ::opendir(FolderOf(file).c_str());
-    if (!dir) return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix)) continue;
-        const std::string_view rest = name.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        unsigned long long sequence = 0;
-        if (dash != std::string_view::npos && !ParseDigits(rest.substr(dash + 1), sequence)) continue;
-        long long pid = 0;
-        if (!ParseDigits(rest.substr(0, dash), pid) || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
-        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(dirFd, entry->d_name, 0);
-    }
-    ::closedir(dir);
 }
 
 std::atomic<std::uint64_t> g_temporarySequence{0};
@@ -228,6 +216,29 @@ FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes)
     result.bytes.resize(done);
     result.status = FileBytes::Status::Ok;
     return result;
+}
+
+// Temporary files are named FILE.tmp-PID-N: the writing process's id makes the name unique among
+// running processes, N among one process's writes. A process killed mid-write leaves its file behind;
+// once that process is gone the file is nobody's and goes.
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+    DIR* dir = ::opendir(FolderOf(file).c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        unsigned long long sequence = 0;
+        if (dash != std::string_view::npos && !ParseDigits(rest.substr(dash + 1), sequence)) continue;
+        long long pid = 0;
+        if (!ParseDigits(rest.substr(0, dash), pid) || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> contents,

@@ -42,6 +42,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
                          std::string& error);
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string& error);
 
+// Removes the temporary files of `file` that writers which died (killed mid-save) left beside it;
+// those of running processes stay. WriteFileAtomically does this after every write; a program calls
+// it at start as well, so a kill is not remembered until the next save.
+void RemoveStaleTemporaries(const std::filesystem::path& file);
+
 // `digits` lower-case hexadecimal characters from the system's random source: identifiers and secrets.
 std::string RandomHex(std::size_t digits);
 bool IsLowerHex(std::string_view text, std::size_t digits);

@@ -1,50 +1,14 @@
 #include "platform/HttpClient.h"
 
-#include <curl/curl.h>
-
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "platform/HttpTransport.h"
 
 namespace platform {
 namespace detail {
-
-struct HttpJob {
-    std::string url;
-    HttpGetOptions options;
-    bool post = false;
-    std::string postBody;
-    std::string contentType;
-    std::atomic<bool> done{false};
-    HttpResponse response;  // written by the worker before `done`, read by the main thread after it
-    std::string refusal;    // set when the request is refused before it is sent
-
-    // Main thread only. A tapped request shows its answer once the client lets it through.
-    bool tapped = false;
-    bool shown = false;
-    long long sequence = 0;
-
-    // Worker thread only.
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    std::string body;
-    bool tooLarge = false;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-};
-
-}  // namespace detail
-
-using detail::HttpJob;
-
-namespace {
-
-std::once_flag g_curlInit;
-bool g_curlReady = false;
 
 void Finish(HttpJob& job, HttpResponse response) {
     job.response = std::move(response);
@@ -58,158 +22,10 @@ void FinishWithError(HttpJob& job, std::string why) {
     Finish(job, std::move(r));
 }
 
-std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& job = *static_cast<HttpJob*>(user);
-    std::size_t n = size * count;
-    if (job.body.size() + n > job.options.maxBodyBytes) {
-        job.tooLarge = true;
-        return 0;  // libcurl aborts the transfer
-    }
-    job.body.append(data, n);
-    return n;
-}
+}  // namespace detail
 
-// Loopback never goes through a proxy, whatever the environment says; the user's own exceptions stay.
-std::string NoProxyList() {
-    std::string list = "localhost,127.0.0.1,::1";
-    for (const char* name : {"no_proxy", "NO_PROXY"}) {
-        if (const char* value = std::getenv(name); value && *value) {
-            list += ',';
-            list += value;
-            break;
-        }
-    }
-    return list;
-}
-
-bool Configure(HttpJob& job, const std::string& noProxy) {
-    CURL* e = job.easy;
-    bool secure = job.url.rfind("https://", 0) == 0;
-    auto ms = static_cast<long>(job.options.timeout.count() > 0 ? job.options.timeout.count() : 1);
-    bool ok = curl_easy_setopt(e, CURLOPT_URL, job.url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, job.post ? 0L : 1L) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_MAXREDIRS, job.options.maxRedirects) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str()) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                               static_cast<curl_off_t>(job.options.maxBodyBytes)) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_WRITEDATA, &job) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job.errorBuffer) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_PRIVATE, &job) == CURLE_OK &&
-              curl_easy_setopt(e, CURLOPT_USERAGENT, "Flapstrike") == CURLE_OK;
-    if (ok && job.post) {
-        job.headers = curl_slist_append(nullptr, ("Content-Type: " + job.contentType).c_str());
-        ok = job.headers != nullptr && curl_easy_setopt(e, CURLOPT_HTTPHEADER, job.headers) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.postBody.size())) == CURLE_OK &&
-             curl_easy_setopt(e, CURLOPT_POSTFIELDS, job.postBody.c_str()) == CURLE_OK;
-    }
-    return ok;
-}
-
-HttpResponse Outcome(HttpJob& job, CURLcode code) {
-    HttpResponse r;
-    if (code == CURLE_OK) {
-        r.networkError = false;
-        curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &r.status);
-        r.body = std::move(job.body);
-        return r;
-    }
-    r.networkError = true;
-    if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        r.error = "answer larger than " + std::to_string(job.options.maxBodyBytes) + " bytes";
-    } else {
-        r.error = curl_easy_strerror(code);
-        if (job.errorBuffer[0] != '\0') {
-            r.error += ": ";
-            r.error += job.errorBuffer;
-        }
-    }
-    return r;
-}
-
-}  // namespace
-
-struct HttpClient::Worker {
-    CURLM* multi = nullptr;
-    std::mutex mutex;
-    std::vector<std::shared_ptr<HttpJob>> incoming;  // guarded by mutex
-    bool stopping = false;                           // guarded by mutex
-    std::thread thread;
-    std::string noProxy = NoProxyList();
-
-    void Wake() { curl_multi_wakeup(multi); }
-
-    void Run() {
-        std::vector<std::shared_ptr<HttpJob>> active;
-        for (;;) {
-            std::vector<std::shared_ptr<HttpJob>> fresh;
-            {
-                std::lock_guard lock(mutex);
-                if (stopping) break;
-                fresh.swap(incoming);
-            }
-            for (auto& job : fresh) Start(job, active);
-
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg != CURLMSG_DONE) continue;
-                HttpJob* raw = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-                CURLcode code = msg->data.result;
-                for (auto it = active.begin(); it != active.end(); ++it) {
-                    if (it->get() != raw) continue;
-                    HttpResponse r = Outcome(**it, code);
-                    Release(**it);
-                    Finish(**it, std::move(r));
-                    active.erase(it);
-                    break;
-                }
-            }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        }
-        for (auto& job : active) {
-            Release(*job);
-            FinishWithError(*job, "cancelled: the client shut down");
-        }
-        std::lock_guard lock(mutex);
-        for (auto& job : incoming) FinishWithError(*job, "cancelled: the client shut down");
-        incoming.clear();
-    }
-
-    void Start(const std::shared_ptr<HttpJob>& job, std::vector<std::shared_ptr<HttpJob>>& active) {
-        job->easy = curl_easy_init();
-        if (!job->easy) {
-            FinishWithError(*job, "could not create a transfer");
-            return;
-        }
-        if (!Configure(*job, noProxy) || curl_multi_add_handle(multi, job->easy) != CURLM_OK) {
-            curl_easy_cleanup(job->easy);
-            job->easy = nullptr;
-            curl_slist_free_all(job->headers);
-            job->headers = nullptr;
-            FinishWithError(*job, "could not set up the transfer for " + job->url);
-            return;
-        }
-        active.push_back(job);
-    }
-
-    void Release(HttpJob& job) {
-        curl_multi_remove_handle(multi, job.easy);
-        curl_easy_cleanup(job.easy);
-        job.easy = nullptr;
-        curl_slist_free_all(job.headers);
-        job.headers = nullptr;
-    }
-};
+using detail::FinishWithError;
+using detail::HttpJob;
 
 bool HttpRequest::IsDone() const {
     if (!job_) return false;
@@ -235,22 +51,9 @@ HttpClient::HttpClient(HttpTap tap) : tap_(tap) {
             byPlace_[place] = &e;
         }
     }
-    std::call_once(g_curlInit, [] {
-        g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        if (!g_curlReady) engine::Log::Error("libcurl could not start; web requests will fail");
-    });
 }
 
-HttpClient::~HttpClient() {
-    if (!worker_) return;
-    {
-        std::lock_guard lock(worker_->mutex);
-        worker_->stopping = true;
-    }
-    worker_->Wake();
-    worker_->thread.join();
-    curl_multi_cleanup(worker_->multi);
-}
+HttpClient::~HttpClient() = default;
 
 HttpRequest HttpClient::Get(std::string url, std::chrono::milliseconds timeout) {
     HttpGetOptions options;
@@ -343,26 +146,16 @@ HttpRequest HttpClient::Send(std::shared_ptr<HttpJob> job) {
         FinishWithError(*job, "no address to ask");
         return HttpRequest(job);
     }
-    if (!g_curlReady) {
-        FinishWithError(*job, "libcurl is not available");
-        return HttpRequest(job);
-    }
-    if (!worker_) {
+    if (!transport_) {
         // Started on first use so programs that never go online never own a thread.
-        CURLM* multi = curl_multi_init();
-        if (!multi) {
-            FinishWithError(*job, "could not start the web client");
+        std::string why;
+        transport_ = detail::HttpTransport::Make(why);
+        if (!transport_) {
+            FinishWithError(*job, why);
             return HttpRequest(job);
         }
-        worker_ = std::make_unique<Worker>();
-        worker_->multi = multi;
-        worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
     }
-    {
-        std::lock_guard lock(worker_->mutex);
-        worker_->incoming.push_back(job);
-    }
-    worker_->Wake();
+    transport_->Start(job);
     sent_.push_back(job);
     return HttpRequest(job);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// GET and POST requests run by a worker thread; the game polls the handle once per frame. The libcurl details stay
-// in the .cpp so this header is cheap to include.
+// GET and POST requests run by the platform's transport (libcurl on a worker thread on the desktop, the
+// browser's fetch in a page); the game polls the handle once per frame. The transports' details stay in
+// their sources so this header is cheap to include.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -50,6 +51,7 @@ struct HttpTap {
 
 namespace detail {
 struct HttpJob;
+class HttpTransport;
 }
 
 class HttpRequest {
@@ -97,8 +99,7 @@ private:
     HttpRequest Send(std::shared_ptr<detail::HttpJob> job);
     void Serve(const std::shared_ptr<detail::HttpJob>& job, long long frame);
 
-    struct Worker;
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<detail::HttpTransport> transport_;
     std::vector<std::weak_ptr<detail::HttpJob>> sent_;  // main thread only
 
     HttpTap tap_;

@@ -104,7 +104,7 @@ void LocalRemoteConfig::FinishRefresh() {
     }
     nlohmann::json document = nlohmann::json::object();
     for (const auto& [key, value] : fresh.All()) {
-        std::visit([&document, &key](const auto& v) { document[key] = v; }, value);
+        std::visit([&document, &name = key](const auto& v) { document[name] = v; }, value);
     }
     std::string error;
     if (!WriteFileAtomically(cacheFile_, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),

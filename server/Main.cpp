@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         if (!server::ReadSimulatorCsv(options.simulatorCsv, *run, error)) return Fail(error);
         config.simulator = std::move(run);
     }
+    config.webDir = options.webDir;
     server::WebServer web(config, store, &log);
     if (!web.Bind(options.bind, options.port, error)) return Fail(error);
 

@@ -60,6 +60,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--simulator-csv") {
             if (!value(text)) return false;
             options.simulatorCsv = text;
+        } else if (arg == "--web-dir") {
+            if (!value(text)) return false;
+            options.webDir = text;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--print-feedback") {
@@ -94,6 +97,7 @@ std::string UsageText() {
            "                    prefer the file)\n"
            "  --simulator-csv FILE\n"
            "                    show this flapstrike-sim --csv run beside the players' figures\n"
+           "  --web-dir DIR     serve the browser game built into DIR (make web: build/web) at /play/\n"
            "  --quiet           do not copy the request log to standard output\n"
            "  --print-feedback  print the stored feedback messages and exit\n"
            "  --help            show this text\n";

@@ -19,6 +19,7 @@ struct Options {
     std::string operatorToken;
     std::filesystem::path operatorTokenFile;
     std::filesystem::path simulatorCsv;  // a flapstrike-sim --csv run shown beside the players' figures
+    std::filesystem::path webDir;    // the browser build served under /play/; empty: none
     bool quiet = false;
     bool printFeedback = false;
     bool help = false;

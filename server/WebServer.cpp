@@ -10,6 +10,7 @@
 
 #include "server/Limits.h"
 #include "server/Pages.h"
+#include "server/StaticFiles.h"
 #include "server/Store.h"
 
 namespace server {
@@ -270,6 +271,7 @@ void WebServer::InstallRoutes() {
     });
 
     s.Get("/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, HomePage()); });
+    s.Get(StaticFiles(config_.webDir, "/play").pattern(), [files = StaticFiles(config_.webDir, "/play")](const httplib::Request& req, httplib::Response& res) { files.Serve(req, res); });
     s.Get("/privacy-policy/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, PrivacyPolicyPage()); });
     if (config_.events) {
         InstallAnalyticsRoutes(s, config_, log_);

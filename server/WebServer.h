@@ -49,6 +49,8 @@ struct ServerConfig {
     // beside the players' figures.
     std::string operatorToken;
     std::shared_ptr<const SimulatorRun> simulator;
+    // The browser build served under /play/ (server/StaticFiles.h); empty: none.
+    std::filesystem::path webDir;
 };
 
 // The analytics routes (EventRoutes.cpp): POST /events, the personal-data page and its access, the

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "engine/app/SceneManager.h"
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
@@ -118,23 +122,55 @@ void Application::Frame(float realDelta) {
     if (afterFrame_) afterFrame_(*this);
 }
 
-void Application::Run(long long maxFrames) {
-    double last = frontEnd_->Now();
-    double next = last;
-    for (long long n = 0; !quit_ && (maxFrames < 0 || n < maxFrames); ++n) {
-        const double now = frontEnd_->Now();
-        float dt = static_cast<float>(now - last);
-        if (frontEnd_->headless()) dt = 1.0f / static_cast<float>(targetFrameRate_ > 0 ? targetFrameRate_ : 60);
-        dt = frontEnd_->FrameTime(dt);
-        last = now;
-        Frame(dt);
-        // 10. Pacing.
-        const double period = 1.0 / (targetFrameRate_ > 0 ? targetFrameRate_ : 60);
-        next += period;
-        const double after = frontEnd_->Now();
-        if (next < after - period) next = after;  // fell behind: do not try to catch up
-        frontEnd_->WaitUntil(frontEnd_->headless() ? now + period : next);
-    }
+double Application::FramePeriod() const { return 1.0 / (targetFrameRate_ > 0 ? targetFrameRate_ : 60); }
+
+bool Application::LoopFrame(Loop& loop) {
+    if (quit_ || (loop.maxFrames >= 0 && loop.frames >= loop.maxFrames)) return false;
+    const double now = frontEnd_->Now();
+    float dt = static_cast<float>(now - loop.last);
+    if (frontEnd_->headless()) dt = static_cast<float>(FramePeriod());
+    dt = frontEnd_->FrameTime(dt);
+    loop.last = now;
+    Frame(dt);
+    ++loop.frames;
+    // 10. Pacing.
+    const double period = FramePeriod();
+    loop.next += period;
+    const double after = frontEnd_->Now();
+    if (loop.next < after - period) loop.next = after;  // fell behind: do not try to catch up
+    if (frontEnd_->headless()) loop.next = now + period;
+    return true;
 }
+
+void Application::Run(long long maxFrames, std::function<void()> stopped) {
+    Loop loop;
+    loop.maxFrames = maxFrames;
+    loop.last = loop.next = frontEnd_->Now();
+    loop.stopped = std::move(stopped);
+#if defined(__EMSCRIPTEN__)
+    if (!frontEnd_->headless()) {
+        browserLoop_ = std::make_unique<Loop>(std::move(loop));
+        // The browser calls back once per display refresh; the stack below stays as it is.
+        emscripten_set_main_loop_arg(&Application::BrowserFrame, this, 0, true);
+        return;
+    }
+#endif
+    while (LoopFrame(loop)) frontEnd_->WaitUntil(loop.next);
+    if (loop.stopped) loop.stopped();
+}
+
+#if defined(__EMSCRIPTEN__)
+void Application::BrowserFrame(void* self) {
+    auto& app = *static_cast<Application*>(self);
+    Loop& loop = *app.browserLoop_;
+    // A display faster than the target rate calls back more often than frames are due: those calls
+    // are skipped, so the game runs at the same rate as on the desktop. A quarter period of slack
+    // absorbs the jitter of the browser's callbacks.
+    if (!app.quit_ && app.frontEnd_->Now() < loop.next - app.FramePeriod() * 0.25) return;
+    if (app.LoopFrame(loop)) return;
+    emscripten_cancel_main_loop();
+    if (loop.stopped) loop.stopped();
+}
+#endif
 
 }  // namespace engine

@@ -53,8 +53,10 @@ public:
 
     // One frame that took `realDelta` seconds.
     void Frame(float realDelta);
-    // Frames until quit (or `maxFrames` when non-negative), paced at the target rate.
-    void Run(long long maxFrames = -1);
+    // Frames until quit (or `maxFrames` when non-negative), paced at the target rate, then `stopped`.
+    // In a browser page the page's own animation frames drive the loop: Run returns at once into the
+    // browser, leaving the caller's stack in place, and `stopped` runs after the last frame.
+    void Run(long long maxFrames = -1, std::function<void()> stopped = {});
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
     // Ends the run for a fault the game cannot carry on from (content that cannot be loaded): the
@@ -82,6 +84,22 @@ public:
     void SetAfterFrame(std::function<void(Application&)> hook) { afterFrame_ = std::move(hook); }
 
 private:
+    // Where the loop stands between two frames.
+    struct Loop {
+        long long frames = 0;
+        long long maxFrames = -1;
+        double last = 0;  // when the previous frame began
+        double next = 0;  // when the coming one is due
+        std::function<void()> stopped;
+    };
+    // Runs the frame that is due; answers false once the loop is over.
+    bool LoopFrame(Loop& loop);
+    double FramePeriod() const;
+#if defined(__EMSCRIPTEN__)
+    static void BrowserFrame(void* app);
+    std::unique_ptr<Loop> browserLoop_;
+#endif
+
     AppConfig config_;
     // The application's own resource store, rooted at `config_.assets`: what it loaded lives until
     // the objects and systems are gone and goes with the application (engine/assets/Resources.h).

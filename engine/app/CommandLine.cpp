@@ -195,7 +195,8 @@ std::string UsageText(const std::string& program, const std::vector<UsageKey>& s
            "  --replay FILE        play a recorded run back, headless or in a window; the player's save is\n"
            "                       not touched\n"
            "  --bot                the computer plays (in a window: a demo on a copy of the save)\n"
-           "  --bot-rounds N       with --bot: stop after N rounds\n"
+           "  --bot-rounds N       with --bot: stop after N rounds (headless without --frames, a run still\n"
+           "                       short of them after half an hour of play a round fails)\n"
            "  --bot-report FILE    with --bot: one JSON line per round (time, score, kills, coins, death)\n"
            "  --set KEY=VALUE      override a build setting; the keys:\n" +
            SetKeysText(setKeys) +

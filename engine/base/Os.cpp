@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -14,6 +18,12 @@ std::filesystem::path g_dataDir;
 std::function<void(const std::string&)> g_opener;
 std::vector<std::string> g_opened;
 
+#if defined(__EMSCRIPTEN__)
+// In a page the address opens in a new tab, which keeps the game's own tab where it is.
+void LaunchBrowser(const std::string& address) {
+    EM_ASM({ if (typeof window !== "undefined") window.open(UTF8ToString($0), "_blank", "noopener"); }, address.c_str());
+}
+#else
 void LaunchBrowser(const std::string& address) {
     // Double fork so the browser is never our zombie; exec without a shell so the address stays
     // one argument whatever it contains.
@@ -32,6 +42,7 @@ void LaunchBrowser(const std::string& address) {
     int status = 0;
     waitpid(pid, &status, 0);
 }
+#endif
 }  // namespace
 
 std::filesystem::path Os::DefaultDataDirectory() {

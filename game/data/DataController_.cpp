@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
+#include "engine/base/Printable.h"
 #include "engine/base/Os.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +16,7 @@
 #include "game/data/PlayerSaveFile.h"
 #include "game/data/RemoteSettingsManager.h"
 #include "game/data/Tuning.h"
+#include "game/services/InGameNotice.h"
 #include "platform/Analytics.h"
 #include "platform/BuildSettings.h"
 #include "platform/DataFiles.h"
@@ -53,6 +55,17 @@ void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::Lo
         engine::Log::Warning("The save file did not load (" + why + ") and could not be kept aside (" + moved.error +
                              "); the next save replaces it");
     }
+}
+
+// The player hears once that progress is not being kept, in a few words: the reason's last part
+// (the system's own, "Permission denied"), not the paths before it, which the log has.
+constexpr std::size_t kNoticeReasonChars = 60;
+void TellSaveProblem(const std::string& reason) {
+    if (DataController_::_saveProblemShown) return;
+    const std::size_t cut = reason.rfind(": ");
+    const std::string why = engine::Printable((cut == std::string::npos ? reason : reason.substr(cut + 2)).substr(0, kNoticeReasonChars));
+    // Without a scene to show it in (yet), the next problem tries again.
+    DataController_::_saveProblemShown = InGameNotice::Show("Progress can't be saved: " + why) != nullptr;
 }
 
 // A loaded member into the store's field; the loaded skin list merges into the known skins.
@@ -95,10 +108,24 @@ void DataController_::Load_() {
 
 void DataController_::LoadSave() {
     const PlayerSaveFile file(SaveFilePath());
+    // What a save killed while writing left behind; a save that is running now keeps its own.
+    platform::RemoveStaleTemporaries(file.path());
     PlayerSaveFile::LoadResult r = file.Load();
+    if (r.status != PlayerSaveFile::LoadStatus::Unreadable) _saveUnreadable.clear();
     if (r.status == PlayerSaveFile::LoadStatus::NoFile) {
         _highScore_ = 0;
         _deathCounter_ = 0;
+        return;
+    }
+    // A file the game may not read (permissions, a folder in its place) may be a healthy save: it is
+    // left where it is and nothing is written over it until it can be read again.
+    if (r.status == PlayerSaveFile::LoadStatus::Unreadable) {
+        if (_saveUnreadable.empty()) {
+            engine::Log::Warning("The save file cannot be read (" + engine::Printable(r.reason) +
+                                 "); it is left as it is and the game plays on without saving");
+        }
+        _saveUnreadable = r.reason;
+        TellSaveProblem("the save file can't be read");
         return;
     }
     if (!r.ok()) {
@@ -121,9 +148,16 @@ void DataController_::Save_() {
     PLAYER_DATA_MEMBERS(DATA_CONTROLLER_SAVE)
 #undef DATA_CONTROLLER_SAVE
     saveDue = false;
+    if (!_saveUnreadable.empty()) return;
     const PlayerSaveFile::SaveResult r = PlayerSaveFile(SaveFilePath()).Save(d);
     // The previous file stays whole and the values stay in memory; the next save tries again.
-    if (!r.ok) engine::Log::Warning("The game could not be saved: " + r.reason);
+    if (!r.ok) {
+        engine::Log::Warning("The game could not be saved: " + engine::Printable(r.reason));
+        TellSaveProblem(r.reason);
+        return;
+    }
+    // Should it fail again later, the player hears of it again.
+    _saveProblemShown = false;
 }
 
 void DataController_::SetUpPurchasedSkinsList_(const PurchasedSkinList& loadedSkins_) {

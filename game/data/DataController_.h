@@ -33,7 +33,9 @@
     FIELD(int, _dailyRewardClaims, 0)                                       \
     FIELD(std::string, _saveFilePath_, {})                                  \
     FIELD(PurchasedSkinList, _purchasedSkins_, StartingPurchasedSkinList()) \
-    FIELD(std::string, _selectedSkin_, "DefaultBirdSpriteSheet")
+    FIELD(std::string, _selectedSkin_, "DefaultBirdSpriteSheet")        \
+    FIELD(std::string, _saveUnreadable, {})                                 \
+    FIELD(bool, _saveProblemShown, false)
 
 class DataController_ : public engine::Component {
     ENGINE_COMPONENT(DataController_)

@@ -28,6 +28,7 @@
 #include "game/pickups/KillCountController_.h"
 #include "game/player/PlayerControls_.h"
 #include "game/scoring/ScoreController_.h"
+#include "game/services/InGameDialog.h"
 
 namespace runs {
 namespace {
@@ -92,6 +93,19 @@ bool IsUnder(const engine::SceneObject* hit, const engine::SceneObject& root) {
     return false;
 }
 
+// The last button of a dialog drawn over the screen: the one that declines or closes ("Not now",
+// "Close"), depth first as the dialog lays its buttons out from left to right.
+engine::SceneObject* LastButtonUnder(engine::SceneObject& root) {
+    engine::SceneObject* last = nullptr;
+    for (const engine::Transform* child : root.transform().children()) {
+        engine::SceneObject& o = child->object();
+        if (!o.activeInHierarchy()) continue;
+        if (o.GetComponent<engine::Button>()) last = &o;
+        if (engine::SceneObject* deeper = LastButtonUnder(o)) last = deeper;
+    }
+    return last;
+}
+
 }  // namespace
 
 std::string ReportLine(const RoundResult& r) {
@@ -141,6 +155,18 @@ void Bot::Act(engine::Application& app) {
     const bool alive = bird->_isPlayerAlive_;
     if (!inRound_ && alive && controller->_gameStarted_) NoteRoundStart();
     if (inRound_ && (!alive || !controller->_gameStarted_)) NoteRoundEnd();
+
+    // A dialog over everything (the review prompt as a round begins, a leaderboard, a video) takes
+    // every tap until it is answered, whatever is behind it.
+    if (InGameDialog* dialog = InGameDialog::Current()) {
+        waitingAfterRound_ = false;
+        engine::SceneObject* button = LastButtonUnder(dialog->object());
+        if (menuCooldown_ == 0 && button && Visible(button)) {
+            Tap(app, ScreenPointOfElement(*button));
+            menuCooldown_ = kMenuCooldownFrames;
+        }
+        return;
+    }
 
     if (alive) {
         waitingAfterRound_ = false;
@@ -213,10 +239,12 @@ bool Bot::Visible(const engine::SceneObject* button) {
 }
 
 bool Bot::TapMenuButton(engine::Application& app) {
-    // Past every first-launch screen to a round, and from the end of a round into the next.
+    // Past every first-launch screen to a round, and from the end of a round into the next; a
+    // screen the bot never opens itself (shop, settings, skins) is closed if it is up.
     engine::SceneObject* const order[] = {
-        S::PrivacyConsentAgreeButton_, S::DailyRewardCollectButton, S::CloseConnectionWarningButton_,
-        S::CloseTutorialButton_,       S::PlayButton_,
+        S::PrivacyConsentAgreeButton_,   S::DailyRewardCollectButton, S::CloseConnectionWarningButton_,
+        S::CloseTutorialButton_,         S::SkinConfirmationCloseButton_, S::CloseShopButton_,
+        S::CloseSkinSelectionButton_,    S::CloseSettingsButton_,     S::PlayButton_,
     };
     for (engine::SceneObject* button : order) {
         if (Visible(button)) {

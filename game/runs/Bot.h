@@ -36,6 +36,11 @@ struct RoundResult {
 // "memory_kb": 81234}.
 std::string ReportLine(const RoundResult& r);
 
+// A headless run of `rounds` bot rounds without --frames stops here and fails: half an hour of
+// play a round, far more than any round lasts, so only a bot that is stuck meets it.
+constexpr long long kFramesPerBotRound = 30LL * 60 * 60;
+constexpr long long FrameBoundForRounds(int rounds) { return (rounds + 1) * kFramesPerBotRound; }
+
 class Bot {
 public:
     Bot();

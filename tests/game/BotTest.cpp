@@ -14,6 +14,7 @@
 #include "game/pickups/EggCountController_.h"
 #include "game/pickups/KillCountController_.h"
 #include "game/runs/Bot.h"
+#include "game/services/InGameDialog.h"
 
 namespace {
 
@@ -161,6 +162,22 @@ TEST_F(BotPlays, AtTheEndOfARoundItReportsItAndWaitsOrPlaysOn) {
     EXPECT_FALSE(S::GameController_->_gameStarted_) << "told to stop, the bot leaves the end screen alone";
     bot.SetPlayOn(true);
     EXPECT_TRUE(PlayUntil([] { return S::GameController_ && S::GameController_->_gameStarted_; }, 15));
+}
+
+// A dialog over the screen takes every tap: the review prompt comes up as a round begins, after a
+// good one. The bot answers it with the button that declines or closes, then starts the round.
+TEST_F(BotPlays, AnswersADialogOverTheScreenAndGoesOnIntoTheRound) {
+    LaunchGame();
+    S::GameController_->StartGame_();
+    Frames(2);
+    ASSERT_TRUE(S::PlayerControlsScript_->_isPlayerAlive_);
+    std::string chosen;
+    ASSERT_NE(InGameDialog::Open("Enjoying Flapstrike?", {"A rating helps other players find the game."},
+                                 {{"Rate it", [&] { chosen = "Rate it"; }}, {"Not now", [&] { chosen = "Not now"; }}}),
+              nullptr);
+    ASSERT_TRUE(PlayUntil([] { return InGameDialog::Current() == nullptr; }, 5)) << "the dialog is still up";
+    EXPECT_EQ(chosen, "Not now");
+    EXPECT_TRUE(PlayUntil([] { return S::GameController_->_gameStarted_; }, 10));
 }
 
 }  // namespace

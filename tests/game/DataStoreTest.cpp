@@ -2,6 +2,7 @@
 // counters, the high-score events and the games service.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/data/PlayerSaveFile.h"
+#include "game/services/InGameNotice.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeAnalytics.h"
 #include "platform/fakes/FakeGamesService.h"
@@ -280,6 +282,64 @@ TEST_F(DataStore, ADamagedSaveIsKeptAsideWithOneWarningAndTheNextSaveGoesBesideI
     }
 }
 
+// A save the game may not read may still be a healthy one: it is not called damaged, stays where it
+// is, and nothing is written over it while it cannot be read; once it can, it loads and saving goes on.
+TEST_F(DataStore, ASaveThatCannotBeReadIsLeftInPlaceAndTheGamePlaysWithoutSaving) {
+    enum class Block { Folder, Pipe, NoPermission };
+    for (const Block block : {Block::Folder, Block::Pipe, Block::NoPermission}) {
+        SCOPED_TRACE(static_cast<int>(block));
+        // The superuser reads whatever the permissions say.
+        if (block == Block::NoPermission && ::geteuid() == 0) continue;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        D::ResetToLaunchValues();
+        PlayerData healthy;
+        healthy._playerCoins_ = 77;
+        healthy._purchasedSkinList_ = StartingPurchasedSkinList();
+        healthy._selectedSkin_ = "DefaultBirdSpriteSheet";
+        healthy._language = "english";
+        if (block == Block::Folder) std::filesystem::create_directories(file() / "inside");
+        if (block == Block::Pipe) {
+            ASSERT_EQ(::mkfifo(file().c_str(), 0644), 0);
+        }
+        if (block == Block::NoPermission) {
+            ASSERT_TRUE(PlayerSaveFile(file()).Save(healthy).ok);
+            std::filesystem::permissions(file(), std::filesystem::perms::none);
+        }
+        engine::Log::ClearCaptured();
+        D::Load_();
+        D::_playerCoins_ = 5;
+        D::AddCoins_(1);
+        D::Load_();  // the next scene's load says nothing more
+        D::Save_();
+        EXPECT_TRUE(DamagedCopies(dir_).empty()) << "not moved aside as damaged";
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file())));
+        EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, "cannot be read"), 1);
+        EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, "plays on without saving"), 1);
+        EXPECT_EQ(D::_playerCoins_, 6);
+        if (block == Block::NoPermission) {
+            std::filesystem::permissions(file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            EXPECT_EQ(OnDisk()._playerCoins_, 77) << "the healthy save is untouched";
+            D::Load_();
+            EXPECT_EQ(D::_playerCoins_, 77);
+            D::AddCoins_(1);
+            EXPECT_EQ(OnDisk()._playerCoins_, 78) << "readable again, it is saved again";
+        }
+    }
+}
+
+// A save killed in the middle of its write leaves its temporary file; the next launch removes it
+// rather than leaving it until the next save, and a running writer's own is left alone.
+TEST_F(DataStore, TheTemporaryFileOfAKilledSaveIsRemovedAtStart) {
+    const std::filesystem::path dead = dir_ / "playerInfo.dat.tmp-2147483646-3";
+    const std::filesystem::path live = dir_ / ("playerInfo.dat.tmp-" + std::to_string(::getppid()) + "-0");
+    std::ofstream(dead) << "half a save";
+    std::ofstream(live) << "being written";
+    D::Load_();
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+}
+
 TEST_F(DataStore, SixDamagedLaunchesKeepTheNewestFiveCopies) {
     for (int launch = 1; launch <= 6; ++launch) {
         std::ofstream(file(), std::ios::binary) << "damaged at launch " << launch;
@@ -369,6 +429,43 @@ TEST_F(DataStoreInScene, APlayerWhoHasPlayedSignsInSilently) {
     Launch();
     Frames(2);
     EXPECT_EQ(games.SignIns(), std::vector<bool>({true}));
+}
+
+// A save that cannot be written is told to the player once, in a few words, and the values are
+// written at the first save that can be.
+TEST_F(DataStoreInScene, ASaveThatCannotBeWrittenIsToldOnceAndTriedAgainAtTheNextSave) {
+    PlayerPastFirstLaunch(3);
+    Launch();
+    Frames(2);
+    ASSERT_EQ(InGameNotice::Current(), nullptr);
+    const std::filesystem::path save = data_ / PlayerSaveFile::kFileName;
+    std::filesystem::remove(save);
+    // Something that is not a file where the save goes: the rename onto it fails, even for root.
+    std::filesystem::create_directories(save / "in-the-way");
+    D::AddCoins_(1);
+    ASSERT_NE(InGameNotice::Current(), nullptr);
+    EXPECT_EQ(InGameNotice::Current()->text(), "Progress can't be saved: Is a directory");
+    Frames(1);
+    D::AddCoins_(1);
+    Seconds(InGameNotice::kSeconds + 0.5f);
+    EXPECT_EQ(InGameNotice::Current(), nullptr) << "the notice goes by itself";
+    D::AddCoins_(1);
+    Frames(1);
+    EXPECT_EQ(InGameNotice::Current(), nullptr) << "told once, not at every save";
+    std::filesystem::remove_all(save);
+    D::AddCoins_(1);
+    EXPECT_EQ(OnDisk()._playerCoins_, 7);
+}
+
+// One the game may not read is left alone for the whole launch, and the player hears why.
+TEST_F(DataStoreInScene, ASaveThatCannotBeReadIsToldAtLaunch) {
+    std::filesystem::create_directories(data_ / PlayerSaveFile::kFileName / "in-the-way");
+    Launch();
+    Frames(2);
+    ASSERT_NE(InGameNotice::Current(), nullptr);
+    EXPECT_EQ(InGameNotice::Current()->text(), "Progress can't be saved: the save file can't be read");
+    D::AddCoins_(1);
+    EXPECT_TRUE(std::filesystem::is_directory(data_ / PlayerSaveFile::kFileName / "in-the-way"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
-#include "game/services/InGameDialog.h"
+#include "game/services/InGameNotice.h"
 #include "game/ui/MenuButton.h"
 #include "platform/Services.h"
 
@@ -21,10 +21,9 @@ void GoogleSignInButtonScript::ClickButton_() {
     menu_button::PlayClickSound();
     const bool hasService = platform::Services::Current().games != nullptr;
     DataController_::SignInGoogle_(false, [alive = alive_, hasService](bool signedIn) {
-        if (!*alive || InGameDialog::Current()) return;
-        const char* line = signedIn      ? "You are signed in: your best scores go on the leaderboard."
-                         : hasService    ? "Signing in did not work. Try again in a moment."
-                                         : "This version of the game has no leaderboard service.";
-        InGameDialog::Open(signedIn ? "Signed in" : "Not signed in", {line}, {{"OK", {}, true}}, {"LeaderboardIcon", {}});
+        if (!*alive) return;
+        InGameNotice::Show(signedIn     ? "Signed in: your best scores go on the leaderboard"
+                           : hasService ? "Not signed in: try again in a moment"
+                                        : "Not signed in: this version has no leaderboard service");
     });
 }

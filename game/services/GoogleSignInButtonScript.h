@@ -1,6 +1,6 @@
 #pragma once
 // The sign-in button: an interactive sign-in to the games service, whose outcome the player is
-// told in a short note.
+// told in a short notice.
 #include <memory>
 
 #include "engine/core/Component.h"

@@ -15,6 +15,7 @@
 #include "game/data/DataController_.h"
 #include "game/shop/SkinController_.h"
 #include "game/services/InGameDialog.h"
+#include "game/shop/BirdReveal.h"
 #include "game/shop/SkinSelectionController_.h"
 #include "game/ui/AudioController_.h"
 #include "game/ui/UIController_.h"
@@ -175,5 +176,6 @@ void ShopController_::PurchaseItem_(engine::Button* itemButton_) {
     if (!S::SkinSelectionController_ || !S::AudioController_) engine::Log::Error("Add skin to datacontroller skin list!");
     if (S::SkinControllerScript_) S::SkinControllerScript_->SetSpriteSheetName_(skin);
     if (S::UIController_) S::UIController_->CloseSkinPurchaseConfirmationScreen_();
+    BirdReveal::Show(skin);
     if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("PurchasedSkin" + skin, {});
 }

@@ -181,8 +181,8 @@ protected:
                 if (bx1 > x0 && x1 > bx0 && by1 > y0 && y1 > by0) out.push_back(g->object().name() + " hides the bird");
             }
         }
-        // No world sprite over an open panel: a sprite drawn after the panel's canvas that overlaps
-        // any of the panel's drawn graphics.
+        // No world sprite over an open panel: a sprite drawn after the panel's canvas (a later
+        // sorting layer, or a higher order in the same one) that overlaps any of its drawn graphics.
         for (engine::SpriteRenderer* r : run().world().FindComponents<engine::SpriteRenderer>()) {
             if (!r->isActiveAndEnabled() || r->color().a < 0.02f) continue;
             float sx0, sy0, sx1, sy1;
@@ -191,7 +191,9 @@ protected:
                 engine::Canvas* canvas = g->canvas();
                 if (!g->isActiveAndEnabled() || !canvas || !canvas->isShown() || g->drawnColor().a < 0.02f) continue;
                 const engine::Canvas& root = *canvas->rootCanvas();
-                if (!IsPanelCanvas(root) || r->sortingLayerValue() <= root.sortingLayerValue()) continue;
+                const bool drawnAfter = r->sortingLayerValue() > root.sortingLayerValue() ||
+                                        (r->sortingLayerValue() == root.sortingLayerValue() && r->sortingOrder() > root.sortingOrder());
+                if (!IsPanelCanvas(root) || !drawnAfter) continue;
                 float x0, y0, x1, y1;
                 ScreenBounds(*camera, g->rectTransform(), x0, y0, x1, y1);
                 if (sx1 > x0 && x1 > sx0 && sy1 > y0 && y1 > sy0) {
@@ -268,7 +270,7 @@ TEST_P(Screens, MenusFitTheScreen) {
 TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
     remoteConfig.SetBool("PlayerInvulnerable", true);
     games.ScriptLeaderboard({true, "", {{1, "Robin", 1840, false}, {2, "Player", 1210, true}, {3, "Wren", 640, false},
-                                        {4, "Kestrel", 415, false}, {5, "Finch", 99, false}}});
+                                        {4, "Kestrel", 415, false}, {5, "Finch", 99, false}}, ""});
     LaunchAtSize();
     // Signed in, so the round end offers the leaderboard.
     DataController_::_signedInGoogle = true;

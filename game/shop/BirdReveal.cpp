@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/assets/Resources.h"
+#include "engine/base/Context.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -26,7 +27,7 @@ constexpr float kGrowSeconds = 0.25f;
 
 BirdReveal* BirdReveal::Show(std::string_view skin) {
     using namespace interface_parts;
-    engine::World* world = engine::World::Current();
+    engine::World* world = engine::Context::CurrentWorld();
     if (!world) return nullptr;
     if (current_) world->Destroy(&current_->object());
     engine::SceneObject* root = world->CreateObject("BirdReveal");

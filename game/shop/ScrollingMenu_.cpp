@@ -16,18 +16,9 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/StoredComponents_.h"
 #include "game/ui/AudioController_.h"
+#include "game/ui/InterfaceParts.h"
 
-namespace {
-
-engine::SceneObject* FindBelow(const engine::Transform& from, std::string_view name) {
-    for (engine::Transform* child : from.children()) {
-        if (child->object().name() == name) return &child->object();
-        if (engine::SceneObject* found = FindBelow(*child, name)) return found;
-    }
-    return nullptr;
-}
-
-}  // namespace
+using interface_parts::FindBelow;
 
 ScrollingMenu_::ScrollingMenu_(engine::SceneObject* canvasObject_) {
     _dragThresholdPercent_ = 0.8f;

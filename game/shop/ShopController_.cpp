@@ -13,11 +13,12 @@
 #include "engine/ui/TextField.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
-#include "game/shop/SkinController_.h"
 #include "game/services/InGameDialog.h"
 #include "game/shop/BirdReveal.h"
+#include "game/shop/SkinController_.h"
 #include "game/shop/SkinSelectionController_.h"
 #include "game/ui/AudioController_.h"
+#include "game/ui/InterfaceParts.h"
 #include "game/ui/UIController_.h"
 #include "platform/Services.h"
 
@@ -45,15 +46,7 @@ void ShowAsPurchased(engine::Button& button) {
     if (engine::Image* image = button.object().GetComponent<engine::Image>()) image->SetSprite(S::SkinPurchasedSprite);
 }
 
-// Depth first below `from`; the shop's names repeat in the skin carousel, so the shop searches
-// only its own canvas.
-engine::SceneObject* FindBelow(const engine::Transform& from, std::string_view name) {
-    for (const engine::Transform* child : from.children()) {
-        if (child->object().name() == name) return &child->object();
-        if (engine::SceneObject* found = FindBelow(*child, name)) return found;
-    }
-    return nullptr;
-}
+using interface_parts::FindBelow;
 
 bool IsListedSkin(std::string_view name) {
     for (const auto& entry : DataController_::_purchasedSkins_) {

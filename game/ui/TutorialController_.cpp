@@ -6,22 +6,13 @@
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/services/InGameDialog.h"
+#include "game/ui/InterfaceParts.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UIController_.h"
 
 using S = StoredComponents_;
 
-namespace {
-
-engine::SceneObject* FindBelow(const engine::Transform& from, std::string_view name) {
-    for (engine::Transform* child : from.children()) {
-        if (child->object().name() == name) return &child->object();
-        if (engine::SceneObject* found = FindBelow(*child, name)) return found;
-    }
-    return nullptr;
-}
-
-}  // namespace
+using interface_parts::FindBelow;
 
 void TutorialController_::OnStart() {
     _tutorialCanvasObject_ = S::TutorialCanvas_ ? &S::TutorialCanvas_->object() : nullptr;

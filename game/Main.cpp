@@ -207,6 +207,8 @@ public:
           tap_(Tap(plan)),
           services_(plan.settings, engine::Os::DataDirectory(), tap_) {
         services_.Install();
+        // The computer's rounds are nobody's play: they stay out of the operator's figures.
+        if (plan.opt.bot) services_.GetAnalytics().KeepEventsOnDevice();
         services_.GetReview().SetPresenter(&reviewDialog_);
         services_.GetRewardedVideo().SetPresenter(&videoOverlay_);
     }

@@ -185,9 +185,7 @@ void GameController_::OnUpdate() {
     // Escape too: on a computer it is the way to the paused screen and back. A phone's back key
     // (and the pad's east button, which stands for it) leaves the round alone.
     const bool escape = engine::Input::GetKeyDown(engine::Key::Escape) && !InGameDialog::HoldsTheBackKey();
-    if (engine::Input::GetKeyDown(engine::Key::P) || escape || engine::Input::GetButtonDown(engine::GamepadButton::Start)) {
-        TogglePause();
-    }
+    if (ComfortSettings::Pressed(ComfortSettings::Action::Pause) || escape) TogglePause();
     if (!_gameStarted_ || _applicationPauseStatus) return;
     ScoreController_* score = S::ScoreControllerScript_;
     if (!score) return;

@@ -15,6 +15,12 @@ if(NOT EXISTS "${box2d_source}/include/box2d/box2d.h")
                       "or point FLAPSTRIKE_BOX2D_SOURCE at an unpacked box2d source package")
 endif()
 
+# The engine reaches into how 2.4.1 keeps a body's placement (engine/physics/BodyPlacement.cpp).
+file(STRINGS "${box2d_source}/CMakeLists.txt" box2d_project REGEX "^project\\(box2d VERSION ")
+if(NOT box2d_project MATCHES "VERSION 2\\.4\\.1\\)")
+  message(FATAL_ERROR "Box2D 2.4.1 is needed; ${box2d_source} holds ${box2d_project}")
+endif()
+
 file(GLOB_RECURSE box2d_sources CONFIGURE_DEPENDS "${box2d_source}/src/*.cpp")
 add_library(flapstrike_box2d STATIC ${box2d_sources})
 target_include_directories(flapstrike_box2d SYSTEM PUBLIC "${box2d_source}/include"

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -158,6 +160,14 @@ HttpRequest HttpClient::Send(std::shared_ptr<HttpJob> job) {
     transport_->Start(job);
     sent_.push_back(job);
     return HttpRequest(job);
+}
+
+std::string ServerErrorOf(const HttpResponse& r) {
+    if (r.networkError) return r.error;
+    const nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
+    const std::string why = body.is_object() && body.contains("error") && body["error"].is_string() ? body["error"].get<std::string>()
+                                                                                                     : std::string("no reason given");
+    return "status " + std::to_string(r.status) + ": " + why;
 }
 
 }  // namespace platform

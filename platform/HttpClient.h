@@ -24,6 +24,10 @@ struct HttpResponse {
     bool Ok() const { return !networkError && status >= 200 && status < 300; }
 };
 
+// Why a request failed, for the log: the network's reason, or the status and the "error" of the
+// server's JSON answer.
+std::string ServerErrorOf(const HttpResponse& response);
+
 struct HttpGetOptions {
     std::chrono::milliseconds timeout{2000};
     // Larger answers are dropped as a network error rather than cut, so a caller never parses half.

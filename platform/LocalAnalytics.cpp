@@ -41,13 +41,6 @@ nlohmann::json ParamsJson(const AnalyticsParameters& parameters) {
 
 std::string Dump(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
-std::string ServerError(const HttpResponse& r) {
-    if (r.networkError) return r.error;
-    nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
-    std::string why = body.is_object() && body.contains("error") && body["error"].is_string() ? body["error"].get<std::string>()
-                                                                                               : std::string("no reason given");
-    return "status " + std::to_string(r.status) + ": " + why;
-}
 
 // A refusal that sending the same batch again cannot change: the batch is given up and counted.
 bool RefusedForGood(const HttpResponse& r) {
@@ -204,7 +197,7 @@ void LocalAnalytics::FinishBatch() {
     const bool givenUp = !accepted && RefusedForGood(response);
     if (!accepted && !givenUp) {
         // Offline or the server is busy: everything stays queued for the next round end, focus loss or start.
-        if (!sendFailing_) engine::Log::Warning("Analytics events not sent (" + ServerError(response) + "); they are kept and sent later");
+        if (!sendFailing_) engine::Log::Warning("Analytics events not sent (" + ServerErrorOf(response) + "); they are kept and sent later");
         sendFailing_ = true;
         return;
     }
@@ -215,7 +208,7 @@ void LocalAnalytics::FinishBatch() {
     const std::size_t removed = before - queue_.size();
     dropped_ -= std::min(dropped_, sent.dropped);
     if (givenUp) {
-        engine::Log::Warning("Analytics events refused by the server (" + ServerError(response) + "); " +
+        engine::Log::Warning("Analytics events refused by the server (" + ServerErrorOf(response) + "); " +
                              std::to_string(removed) + " dropped");
         dropped_ += removed;
     } else if (response.body.size() > 0) {
@@ -263,7 +256,7 @@ void LocalAnalytics::Poll() {
             IsLowerHex(answer["access"].get<std::string>(), 64)) {
             answers_.push_back({std::move(it->callbacks), true, webServer_ + kPersonalDataPath + answer["access"].get<std::string>(), {}});
         } else {
-            answers_.push_back({std::move(it->callbacks), true, {}, r.Ok() ? std::string("not an access answer") : ServerError(r)});
+            answers_.push_back({std::move(it->callbacks), true, {}, r.Ok() ? std::string("not an access answer") : ServerErrorOf(r)});
         }
         it = access_.erase(it);
     }

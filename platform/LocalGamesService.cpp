@@ -26,13 +26,6 @@ bool IsOnlineBoardId(std::string_view id) {
     });
 }
 
-std::string ServerError(const HttpResponse& r) {
-    if (r.networkError) return r.error;
-    nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
-    std::string why = body.is_object() && body.contains("error") && body["error"].is_string() ? body["error"].get<std::string>()
-                                                                                               : std::string("no reason given");
-    return "status " + std::to_string(r.status) + ": " + why;
-}
 
 }  // namespace
 
@@ -74,7 +67,7 @@ void LocalGamesService::PostOnline(const std::string& leaderboardId, std::int64_
                             if (r.Ok()) return;
                             // The local file still has the score; the next sign-in sends it again.
                             engine::Log::Warning("Score not posted to the online leaderboard " + leaderboardId + " (" +
-                                                 ServerError(r) + "); it is sent again at the next start");
+                                                 ServerErrorOf(r) + "); it is sent again at the next start");
                         }});
 }
 
@@ -110,7 +103,7 @@ void LocalGamesService::ShowOnline(std::string_view leaderboardId, std::function
                             nlohmann::json body = r.Ok() ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
                             if (!r.Ok() || !body.is_object() || !body.contains("entries") || !body["entries"].is_array()) {
                                 result.error = "the online leaderboard did not answer (" +
-                                               (r.Ok() ? std::string("not a leaderboard") : ServerError(r)) + ")";
+                                               (r.Ok() ? std::string("not a leaderboard") : ServerErrorOf(r)) + ")";
                                 if (onResult) onResult(result);
                                 return;
                             }

@@ -38,6 +38,13 @@ std::string Percent(double share) {
     return text;
 }
 
+// An axis label short enough for the margin: 7500, 15k, 2.5M.
+std::string AxisNumber(double v) {
+    if (std::fabs(v) >= 1e6) return Number(v / 1e6) + "M";
+    if (std::fabs(v) >= 1e4) return Number(v / 1e3) + "k";
+    return Number(v);
+}
+
 // A round number of at least `v` for the top of an axis: 1, 2 or 5 times a power of ten.
 double NiceCeiling(double v) {
     if (v <= 1) return 1;
@@ -96,7 +103,7 @@ std::string Columns(std::string_view title, const std::vector<Bar>& bars, std::s
     for (int i = 0; i <= 4; ++i) {
         const double y = kTop + plotH * (1 - i / 4.0);
         svg += Line(kLeft, y, kW - kRight, y, i == 0 ? kInk : "#e6dcc6");
-        svg += Text(kLeft - 6, y + 4, Number(top * i / 4.0), "end");
+        svg += Text(kLeft - 6, y + 4, AxisNumber(top * i / 4.0), "end");
     }
     if (bars.empty()) return svg + Text(kW / 2.0, kTop + plotH / 2, "no data in this period", "middle") + "</svg>";
     const double slot = plotW / static_cast<double>(bars.size());
@@ -132,7 +139,7 @@ std::string Rows(std::string_view title, const std::vector<Bar>& bars, double to
 // box, a bar at the median and a dot at the mean, on one shared axis.
 std::string Boxes(std::string_view title, std::string_view unit, const SimulatorRun::Spread& players, const SimulatorRun::Spread* sim) {
     constexpr int kW = 720, kLeft = 110, kRight = 24;
-    const int height = sim ? 150 : 100;
+    const int height = sim ? 160 : 120;
     std::string svg = SvgOpen(kW, height, title) + Text(8, 18, title, "start", " font-weight=\"bold\" font-size=\"14\"");
     const double top = NiceCeiling(std::max({players.p90, players.mean, sim ? std::max(sim->p90, sim->mean) : 0.0, 1.0}));
     const double plotW = kW - kLeft - kRight;
@@ -159,17 +166,30 @@ std::string Boxes(std::string_view title, std::string_view unit, const Simulator
     return svg + "</svg>";
 }
 
-// A distribution's buckets merged into at most `bins` columns of equal width.
+// A distribution's buckets merged into at most `bins` columns of equal width up to where 99% of
+// the rounds lie; the long tail beyond shares one last column.
 std::vector<Bar> Binned(const std::map<std::int64_t, std::int64_t>& counts, int bins) {
     std::vector<Bar> out;
     if (counts.empty()) return out;
-    const std::int64_t high = counts.rbegin()->first;
-    const double raw = static_cast<double>(high + 1) / bins;
-    const std::int64_t width = std::max<std::int64_t>(1, static_cast<std::int64_t>(NiceCeiling(raw)));
+    std::int64_t total = 0;
+    for (const auto& [value, n] : counts) total += std::max<std::int64_t>(n, 0);
+    std::int64_t high = counts.rbegin()->first, seen = 0;
+    for (const auto& [value, n] : counts) {
+        seen += std::max<std::int64_t>(n, 0);
+        if (seen * 100 >= total * 99) {
+            high = value;
+            break;
+        }
+    }
+    const std::int64_t width = std::max<std::int64_t>(1, static_cast<std::int64_t>(NiceCeiling(static_cast<double>(high + 1) / bins)));
     const std::int64_t columns = high / width + 1;
-    out.resize(static_cast<std::size_t>(columns));
+    const bool tail = counts.rbegin()->first >= columns * width;
+    out.resize(static_cast<std::size_t>(columns + (tail ? 1 : 0)));
     for (std::int64_t c = 0; c < columns; ++c) out[static_cast<std::size_t>(c)].label = std::to_string(c * width);
-    for (const auto& [value, n] : counts) out[static_cast<std::size_t>(value / width)].value += static_cast<double>(n);
+    if (tail) out.back().label = std::to_string(columns * width) + "+";
+    for (const auto& [value, n] : counts) {
+        out[static_cast<std::size_t>(std::min(value / width, columns + (tail ? 0 : -1)))].value += static_cast<double>(n);
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "server/Sqlite.h"
 #include "server/Store.h"
@@ -12,9 +13,10 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// The leaderboard's tables are made by Store; these are the analytics' own. `event_days` holds the
-// dashboard's figures, kept up to date as events arrive and leave, so a year of them reads in a
-// moment however many events stand behind it.
+// The leaderboard's tables are made by Store; these are the analytics' own. `event_sums` holds the
+// dashboard's figures by day and by calendar month (`start` is the first day's number), kept up to
+// date as events arrive and leave, so a year of them reads as twelve months however many events
+// stand behind it.
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS identities (
   player_id   TEXT    PRIMARY KEY,
@@ -37,13 +39,16 @@ CREATE TABLE IF NOT EXISTS player_days (
   PRIMARY KEY (day, player_id)
 );
 CREATE INDEX IF NOT EXISTS player_days_by_player ON player_days (player_id);
-CREATE TABLE IF NOT EXISTS event_days (
-  day    BIGINT  NOT NULL,
+DROP TABLE IF EXISTS event_days;
+CREATE TABLE IF NOT EXISTS event_sums (
+  span   TEXT    NOT NULL,
+  start  BIGINT  NOT NULL,
   metric TEXT    NOT NULL,
   bucket TEXT    NOT NULL,
   n      BIGINT  NOT NULL,
-  PRIMARY KEY (day, metric, bucket)
+  PRIMARY KEY (span, start, metric, bucket)
 );
+CREATE INDEX IF NOT EXISTS event_sums_by_metric ON event_sums (span, metric, start);
 CREATE TABLE IF NOT EXISTS event_losses (
   player_id TEXT    PRIMARY KEY,
   dropped   BIGINT  NOT NULL
@@ -61,6 +66,11 @@ CREATE TABLE IF NOT EXISTS access_tokens (
   expires    BIGINT  NOT NULL
 );
 CREATE INDEX IF NOT EXISTS access_tokens_by_player ON access_tokens (player_id);
+CREATE TABLE IF NOT EXISTS feedback_players (
+  feedback_id BIGINT  PRIMARY KEY,
+  player_id   TEXT    NOT NULL
+);
+CREATE INDEX IF NOT EXISTS feedback_players_by_player ON feedback_players (player_id);
 )";
 
 std::string RandomToken() {
@@ -74,6 +84,16 @@ std::string RandomToken() {
     }
     return hex;
 }
+
+// The number of the first day of `day`'s calendar month (UTC).
+std::int64_t MonthStart(std::int64_t day) {
+    const std::time_t t = static_cast<std::time_t>(day * kSecondsPerDay);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    return day - (utc.tm_mday - 1);
+}
+
+std::int64_t DayOf(std::int64_t at) { return at >= 0 ? at / kSecondsPerDay : (at - kSecondsPerDay + 1) / kSecondsPerDay; }
 
 // Secrets are compared whatever the time it takes: both sides are hashes of equal length.
 bool SameHash(std::string_view a, std::string_view b) {
@@ -95,7 +115,8 @@ bool EventStore::Open(const std::filesystem::path& file, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error) || !Exec(kSchema, error)) {
+    // The dashboard's sums and the newest events stay in memory (64 MB at most).
+    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;", error) || !Exec(kSchema, error)) {
         error = file.string() + ": " + error;
         sqlite3_close(db_);
         db_ = nullptr;
@@ -139,7 +160,7 @@ EventStore::Proof EventStore::CheckSecret(std::string_view playerId, std::string
 }
 
 bool EventStore::AddFigures(std::string_view playerId, const ValidEvent& e, int sign) {
-    const std::int64_t day = e.at >= 0 ? e.at / kSecondsPerDay : (e.at - kSecondsPerDay + 1) / kSecondsPerDay;
+    const std::int64_t day = DayOf(e.at);
     std::vector<Contribution> parts;
     Contributions(e.name, nlohmann::json::parse(e.params, nullptr, false), parts);
     if (sign > 0) {
@@ -149,20 +170,28 @@ bool EventStore::AddFigures(std::string_view playerId, const ValidEvent& e, int 
         if (seen.Step() != SQLITE_DONE) return false;
         if (sqlite3_changes(db_) == 1) parts.push_back({"players", "", 1});
     }
+    for (Contribution& c : parts) c.n *= sign;
+    return AddSums(day, parts);
+}
+
+bool EventStore::AddSums(std::int64_t day, const std::vector<Contribution>& parts) {
     Statement add(db_,
-                  "INSERT INTO event_days (day, metric, bucket, n) VALUES (?1, ?2, ?3, ?4) "
-                  "ON CONFLICT (day, metric, bucket) DO UPDATE SET n = event_days.n + excluded.n");
+                  "INSERT INTO event_sums (span, start, metric, bucket, n) VALUES (?1, ?2, ?3, ?4, ?5) "
+                  "ON CONFLICT (span, start, metric, bucket) DO UPDATE SET n = event_sums.n + excluded.n");
     if (!add.Ok()) return false;
+    const std::int64_t month = MonthStart(day);
     for (const Contribution& c : parts) {
-        add.Reset();
-        add.Bind(1, day).Bind(2, c.metric).Bind(3, c.bucket).Bind(4, c.n * sign);
-        if (add.Step() != SQLITE_DONE) return false;
+        for (const auto& [span, start] : {std::pair<const char*, std::int64_t>{"day", day}, {"month", month}}) {
+            add.Reset();
+            add.Bind(1, std::string_view(span)).Bind(2, start).Bind(3, c.metric).Bind(4, c.bucket).Bind(5, c.n);
+            if (add.Step() != SQLITE_DONE) return false;
+        }
     }
     return true;
 }
 
 bool EventStore::InsertEvent(std::string_view playerId, const ValidEvent& e, bool& inserted) {
-    const std::int64_t day = e.at >= 0 ? e.at / kSecondsPerDay : (e.at - kSecondsPerDay + 1) / kSecondsPerDay;
+    const std::int64_t day = DayOf(e.at);
     Statement insert(db_,
                      "INSERT INTO events (player_id, uid, at, day, name, params) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
                      "ON CONFLICT DO NOTHING");
@@ -256,12 +285,7 @@ EventStore::AddOutcome EventStore::AddEvents(std::string_view playerId, std::str
         if (!lost.Ok()) return fail(LastError());
         lost.Bind(1, playerId).Bind(2, dropped);
         if (lost.Step() != SQLITE_DONE) return fail(LastError());
-        Statement figure(db_,
-                         "INSERT INTO event_days (day, metric, bucket, n) VALUES (?1, 'dropped', '', ?2) "
-                         "ON CONFLICT (day, metric, bucket) DO UPDATE SET n = event_days.n + excluded.n");
-        if (!figure.Ok()) return fail(LastError());
-        figure.Bind(1, now / kSecondsPerDay).Bind(2, dropped);
-        if (figure.Step() != SQLITE_DONE) return fail(LastError());
+        if (!AddSums(DayOf(now), {{"dropped", "", dropped}})) return fail(LastError());
     }
     if (!Exec("COMMIT", error)) return fail(error);
     out.kind = AddOutcome::Kind::Stored;
@@ -316,6 +340,16 @@ bool EventStore::Holdings(std::string_view playerId, Held& out, std::string& err
         if (step != SQLITE_DONE) return failed();
     }
     {
+        Statement s(db_,
+                    "SELECT f.received, f.message, f.contact FROM feedback AS f JOIN feedback_players AS p ON p.feedback_id = f.id "
+                    "WHERE p.player_id = ?1 ORDER BY f.id");
+        if (!s.Ok()) return failed();
+        s.Bind(1, playerId);
+        int step = 0;
+        while ((step = s.Step()) == SQLITE_ROW) out.feedback.push_back({s.Text(0), s.Text(1), s.Text(2)});
+        if (step != SQLITE_DONE) return failed();
+    }
+    {
         Statement s(db_, "SELECT dropped FROM event_losses WHERE player_id = ?1");
         if (!s.Ok()) return failed();
         s.Bind(1, playerId);
@@ -348,16 +382,23 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
         }
     }
     {
-        Statement s(db_,
-                    "INSERT INTO event_days (day, metric, bucket, n) SELECT day, 'players', '', -1 FROM player_days WHERE player_id = ?1 "
-                    "ON CONFLICT (day, metric, bucket) DO UPDATE SET n = event_days.n + excluded.n");
+        Statement s(db_, "SELECT day FROM player_days WHERE player_id = ?1");
         if (!s.Ok()) return fail();
         s.Bind(1, playerId);
-        if (s.Step() != SQLITE_DONE) return fail();
+        std::vector<std::int64_t> days;
+        int step = 0;
+        while ((step = s.Step()) == SQLITE_ROW) days.push_back(s.Int(0));
+        if (step != SQLITE_DONE) return fail();
+        s.Reset();
+        for (std::int64_t day : days) {
+            if (!AddSums(day, {{"players", "", -1}})) return fail();
+        }
     }
     for (const char* sql : {"DELETE FROM events WHERE player_id = ?1", "DELETE FROM player_days WHERE player_id = ?1",
                             "DELETE FROM event_losses WHERE player_id = ?1", "DELETE FROM event_rates WHERE player_id = ?1",
                             "DELETE FROM access_tokens WHERE player_id = ?1", "DELETE FROM scores WHERE player_id = ?1",
+                            "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
+                            "DELETE FROM feedback_players WHERE player_id = ?1",
                             "DELETE FROM identities WHERE player_id = ?1"}) {
         Statement s(db_, sql);
         if (!s.Ok()) return fail();
@@ -365,7 +406,7 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
         if (s.Step() != SQLITE_DONE) return fail();
     }
     // Figures that reached nothing are no figures.
-    if (!Exec("DELETE FROM event_days WHERE n = 0", error)) {
+    if (!Exec("DELETE FROM event_sums WHERE n = 0", error)) {
         std::string ignored;
         Exec("ROLLBACK", ignored);
         return false;
@@ -415,6 +456,14 @@ std::optional<std::string> EventStore::RedeemToken(std::string_view token, std::
     return id;
 }
 
+bool EventStore::TieFeedback(std::string_view playerId, std::int64_t feedbackId) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "INSERT INTO feedback_players (feedback_id, player_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
+    if (!s.Ok()) return false;
+    s.Bind(1, feedbackId).Bind(2, playerId);
+    return s.Step() == SQLITE_DONE;
+}
+
 void EventStore::DropTokens(std::string_view playerId) {
     std::lock_guard lock(mutex_);
     Statement s(db_, "DELETE FROM access_tokens WHERE player_id = ?1");
@@ -426,39 +475,68 @@ void EventStore::DropTokens(std::string_view playerId) {
 bool EventStore::ReadFigures(std::int64_t fromDay, std::int64_t toDay, Figures& out, std::string& error) {
     std::lock_guard lock(mutex_);
     out = Figures{};
-    Statement s(db_,
-                "SELECT metric, bucket, day, SUM(n) FROM event_days WHERE day BETWEEN ?1 AND ?2 "
-                "GROUP BY metric, bucket, CASE WHEN metric IN ('rounds', 'players') THEN day ELSE 0 END");
-    if (!db_ || !s.Ok()) {
+    if (!db_) {
         error = LastError();
         return false;
     }
-    s.Bind(1, fromDay).Bind(2, toDay);
-    int step = 0;
-    while ((step = s.Step()) == SQLITE_ROW) {
-        const std::string metric = s.Text(0);
-        const std::int64_t n = s.Int(3);
-        if (n == 0) continue;
-        if (metric == "rounds") {
-            out.roundsByDay[s.Int(2)] += n;
-        } else if (metric == "players") {
-            out.playersByDay[s.Int(2)] += n;
+    auto read = [&](const char* sql, std::int64_t from, std::int64_t to, bool perDay) {
+        Statement s(db_, sql);
+        if (!s.Ok()) return false;
+        s.Bind(1, from).Bind(2, to);
+        int step = 0;
+        while ((step = s.Step()) == SQLITE_ROW) {
+            const std::string metric = s.Text(0);
+            const std::int64_t n = s.Int(3);
+            if (n == 0) continue;
+            if (perDay) {
+                (metric == "rounds" ? out.roundsByDay : out.playersByDay)[s.Int(2)] += n;
+            } else {
+                out.totals[metric][s.Text(1)] += n;
+            }
         }
-        out.totals[metric][s.Text(1)] += n;
-    }
-    if (step != SQLITE_DONE) {
-        error = LastError();
-        return false;
-    }
-    return true;
+        return step == SQLITE_DONE;
+    };
+    // Whole calendar months come from the month sums, the days before and after them from the day sums.
+    std::int64_t firstMonth = MonthStart(fromDay);
+    if (firstMonth < fromDay) firstMonth = MonthStart(firstMonth + 31);
+    std::int64_t afterMonths = MonthStart(toDay + 1);  // the first day not covered by whole months
+    const bool months = firstMonth < afterMonths;
+    if (!months) afterMonths = firstMonth = fromDay;
+    constexpr const char* kDays =
+        "SELECT metric, bucket, 0, SUM(n) FROM event_sums WHERE span = 'day' AND start BETWEEN ?1 AND ?2 GROUP BY metric, bucket";
+    constexpr const char* kMonths =
+        "SELECT metric, bucket, 0, SUM(n) FROM event_sums WHERE span = 'month' AND start >= ?1 AND start < ?2 GROUP BY metric, bucket";
+    const bool ok = read("SELECT metric, bucket, start, n FROM event_sums WHERE span = 'day' AND metric IN ('rounds', 'players') "
+                         "AND start BETWEEN ?1 AND ?2",
+                         fromDay, toDay, true) &&
+                    (!months || read(kMonths, firstMonth, afterMonths, false)) &&
+                    (months ? read(kDays, fromDay, firstMonth - 1, false) && read(kDays, afterMonths, toDay, false)
+                            : read(kDays, fromDay, toDay, false));
+    if (!ok) error = LastError();
+    return ok;
 }
 
 bool EventStore::DeleteBefore(std::int64_t firstKeptDay, std::int64_t& deleted, std::string& error) {
     std::lock_guard lock(mutex_);
     deleted = 0;
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
+    // The month that the cut falls in keeps only the days after it.
+    {
+        Statement s(db_,
+                    "INSERT INTO event_sums (span, start, metric, bucket, n) "
+                    "SELECT 'month', ?2, metric, bucket, -SUM(n) FROM event_sums WHERE span = 'day' AND start >= ?2 AND start < ?1 "
+                    "GROUP BY metric, bucket "
+                    "ON CONFLICT (span, start, metric, bucket) DO UPDATE SET n = event_sums.n + excluded.n");
+        if (!s.Ok() || (s.Bind(1, firstKeptDay).Bind(2, MonthStart(firstKeptDay)), s.Step() != SQLITE_DONE)) {
+            error = LastError();
+            std::string ignored;
+            Exec("ROLLBACK", ignored);
+            return false;
+        }
+    }
     const char* statements[] = {"DELETE FROM events WHERE day < ?1", "DELETE FROM player_days WHERE day < ?1",
-                                "DELETE FROM event_days WHERE day < ?1"};
+                                "DELETE FROM event_sums WHERE span = 'day' AND start < ?1",
+                                "DELETE FROM event_sums WHERE span = 'month' AND start < ?2"};
     for (const char* sql : statements) {
         Statement s(db_, sql);
         if (!s.Ok()) {
@@ -468,6 +546,7 @@ bool EventStore::DeleteBefore(std::int64_t firstKeptDay, std::int64_t& deleted, 
             return false;
         }
         s.Bind(1, firstKeptDay);
+        if (sql == statements[3]) s.Bind(2, MonthStart(firstKeptDay));
         if (s.Step() != SQLITE_DONE) {
             error = LastError();
             std::string ignored;

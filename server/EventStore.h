@@ -74,9 +74,11 @@ public:
     // The identifier a live token of `kind` stands for; `consume` spends it.
     std::optional<std::string> RedeemToken(std::string_view token, std::string_view kind, std::int64_t now, bool consume);
     void DropTokens(std::string_view playerId);
+    // Marks a stored feedback message as the player's.
+    bool TieFeedback(std::string_view playerId, std::int64_t feedbackId);
 
-    // The summed daily figures of [fromDay, toDay] (days since 1970): per day for rounds and
-    // players, and per metric and bucket over the whole period.
+    // The summed figures of [fromDay, toDay] (days since 1970): per day for rounds and players, and
+    // per metric and bucket over the whole period.
     struct Figures {
         std::map<std::int64_t, std::int64_t> roundsByDay;
         std::map<std::int64_t, std::int64_t> playersByDay;
@@ -94,6 +96,7 @@ private:
     bool Exec(const char* sql, std::string& error);
     std::string LastError() const;
     bool AddFigures(std::string_view playerId, const ValidEvent& e, int sign);
+    bool AddSums(std::int64_t day, const std::vector<Contribution>& parts);
     bool InsertEvent(std::string_view playerId, const ValidEvent& e, bool& inserted);
 
     std::mutex mutex_;

@@ -206,19 +206,27 @@ void Contributions(std::string_view name, const json& params, std::vector<Contri
     }
 }
 
+ApiAnswer Refusal(int status, std::string why) { return ApiAnswer{status, json{{"error", std::move(why)}}, 0, {}}; }
+
+std::string ReadIdentity(const json& body, std::string& playerId, std::string& secret) {
+    auto text = [&body](const char* key) {
+        return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
+    };
+    playerId = text("playerId");
+    secret = text("secret");
+    if (!IsLowerHexText(playerId, 32)) return "playerId must be 32 lower-case hexadecimal characters";
+    if (!IsLowerHexText(secret, 64)) return "secret must be 64 lower-case hexadecimal characters";
+    return {};
+}
+
 ApiAnswer PostEvents(EventStore& store, std::string_view contentType, std::string_view body, std::int64_t now,
                      const EventLimits& limits) {
-    auto refuse = [](int status, std::string why) { return ApiAnswer{status, json{{"error", std::move(why)}}, 0, {}}; };
+    const auto refuse = Refusal;
     if (!HasMediaType(contentType, "application/json")) return refuse(415, "send the events as application/json");
     const json batch = json::parse(body, nullptr, false);
     if (!batch.is_object()) return refuse(400, "the body is not a JSON object");
-    auto text = [&batch](const char* key) {
-        return batch.contains(key) && batch[key].is_string() ? batch[key].get<std::string>() : std::string();
-    };
-    const std::string playerId = text("playerId");
-    const std::string secret = text("secret");
-    if (!IsLowerHexText(playerId, 32)) return refuse(400, "playerId must be 32 lower-case hexadecimal characters");
-    if (!IsLowerHexText(secret, 64)) return refuse(400, "secret must be 64 lower-case hexadecimal characters");
+    std::string playerId, secret;
+    if (const std::string why = ReadIdentity(batch, playerId, secret); !why.empty()) return refuse(400, why);
     std::int64_t dropped = 0;
     if (batch.contains("dropped")) {
         if (!batch["dropped"].is_number_unsigned() || batch["dropped"].get<std::uint64_t>() > 1'000'000'000) {

@@ -56,6 +56,12 @@ struct ApiAnswer {
     std::string logLine;        // for the operator's log, never for the client
 };
 
+// An answer refusing the request with `why` in its "error".
+ApiAnswer Refusal(int status, std::string why);
+// The {"playerId", "secret"} of a request's JSON body: empty when both are of the game's form,
+// else what is wrong.
+std::string ReadIdentity(const nlohmann::json& body, std::string& playerId, std::string& secret);
+
 // POST /events: {"playerId", "secret", "dropped", "events": [{"uid", "time", "event", "params"}]}.
 ApiAnswer PostEvents(EventStore& store, std::string_view contentType, std::string_view body, std::int64_t now,
                      const EventLimits& limits);

@@ -31,6 +31,9 @@ constexpr std::string_view kStyle = R"(
   button:active { transform: translateY(3px); box-shadow: 0 1px 0 var(--ink); }
   .error { background: #ffe3e3; border: 3px solid #e63946; border-radius: .6rem; padding: .6rem .9rem; }
   .hint { font-size: .9rem; opacity: .8; }
+  table { border-collapse: collapse; margin: .4rem 0; }
+  th, td { padding: .15rem .7rem; text-align: left; border-bottom: 1px solid #e6dcc6; }
+  svg { display: block; margin: .6rem 0; }
   code { background: #fff; border-radius: .3rem; padding: 0 .3rem; word-break: break-all; }
   footer { background: var(--grass); border-top: 6px solid var(--grass-dark); padding: .9rem; text-align: center; }
   footer a { color: var(--ink); margin: 0 .8rem; font-weight: bold; }

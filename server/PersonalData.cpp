@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "server/EventStore.h"
+#include "server/Limits.h"
 #include "server/Pages.h"
 
 namespace server {
@@ -76,8 +77,7 @@ std::string HeldHtml(std::string_view playerId, const EventStore::Held& held) {
     }
     b += "<h2>Feedback messages (" + std::to_string(held.feedback.size()) + ")</h2>\n";
     if (held.feedback.empty()) {
-        b += "<p>None tied to this identifier. Messages sent from the feedback page carry no identifier; "
-             "to have one removed, say so on the <a href=\"/feedback/\">feedback page</a>.</p>\n";
+        b += "<p>None tied to this identifier.</p>\n";
     } else {
         for (const auto& f : held.feedback) {
             b += "<p><strong>" + HtmlEscape(f.received) + "</strong>: " + HtmlEscape(f.message) + "</p>\n";
@@ -113,17 +113,12 @@ std::string HeldHtml(std::string_view playerId, const EventStore::Held& held) {
 }  // namespace
 
 ApiAnswer RequestPersonalDataAccess(EventStore& store, std::string_view contentType, std::string_view body, std::int64_t now) {
-    auto refuse = [](int status, std::string why) { return ApiAnswer{status, json{{"error", std::move(why)}}, 0, {}}; };
+    const auto refuse = Refusal;
     if (!HasMediaType(contentType, "application/json")) return refuse(415, "send the identity as application/json");
     const json request = json::parse(body, nullptr, false);
     if (!request.is_object()) return refuse(400, "the body is not a JSON object");
-    auto text = [&request](const char* key) {
-        return request.contains(key) && request[key].is_string() ? request[key].get<std::string>() : std::string();
-    };
-    const std::string playerId = text("playerId");
-    const std::string secret = text("secret");
-    if (!IsLowerHexText(playerId, 32)) return refuse(400, "playerId must be 32 lower-case hexadecimal characters");
-    if (!IsLowerHexText(secret, 64)) return refuse(400, "secret must be 64 lower-case hexadecimal characters");
+    std::string playerId, secret;
+    if (const std::string why = ReadIdentity(request, playerId, secret); !why.empty()) return refuse(400, why);
     std::string error;
     switch (store.CheckSecret(playerId, secret, error)) {
         case EventStore::Proof::WrongSecret:
@@ -171,6 +166,13 @@ PageAnswer OpenPersonalDataPage(EventStore& store, std::string_view accessToken,
                 "<p class=\"hint\">While the game has your consent it sends new events after the next round; answer "
                 "<strong>No thanks</strong> under Settings, Privacy, to stop that.</p>\n";
     }
+    body += "<h2>Send feedback as this player</h2>\n<form method=\"post\" action=\"/feedback/\">" + HiddenSession(session) +
+            "<label for=\"message\">Your message</label><textarea id=\"message\" name=\"message\" required maxlength=\"" +
+            std::to_string(kMaxFeedbackChars) + "\"></textarea>"
+            "<button type=\"submit\">Send</button></form>\n"
+            "<p class=\"hint\">A message sent here is listed on this page and erased with the rest. Messages sent from the "
+            "ordinary <a href=\"/feedback/\">feedback page</a> carry no identifier, so they cannot be shown here; to have one "
+            "removed, say so there.</p>\n";
     body += "<p class=\"hint\">These buttons work for 30 minutes.</p>";
     PageAnswer a;
     a.body = Page("Your data", body);
@@ -188,6 +190,11 @@ PageAnswer DownloadPersonalData(EventStore& store, std::string_view session, std
     a.body = HeldJson(*playerId, held).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     a.headers.push_back({"Content-Disposition", "attachment; filename=\"flapstrike-personal-data.json\""});
     return a;
+}
+
+bool TieFeedbackToPlayer(EventStore& store, std::string_view session, std::int64_t feedbackId, std::int64_t now) {
+    const auto playerId = IsLowerHexText(session, 64) ? store.RedeemToken(session, "session", now, false) : std::nullopt;
+    return playerId && store.TieFeedback(*playerId, feedbackId);
 }
 
 PageAnswer ErasePersonalData(EventStore& store, std::string_view session, bool confirmed, std::int64_t now) {

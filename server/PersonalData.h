@@ -34,5 +34,8 @@ PageAnswer OpenPersonalDataPage(EventStore& store, std::string_view accessToken,
 // POST /personal-data/download, /personal-data/erase (form field "session"; erase also "confirm").
 PageAnswer DownloadPersonalData(EventStore& store, std::string_view session, std::int64_t now);
 PageAnswer ErasePersonalData(EventStore& store, std::string_view session, bool confirmed, std::int64_t now);
+// A feedback message sent from the page with its session belongs to that player; false when the
+// session is not a live one.
+bool TieFeedbackToPlayer(EventStore& store, std::string_view session, std::int64_t feedbackId, std::int64_t now);
 
 }  // namespace server

@@ -189,7 +189,7 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
     return false;
 }
 
-bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error) {
+bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id) {
     std::lock_guard lock(mutex_);
     Statement insert(db_, "INSERT INTO feedback (received, message, contact) VALUES (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), ?1, ?2)");
     if (!db_ || !insert.Ok()) {
@@ -201,6 +201,7 @@ bool Store::AddFeedback(std::string_view message, std::string_view contact, std:
         error = LastError();
         return false;
     }
+    if (id) *id = sqlite3_last_insert_rowid(db_);
     return true;
 }
 

@@ -46,7 +46,8 @@ public:
     // Empty when the player has no score on that board.
     bool Player(std::string_view board, std::string_view playerId, std::optional<RankedScore>& out, std::string& error);
 
-    bool AddFeedback(std::string_view message, std::string_view contact, std::string& error);
+    // `id`, when given, receives the new message's number.
+    bool AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id = nullptr);
     struct Feedback {
         std::int64_t id = 0;
         std::string receivedAt;

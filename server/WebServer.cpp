@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "server/Limits.h"
+#include "server/PersonalData.h"
 #include "server/Pages.h"
 #include "server/StaticFiles.h"
 #include "server/Store.h"
@@ -309,10 +310,15 @@ void WebServer::InstallRoutes() {
             return;
         }
         std::string why;
-        if (!store_.AddFeedback(message, contact, why)) {
+        std::int64_t id = 0;
+        if (!store_.AddFeedback(message, contact, why, &id)) {
             if (log_) log_->Write("error: feedback not stored: " + why);
             Html(res, 500, FeedbackPage("Your message could not be stored just now. Please try again later.", message, contact));
             return;
+        }
+        // Sent from the player's own page, the message is listed (and erased) with the rest of their data.
+        if (config_.events && req.has_param("session")) {
+            TieFeedbackToPlayer(*config_.events, req.get_param_value("session"), id, config_.now());
         }
         Html(res, 200, FeedbackThanksPage());
     });

@@ -2,6 +2,10 @@
 // the heap allocations they make once settled (the goal is none).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "AllocationCounter.h"
 #include "GameRound.h"
 #include "game/core/GameController_.h"
@@ -103,6 +107,47 @@ static void BM_BotPlaysFrame(benchmark::State& state) {
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_BotPlaysFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+// The bot's round in a 1920x1080 window without a GPU, each frame beside a bare SDL program's fill
+// and present of a frame of that size: cpu_ratio is the CPU of the game's frames (every thread)
+// against the bare ones', the goal at most 1.15; p50/p99 the work of a game frame on the clock.
+static void BM_BotRoundInWindowWithoutGpu(benchmark::State& state) {
+    bench::RoundRun round({}, bench::RoundRun::Start::Round, bench::SoftwareWindow());
+    if (!round.loaded()) {
+        state.SkipWithError("no display, or the game scene did not load");
+        return;
+    }
+    bench::BareWindow bare;
+    if (!bare.open()) {
+        state.SkipWithError("no bare window");
+        return;
+    }
+    runs::Bot bot;
+    auto step = [&] {
+        bot.Act(round.app());
+        round.Step();
+    };
+    for (int i = 0; i < 120; ++i) step();
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(state.max_iterations));
+    double gameCpu = 0, bareCpu = 0;
+    for (auto _ : state) {
+        const double c0 = bench::ProcessCpuMicroseconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = bench::ProcessCpuMicroseconds();
+        bare.Frame();
+        bareCpu += bench::ProcessCpuMicroseconds() - c1;
+        gameCpu += c1 - c0;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["cpu_ratio"] = bareCpu > 0 ? gameCpu / bareCpu : 0;
+}
+BENCHMARK(BM_BotRoundInWindowWithoutGpu)->Unit(benchmark::kMillisecond)->Iterations(900);
 
 // One frame of the main menu with the shop open while the player swipes its pages back and forth:
 // the page menus' drag, snap and glide, and the bird's skin swap, every frame.

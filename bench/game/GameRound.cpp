@@ -1,8 +1,11 @@
 #include "GameRound.h"
 
+#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "engine/app/StandardSystems.h"
 #include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Window.h"
 #include "game/GameComponents.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
@@ -20,7 +24,7 @@
 
 namespace bench {
 
-RoundRun::RoundRun(std::string_view remoteConfig, Start start) {
+RoundRun::RoundRun(std::string_view remoteConfig, Start start, std::unique_ptr<engine::FrontEnd> window) {
     static int counter = 0;
     data_ = std::filesystem::temp_directory_path() /
             ("flapstrike-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -49,16 +53,39 @@ RoundRun::RoundRun(std::string_view remoteConfig, Start start) {
     config.dataDir = data_;
     config.seeded = true;
     config.seed = 7;
-    run_ = std::make_unique<engine::HeadlessRun>(config);
-    engine::InstallStandardSystems(run_->app());
-    loaded_ = run_->app().scenes().LoadNow("Game");
+    if (window) {
+        config.headless = false;
+        app_ = std::make_unique<engine::Application>(config, std::move(window));
+    } else {
+        run_ = std::make_unique<engine::HeadlessRun>(config);
+    }
+    engine::InstallStandardSystems(app());
+    loaded_ = app().scenes().LoadNow("Game");
     if (!loaded_) return;
-    run_->Step(90);  // the fade-in
-    if (start == Start::Round) run_->Tap(1500, 540);  // the first tap starts the round
+    for (int i = 0; i < 90; ++i) Step();  // the fade-in
+    if (start == Start::Round) {  // the first tap starts the round
+        Pointer(true, 1500, 540);
+        Step();
+        Pointer(false, 1500, 540);
+        Step();
+    }
+}
+
+void RoundRun::Step() {
+    if (run_) {
+        run_->Step();
+    } else {
+        app_->Frame(1.0f / 60);
+    }
+}
+
+void RoundRun::Pointer(bool down, float x, float y) {
+    app().frontEnd().Inject({down ? engine::InputEvent::Type::PointerDown : engine::InputEvent::Type::PointerUp, {x, y}, false});
 }
 
 RoundRun::~RoundRun() {
     run_.reset();
+    app_.reset();
     services_.reset();
     std::error_code ec;
     std::filesystem::remove_all(data_, ec);
@@ -67,22 +94,68 @@ RoundRun::~RoundRun() {
 void RoundRun::Frame() {
     const engine::SceneObject* bird = StoredComponents_::Player_;
     if (held_) {
-        run_->PointerUp(x_, 540);
+        Pointer(false, x_, 540);
         held_ = false;
     } else if (bird && bird->transform().position().y < 0.5f && ++sinceTap_ > 8) {
         const PlayerControls_* c = StoredComponents_::PlayerControlsScript_;
         x_ = c && c->_isMovingRight_ ? 1500.0f : 400.0f;
-        run_->PointerDown(x_, 540);
+        Pointer(true, x_, 540);
         held_ = true;
         sinceTap_ = 0;
     }
-    run_->Step();
+    Step();
 }
 
 double ThreadCpuMicroseconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+double ProcessCpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+BareWindow::BareWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    window_ = SDL_CreateWindow("bare", 0, 0, 1920, 1080, 0);
+    if (!window_) return;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return;
+    texture_ = SDL_CreateTexture(renderer_, SDL_GetWindowPixelFormat(window_), SDL_TEXTUREACCESS_STREAMING, 1920, 1080);
+}
+
+BareWindow::~BareWindow() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (window_ || renderer_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BareWindow::Frame() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    const std::uint32_t colour = 0xff000000u | (++frame_ * 0x010203u & 0xffffffu);
+    for (int y = 0; y < 1080; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        std::fill(row, row + 1920, colour);
+    }
+    SDL_UnlockTexture(texture_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+std::unique_ptr<engine::FrontEnd> SoftwareWindow() {
+    // Without vsync: a frame's time is its work, not the wait for the display.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_RENDER_VSYNC", "0", 1);
+    std::string error;
+    std::unique_ptr<engine::FrontEnd> w = engine::WindowFrontEnd::Open(1920, 1080, error);
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_RENDER_VSYNC");
+    return w;
 }
 
 }  // namespace bench

@@ -1,12 +1,16 @@
 #pragma once
-// The real game scene started headless for a player past the first launch, straight into a running
-// round as after Restart or on the main menu, and a bot that keeps the bird in the air the way a
-// player would.
+// The real game scene started headless (or in a window) for a player past the first launch, straight
+// into a running round as after Restart or on the main menu, and a bot that keeps the bird in the air
+// the way a player would. Beside it, for window figures, a bare SDL program's frame.
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "engine/app/Headless.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
 
 namespace platform {
 class LocalRemoteConfig;
@@ -21,13 +25,19 @@ public:
     enum class Start { Round, Menu };
     // remoteConfig: the content of the data folder's remote-config.json, or empty for none. Returns
     // after the fade-in, with the round started by a first tap.
-    explicit RoundRun(std::string_view remoteConfig = {}, Start start = Start::Round);
+    // With `window`, the round runs in it, its frames drawn and presented.
+    explicit RoundRun(std::string_view remoteConfig = {}, Start start = Start::Round,
+                      std::unique_ptr<engine::FrontEnd> window = nullptr);
     ~RoundRun();
     RoundRun(const RoundRun&) = delete;
     RoundRun& operator=(const RoundRun&) = delete;
 
     bool loaded() const { return loaded_; }
+    // Headless only.
     engine::HeadlessRun& run() { return *run_; }
+    engine::Application& app() { return run_ ? run_->app() : *app_; }
+    // One frame of 1/60 s, without the bot.
+    void Step();
     // One frame of 1/60 s with the bot's taps: a tap on the side the bird flies toward whenever it
     // sinks below the middle of the screen.
     void Frame();
@@ -38,6 +48,8 @@ private:
     std::unique_ptr<platform::LocalRemoteConfig> remoteConfig_;
     std::unique_ptr<platform::ScopedServices> services_;
     std::unique_ptr<engine::HeadlessRun> run_;
+    std::unique_ptr<engine::Application> app_;  // in a window
+    void Pointer(bool down, float x, float y);
     bool loaded_ = false;
     float x_ = 1500;
     bool held_ = false;
@@ -46,5 +58,29 @@ private:
 
 // CPU time of the calling thread, in microseconds.
 double ThreadCpuMicroseconds();
+// CPU time of the whole process (every thread), in microseconds.
+double ProcessCpuMicroseconds();
+
+// The window figures' floor: a bare SDL program that fills a 1920x1080 streaming texture and presents
+// it, with SDL's software renderer (no GPU).
+class BareWindow {
+public:
+    BareWindow();
+    ~BareWindow();
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+    bool open() const { return texture_ != nullptr; }
+    void Frame();
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    unsigned frame_ = 0;
+};
+
+// A 1920x1080 window of the game drawn without a GPU (SDL_RENDER_DRIVER=software); null without a
+// display.
+std::unique_ptr<engine::FrontEnd> SoftwareWindow();
 
 }  // namespace bench

@@ -4,6 +4,8 @@
 // the round keeps running.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,43 +85,57 @@ int ArrowsOut() {
 
 }  // namespace
 
-static void BM_HeavyRoundFrame(benchmark::State& state) {
-    bench::RoundRun round(R"({"PlayerInvulnerable": true})");
-    if (!round.loaded()) {
-        state.SkipWithError("the game scene did not load");
-        return;
-    }
-    for (int i = 0; i < 60; ++i) round.Frame();
-    EnemySpawner_& spawner = *S::EnemySpawnerScript_;
-    while (!spawner._deactivatedEnemyList_.empty()) spawner.SpawnEnemy_();
-    for (int i = 0; i < 180; ++i) round.Frame();  // risen and turned toward the bird
-    std::vector<EnemyController2_*> archers;
-    for (engine::SceneObject* o : spawner._activatedEnemyList_) {
-        if (auto* c = o->GetComponent<EnemyController2_>()) archers.push_back(c);
-    }
-    // Long enough alive for the third stage.
-    for (EnemyController2_* c : archers) c->_aliveTimer_ = 40;
-    for (int i = 0; i < 120; ++i) round.Frame();
+// The heaviest round, fed as below every frame; `window`: drawn into it.
+class HeavyRound {
+public:
+    explicit HeavyRound(std::unique_ptr<engine::FrontEnd> window = nullptr)
+        : round_(R"({"PlayerInvulnerable": true})", bench::RoundRun::Start::Round, std::move(window)) {
+        if (!round_.loaded()) return;
+        for (int i = 0; i < 60; ++i) round_.Frame();
+        EnemySpawner_& spawner = *S::EnemySpawnerScript_;
+        while (!spawner._deactivatedEnemyList_.empty()) spawner.SpawnEnemy_();
+        for (int i = 0; i < 180; ++i) round_.Frame();  // risen and turned toward the bird
+        for (engine::SceneObject* o : spawner._activatedEnemyList_) {
+            if (auto* c = o->GetComponent<EnemyController2_>()) archers_.push_back(c);
+        }
+        // Long enough alive for the third stage.
+        for (EnemyController2_* c : archers_) c->_aliveTimer_ = 40;
+        for (int i = 0; i < 120; ++i) round_.Frame();
 
-    for (const Feed& f : kStanding) {
-        const std::size_t n = S::ObjectPooler_->poolDictionary_.at(f.tag).size();
-        for (std::size_t i = 0; i < n; ++i) S::ObjectPooler_->SpawnFromPool(f.tag, Somewhere(f), {0, 0, 0});
+        for (const Feed& f : kStanding) {
+            const std::size_t n = S::ObjectPooler_->poolDictionary_.at(f.tag).size();
+            for (std::size_t i = 0; i < n; ++i) S::ObjectPooler_->SpawnFromPool(f.tag, Somewhere(f), {0, 0, 0});
+        }
+        // Every pool goes round at least once; caches and queues reach their sizes.
+        for (int i = 0; i < 900; ++i) Frame();
     }
-    long long frame = 0;
-    auto feedFrame = [&] {
+    bool loaded() const { return round_.loaded(); }
+    const std::vector<EnemyController2_*>& archers() const { return archers_; }
+
+    void Frame() {
         ShootOne();
         for (const Feed& f : kFeeds) {
-            if (frame % f.everyFrames == 0) S::ObjectPooler_->SpawnFromPool(f.tag, Somewhere(f), {0, 0, 0});
+            if (frame_ % f.everyFrames == 0) S::ObjectPooler_->SpawnFromPool(f.tag, Somewhere(f), {0, 0, 0});
         }
         // A lightning egg the bird collected would strike two archers out of their stage.
         const Feed& lightning = kStanding[1];
         for (std::size_t i = 0; i < 13; ++i) S::ObjectPooler_->SpawnFromPool(lightning.tag, Somewhere(lightning), {0, 0, 0});
-        round.Frame();
-        ++frame;
-    };
-    // Every pool goes round at least once; caches and queues reach their sizes.
-    for (int i = 0; i < 900; ++i) feedFrame();
+        round_.Frame();
+        ++frame_;
+    }
 
+private:
+    bench::RoundRun round_;
+    std::vector<EnemyController2_*> archers_;
+    long long frame_ = 0;
+};
+
+static void BM_HeavyRoundFrame(benchmark::State& state) {
+    HeavyRound heavy;
+    if (!heavy.loaded()) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
     auto notices = [] {
         const engine::PhysicsSystem* physics = engine::PhysicsSystem::Current();
         return physics ? physics->stats().triggerNotices + physics->stats().collisionNotices : 0;
@@ -129,14 +145,14 @@ static void BM_HeavyRoundFrame(benchmark::State& state) {
     const long long before = bench::AllocationCount();
     const double cpuBefore = bench::ThreadCpuMicroseconds();
     for (auto _ : state) {
-        feedFrame();
+        heavy.Frame();
         ++frames;
     }
     // Read before the counters below are filled in: their map allocates.
     const long long allocs = bench::AllocationCount() - before;
     const double cpu = bench::ThreadCpuMicroseconds() - cpuBefore;
     int thirdStage = 0;
-    for (EnemyController2_* c : archers) thirdStage += c->_thirdUpgradeSet_ && c->GetBowStatus_();
+    for (EnemyController2_* c : heavy.archers()) thirdStage += c->_thirdUpgradeSet_ && c->GetBowStatus_();
     const GameController_* gc = S::GameController_;
     state.counters["frame_us"] = benchmark::Counter(cpu / static_cast<double>(frames));
     state.counters["allocs_per_frame"] =
@@ -149,3 +165,36 @@ static void BM_HeavyRoundFrame(benchmark::State& state) {
     state.counters["round_running"] = gc && gc->_gameStarted_ ? 1 : 0;
 }
 BENCHMARK(BM_HeavyRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The same round drawn at 1920x1080 in a window without a GPU, each frame beside a bare SDL
+// program's fill and present of a frame of that size. frame_ms: the work of a frame (logic, drawing,
+// present) on the clock, the goal below 8; window_ratio: that against the bare frame's.
+static void BM_HeavyRoundInWindowWithoutGpu(benchmark::State& state) {
+    HeavyRound heavy(bench::SoftwareWindow());
+    if (!heavy.loaded()) {
+        state.SkipWithError("no display, or the game scene did not load");
+        return;
+    }
+    bench::BareWindow bare;
+    if (!bare.open()) {
+        state.SkipWithError("no bare window");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration game{}, floor{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        heavy.Frame();
+        const auto t1 = Clock::now();
+        bare.Frame();
+        game += t1 - t0;
+        floor += Clock::now() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double gameMs = std::chrono::duration<double, std::milli>(game).count() / n;
+    const double floorMs = std::chrono::duration<double, std::milli>(floor).count() / n;
+    state.counters["frame_ms"] = gameMs;
+    state.counters["bare_frame_ms"] = floorMs;
+    state.counters["window_ratio"] = floorMs > 0 ? gameMs / floorMs : 0;
+}
+BENCHMARK(BM_HeavyRoundInWindowWithoutGpu)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -1,13 +1,17 @@
 // One drawn frame of the real game scene into the offscreen target, with the software renderer, at
 // 1280x720 and 1920x1080: the main menu, a running round, and a heavy round (every arrow of the pool
 // and every tally coin on screen with the other pools' copies). Only the drawing is timed: the scene
-// stands still while the same frame is drawn again and again.
+// stands still while the same frame is drawn again and again. floor_ratio: the frame against the
+// memory floor in the same run (a memset of the frame and a memcpy of as many pixels as the quads
+// drawn cover); menu_720_over_1080: the menu's frame at 1280x720 against the one at 1920x1080.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -107,7 +111,25 @@ void DrawFrames(benchmark::State& state, Shot shot) {
         allocations += bench::AllocationCount() - before;
         ++frames;
     }
-    state.counters["draw_ms"] = seconds * 1000.0 / static_cast<double>(frames);
+    const double drawMs = seconds * 1000.0 / static_cast<double>(frames);
+    // The floor: the frame written once and every pixel the quads cover copied once.
+    const std::size_t screen = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t covered = static_cast<std::size_t>(render->stats().pixels);
+    std::vector<std::uint32_t> frame(screen), from(covered + 1, 0x80808080u), to(covered + 1);
+    double floorSeconds = 0;
+    for (long long i = 0; i < frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memset(frame.data(), static_cast<int>(i & 0x7f), screen * sizeof(std::uint32_t));
+        std::memcpy(to.data(), from.data(), covered * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::DoNotOptimize(to.data());
+        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double floorMs = floorSeconds * 1000.0 / static_cast<double>(frames);
+    state.counters["draw_ms"] = drawMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["floor_ratio"] = floorMs > 0 ? drawMs / floorMs : 0;
+    state.counters["covered_screens"] = static_cast<double>(covered) / static_cast<double>(screen);
     state.counters["draw_calls"] = static_cast<double>(render->stats().batches);
     state.counters["sprites"] = static_cast<double>(render->stats().drawn);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
@@ -116,6 +138,33 @@ void DrawFrames(benchmark::State& state, Shot shot) {
 }  // namespace
 
 static void BM_DrawMenu(benchmark::State& state) { DrawFrames(state, Shot::Menu); }
+
+// The menu at 1280x720 against 1920x1080, one after the other in the same run.
+static void BM_DrawMenu720Against1080(benchmark::State& state) {
+    auto measure = [](int width) {
+        const std::unique_ptr<Scene> scene = Launch(width, width * 9 / 16, Shot::Menu);
+        engine::RenderSystem* render = scene ? engine::RenderSystem::Current() : nullptr;
+        if (!render) return -1.0;
+        engine::Application& app = scene->run->app();
+        for (int i = 0; i < 5; ++i) render->OnRender(app);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 120; ++i) render->OnRender(app);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 120;
+    };
+    double big = 0, small = 0;
+    for (auto _ : state) {
+        big = measure(1920);
+        small = measure(1280);
+    }
+    if (big <= 0 || small <= 0) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    state.counters["menu_1080_ms"] = big;
+    state.counters["menu_720_ms"] = small;
+    state.counters["menu_720_over_1080"] = small / big;
+}
+BENCHMARK(BM_DrawMenu720Against1080)->Unit(benchmark::kMillisecond)->Iterations(1);
 static void BM_DrawRunningRound(benchmark::State& state) { DrawFrames(state, Shot::Round); }
 static void BM_DrawHeavyRound(benchmark::State& state) { DrawFrames(state, Shot::Heavy); }
 BENCHMARK(BM_DrawMenu)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(120);

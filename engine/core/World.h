@@ -103,7 +103,7 @@ private:
     template <class F>
     void ForEachActive(F&& f) const;
     template <class F>
-    static bool Visit(const Transform& t, F& f);
+    static bool Visit(Transform& t, F& f);
 
     // Live components with one hook, in creation order. `changes` tells a running pass that the
     // list moved under it.
@@ -133,11 +133,11 @@ private:
 };
 
 template <class F>
-bool World::Visit(const Transform& t, F& f) {
-    const SceneObject& o = t.object();
+bool World::Visit(Transform& t, F& f) {
+    SceneObject& o = t.object();
     if (!o.activeInHierarchy()) return false;
-    if (f(const_cast<SceneObject&>(o))) return true;
-    for (const Transform* c : t.children()) {
+    if (f(o)) return true;
+    for (Transform* c : t.children()) {
         if (Visit(*c, f)) return true;
     }
     return false;
@@ -145,7 +145,8 @@ bool World::Visit(const Transform& t, F& f) {
 
 template <class F>
 void World::ForEachActive(F&& f) const {
-    for (const Transform* r : roots_) {
+    // The world's objects are its own to hand out: a search of a const world finds objects to change.
+    for (Transform* r : roots_) {
         if (Visit(*r, f)) return;
     }
 }

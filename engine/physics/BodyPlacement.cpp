@@ -1,11 +1,16 @@
-// Box2D moves a body only through b2Body::SetTransform, which refits each fixture's broad-phase
-// box as if the body had come to rest there: a box the last step had stretched ahead of a moving
-// body is cut back to the shape, the next step stretches it again, and each time the fixture is
-// taken out of the tree, put back and looked up for new pairs. The world places its bodies of
-// triggers itself (PhysicsWorld::PlaceBody), which needs the placement Box2D keeps to itself. These
-// explicit instantiations are the one place that names those members.
-#include "engine/physics/PhysicsWorld.h"
+// Where a body of triggers is placed. Box2D moves a body only through b2Body::SetTransform, which
+// refits each fixture's broad-phase box as if the body had come to rest there: a box the last step
+// had stretched ahead of a moving body is cut back to the shape, the next step stretches it again,
+// and each time the fixture is taken out of the tree, put back and looked up for new pairs. Arrows,
+// eggs and their twins are such bodies, placed every frame: the heavy round costs about 13% more
+// with SetTransform. Placing them ourselves needs the placement Box2D keeps to itself: the explicit
+// instantiations below are the one place in the game that names Box2D's private members. They
+// hold for Box2D 2.4.1, the version the build asks for exactly; the physics tests place twin
+// bodies through SetTransform and through this file and fail when Box2D's own rules drift apart
+// from it.
+#include "engine/physics/BodyPlacement.h"
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldParts.h"
 
 namespace engine::physics_detail {
@@ -35,11 +40,18 @@ struct WorldNewContacts {
     using type = bool b2World::*;
     friend type Reach(WorldNewContacts);
 };
+struct WorldContacts {
+    using type = b2ContactManager b2World::*;
+    friend type Reach(WorldContacts);
+};
 template struct Reached<BodyTransform, &b2Body::m_xf>;
 template struct Reached<BodySweep, &b2Body::m_sweep>;
 template struct Reached<FixtureProxies, &b2Fixture::m_proxies>;
 template struct Reached<FixtureProxyCount, &b2Fixture::m_proxyCount>;
 template struct Reached<WorldNewContacts, &b2World::m_newContacts>;
+template struct Reached<WorldContacts, &b2World::m_contactManager>;
+
+}  // namespace
 
 bool OnlyTriggers(const b2Body& b) {
     const b2Fixture* f = b.GetFixtureList();
@@ -50,17 +62,7 @@ bool OnlyTriggers(const b2Body& b) {
     return true;
 }
 
-}  // namespace
-
-// Places a body as b2Body::SetTransform does. A body of triggers only takes no part in the
-// solver, and its contacts begin and end by the overlap of its shapes, not of their boxes; its
-// fixtures' broad-phase boxes are refitted only when a shape left its box, reaching ahead along the
-// move as a step's would. A body with solid fixtures goes through Box2D as it is.
-void PhysicsWorld::PlaceBody(b2Body& b, const b2Vec2& position, float angle) {
-    if (!OnlyTriggers(b)) {
-        b.SetTransform(position, angle);
-        return;
-    }
+void PlaceTriggerBody(b2World& world, b2Body& b, const b2Vec2& position, float angle) {
     b2Transform& xf = b.*Reach(BodyTransform{});
     b2Sweep& sweep = b.*Reach(BodySweep{});
     xf.q.Set(angle);
@@ -69,7 +71,7 @@ void PhysicsWorld::PlaceBody(b2Body& b, const b2Vec2& position, float angle) {
     sweep.a = angle;
     sweep.c0 = sweep.c;
     sweep.a0 = angle;
-    b2BroadPhase& broadPhase = const_cast<b2ContactManager&>(world_.GetContactManager()).m_broadPhase;
+    b2BroadPhase& broadPhase = (world.*Reach(WorldContacts{})).m_broadPhase;
     for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
         b2FixtureProxy* proxies = f->*Reach(FixtureProxies{});
         const int32 count = f->*Reach(FixtureProxyCount{});
@@ -85,7 +87,15 @@ void PhysicsWorld::PlaceBody(b2Body& b, const b2Vec2& position, float angle) {
         }
     }
     // Pairs of the moved boxes are found at the start of the next step.
-    world_.*Reach(WorldNewContacts{}) = true;
+    world.*Reach(WorldNewContacts{}) = true;
+}
+
+void PhysicsWorld::PlaceBody(b2Body& b, const b2Vec2& position, float angle) {
+    if (OnlyTriggers(b)) {
+        PlaceTriggerBody(world_, b, position, angle);
+    } else {
+        b.SetTransform(position, angle);
+    }
 }
 
 }  // namespace engine::physics_detail

@@ -141,6 +141,16 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb) {
     RecheckWithBody(rb, v);
 }
 
+Pose PhysicsWorld::PoseAtSync(const RigidBody2D& rb) const {
+    const b2Body& b = *rb.body_;
+    const Pose now{V(b.GetPosition()), b.GetAngle()};
+    if (rb.transform().version() == rb.syncedVersion_) return now;
+    // The same test and placement as SyncBody's.
+    const Pose raw = RawPoseOf(rb.transform());
+    if (rb.rawPoseValid_ && raw.position == rb.rawPose_.position && raw.angle == rb.rawPose_.angle) return now;
+    return PoseOf(rb.transform(), b.GetAngle());
+}
+
 // The body's transform was written: its colliders are checked again before the step (a scale, a
 // mirroring turn or a child's placement may have changed with it), all but those on the body's own
 // object that has no parent, is turned about z only and kept its scale: their shape moves with the

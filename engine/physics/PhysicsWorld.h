@@ -48,9 +48,12 @@ public:
     void DisableBody(RigidBody2D& rb);
     // Places the body where its transform says if the transform was written since the last sync.
     void SyncBody(RigidBody2D& rb);
+    // Where the body stands once synced, without syncing it: reading a body moves or wakes nothing.
+    Pose PoseAtSync(const RigidBody2D& rb) const;
     void RecheckWithBody(RigidBody2D& rb, unsigned long long version);
     void Teleport(RigidBody2D& rb, Vec2 position, float angle);
     void ApplyMass(RigidBody2D& rb);
+    // b2Body::SetTransform, and for a body of triggers PlaceTriggerBody (BodyPlacement.h).
     void PlaceBody(b2Body& b, const b2Vec2& position, float angle);
     void UpdateSimulated(RigidBody2D& rb);
 

@@ -136,9 +136,7 @@ Vec2 RigidBody2D::position() const {
         const Vec3 p = transform().position();
         return {p.x, p.y};
     }
-    world_->SyncBody(const_cast<RigidBody2D&>(*this));
-    const b2Vec2 p = body_->GetPosition();
-    return {p.x, p.y};
+    return world_->PoseAtSync(*this).position;
 }
 
 void RigidBody2D::SetPosition(Vec2 p) {
@@ -152,8 +150,7 @@ void RigidBody2D::SetPosition(Vec2 p) {
 
 float RigidBody2D::rotation() const {
     if (!body_) return physics_detail::PoseOf(transform(), 0).angle * kRad2Deg;
-    world_->SyncBody(const_cast<RigidBody2D&>(*this));
-    return body_->GetAngle() * kRad2Deg;
+    return world_->PoseAtSync(*this).angle * kRad2Deg;
 }
 
 void RigidBody2D::SetRotation(float degrees) {

@@ -77,7 +77,8 @@ public:
     float angularVelocity() const;
     void SetAngularVelocity(float degreesPerSecond);
 
-    // The body's placement. Setting either is a teleport: velocity and the other half kept, the
+    // The body's placement (where a transform written since the last step puts it). Reading moves
+    // and wakes nothing; setting either is a teleport: velocity and the other half kept, the
     // transform updated at once.
     Vec2 position() const;
     void SetPosition(Vec2 p);

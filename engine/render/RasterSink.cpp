@@ -65,9 +65,17 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
     const SDL_Color c = ToColor(q.color);
     if (commands_.size() == commands_.capacity()) FlushRaster();
     commands_.emplace_back();
-    if (!PrepareQuad(quad, shown, q.texture ? &tex : nullptr, q.region, {c.r, c.g, c.b, c.a}, opaque, target_->h, commands_.back())) {
+    if (!PrepareQuad(quad, shown, q.texture ? &tex : nullptr, q.region, {c.r, c.g, c.b, c.a}, opaque, image_.height, commands_.back())) {
         commands_.pop_back();
         return;
+    }
+    stats.pixels += commands_.back().area;
+    // An opaque quad over the whole target (a sky, a full-screen panel) hides every quad before it
+    // and the clear: none of them is drawn.
+    if (commands_.back().copy && CoversTarget(quad, visible, image_)) {
+        for (auto it = commands_.begin(); it + 1 != commands_.end(); ++it) stats.pixels -= it->area;
+        commands_.erase(commands_.begin(), commands_.end() - 1);
+        pendingClear_.reset();
     }
     // What a renderer that batches by texture would have sent as one call.
     if (stats.drawn == 0 || q.texture != lastTexture) ++stats.batches;
@@ -75,11 +83,21 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
     ++stats.drawn;
 }
 
+bool RenderDevice::CoversTarget(const ClipPolygon& quad, const TargetRect& visible, const RasterImage& image) {
+    // Corners bottom-left, top-left, top-right, bottom-right, y down: each edge of a convex quad
+    // lying beyond its side of the target leaves every pixel of it inside.
+    const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    const ClipVertex* c = quad.v;
+    const bool seen = visible.x0 <= 0 && visible.y0 <= 0 && visible.x1 >= w && visible.y1 >= h;
+    return seen && quad.n == 4 && std::max(c[0].x, c[1].x) <= 0 && std::min(c[2].x, c[3].x) >= w &&
+           std::max(c[1].y, c[2].y) <= 0 && std::min(c[0].y, c[3].y) >= h;
+}
+
 void RenderDevice::FlushRaster() {
     if (commands_.empty() && !pendingClear_) return;
     // Bands of about 256 KB of target each.
-    const int rows = std::max(8, (1 << 16) / std::max(1, target_->w));
-    const int count = (target_->h + rows - 1) / rows;
+    const int rows = std::max(8, (1 << 16) / std::max(1, image_.width));
+    const int count = (image_.height + rows - 1) / rows;
     if (!share_) {
         std::atomic<int> next{0};
         RasterBands(rows, count, next);
@@ -100,7 +118,7 @@ void RenderDevice::FlushRaster() {
 }
 
 void RenderDevice::RasterBands(int rows, int count, std::atomic<int>& next) {
-    const RasterImage image{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    const RasterImage image = image_;
     for (int band = next++; band < count; band = next++) {
         const int y = band * rows, end = std::min(image.height, y + rows);
         if (pendingClear_) {

@@ -47,9 +47,12 @@ RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Surface* target) : render
     AddTextureForgetter(&RenderDevice::Forget, this);
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software renderer fills triangles pixel by pixel of their bounding boxes and blends
+    // through a second copy of every texture: ours draws the same pictures several times faster.
+    rasters_ = target_ || software_;
     vertices_.reserve(4096);
     indices_.reserve(6144);
-    if (target_) {
+    if (rasters_) {
         commands_.reserve(2048);
         StartBands();
     }
@@ -59,6 +62,7 @@ RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Surface* target) : render
 RenderDevice::~RenderDevice() {
     StopBands();
     RemoveTextureForgetter(this);
+    EndRasterFrame();
     // The renderer frees the textures it made.
     SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
@@ -154,9 +158,10 @@ SDL_Texture* RenderDevice::TextureFor(const Texture& t) {
 
 void RenderDevice::Clear(const Vec4& color) {
     const SDL_Color c = ToColor(color);
-    if (target_) {
+    if (rasters_ && BeginRasterFrame()) {
         // Cleared band by band as the frame is drawn, while each band is in the cache.
-        pendingClear_ = SDL_MapRGBA(target_->format, c.r, c.g, c.b, c.a);
+        pendingClear_ = static_cast<std::uint32_t>(c.a) << 24 | static_cast<std::uint32_t>(c.r) << 16 |
+                        static_cast<std::uint32_t>(c.g) << 8 | c.b;
         return;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -174,15 +179,16 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
     const auto& order = queue.Sorted();
     stats.items = order.size();
     PreparedQuad p;
+    const bool raster = rasters_ && BeginRasterFrame();
     for (std::uint32_t index : order) {
         if (!Prepare(queue, queue.items()[index], to, p)) continue;
-        if (target_) {
+        if (raster) {
             RasterSink(p, lastTexture, stats);
         } else {
             RendererSink(p, batch, stats);
         }
     }
-    if (target_) {
+    if (raster) {
         FlushRaster();
         return;
     }
@@ -283,16 +289,100 @@ bool RenderDevice::OnTarget(const QuadDraw& q, const Projection& toTarget) {
     return !visible.empty() && maxX > visible.x0 && maxY > visible.y0 && minX < visible.x1 && minY < visible.y1;
 }
 
+void RenderDevice::Present() {
+    if (frameLocked_) {
+        FlushRaster();
+        const bool copy = !frameSurface_;
+        EndRasterFrame();
+        if (copy) SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void RenderDevice::DropFrame() {
+    commands_.clear();
+    pendingClear_.reset();
+    EndRasterFrame();
+}
+
+void RenderDevice::EndRasterFrame() {
+    if (!frameLocked_) return;
+    if (frameSurface_) {
+        if (SDL_MUSTLOCK(frameSurface_)) SDL_UnlockSurface(frameSurface_);
+        frameSurface_ = nullptr;
+    } else {
+        SDL_UnlockTexture(frame_);
+    }
+    frameLocked_ = false;
+}
+
+bool RenderDevice::BeginRasterFrame() {
+    if (target_) {
+        image_ = {static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+        return true;
+    }
+    if (frameLocked_) return true;
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0) return false;
+    // SDL's software renderer draws into the window's surface and presents it as it is: drawn there
+    // straight away, a frame is not copied once more on its way to the screen.
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (s && s->w == w && s->h == h && s->pitch % 4 == 0 &&
+            (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+            image_ = {static_cast<std::uint32_t*>(s->pixels), w, h, s->pitch / 4};
+            frameSurface_ = s;
+            frameLocked_ = true;
+            return true;
+        }
+    }
+    int fw = 0, fh = 0;
+    if (frame_ && (SDL_QueryTexture(frame_, nullptr, nullptr, &fw, &fh) != 0 || fw != w || fh != h)) {
+        SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+    }
+    if (!frame_) {
+        // In the window's own layout when it is ours with the alpha byte ignored: the copy to the
+        // screen is then a plain copy of rows.
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer_); window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888) {
+            format = SDL_PIXELFORMAT_RGB888;
+        }
+        frame_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!frame_) {
+            // SDL's renderer draws the window then, as it would with a GPU.
+            Log::Warning(std::string("The window is drawn by SDL's software renderer: no frame texture: ") + SDL_GetError());
+            rasters_ = false;
+            return false;
+        }
+        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) {
+        Log::Warning(std::string("The window is drawn by SDL's software renderer: the frame texture cannot be written: ") +
+                     SDL_GetError());
+        rasters_ = false;
+        return false;
+    }
+    image_ = {static_cast<std::uint32_t*>(pixels), w, h, pitch / 4};
+    frameLocked_ = true;
+    return true;
+}
+
 bool RenderDevice::ReadPixels(FrameImage& out) {
     const int w = width(), h = height();
     out.width = w;
     out.height = h;
     out.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    if (target_) {
+    // A window's frame is read from our rasteriser while it is being drawn, a notice from the renderer.
+    if ((target_ || frameLocked_) && BeginRasterFrame()) {
         FlushRaster();
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(target_->pixels) + y * target_->pitch);
-            std::copy_n(row, w, out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
+        const int rows = std::min(h, image_.height), cols = std::min(w, image_.width);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint32_t* row = image_.pixels + static_cast<std::ptrdiff_t>(y) * image_.pitch;
+            std::copy_n(row, cols, out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
         }
         return true;
     }

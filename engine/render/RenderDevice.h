@@ -1,6 +1,10 @@
 #pragma once
 // Internal to the render layer: an SDL renderer (a window's, or a software one drawing into a
-// surface) with the textures it has uploaded, and the drawing of a sorted render queue.
+// surface) with the textures it has uploaded, and the drawing of a sorted render queue. Where the
+// renderer is SDL's software one (offscreen, or a window on a machine without a GPU driver), the
+// frame is drawn by our own rasteriser instead: into the offscreen surface, or into the window's
+// surface that the renderer presents (a streaming texture it copies there, where the surface's
+// layout is not ours).
 #include <SDL.h>
 
 #include <atomic>
@@ -56,6 +60,7 @@ struct DrawStats {
     std::size_t items = 0;
     std::size_t drawn = 0;  // after culling
     std::size_t batches = 0;
+    double pixels = 0;  // covered by the quads our rasteriser drew, overdraw counted
 };
 
 class RenderDevice {
@@ -72,8 +77,14 @@ public:
     int width() const;
     int height() const;
 
-    // The offscreen target draws from the textures' own pixels; a renderer's textures are uploaded.
-    bool needsUpload() const { return target_ == nullptr; }
+    // Our rasteriser draws from the textures' own pixels; a renderer's textures are uploaded.
+    bool needsUpload() const { return !rasters_; }
+    // Whether frames are drawn by our rasteriser (offscreen, or a window without a GPU renderer).
+    bool rasters() const { return rasters_; }
+    // Shows the frame drawn since the last present.
+    void Present();
+    // Forgets the frame drawn so far, for a picture drawn with the renderer itself (a notice).
+    void DropFrame();
     void Upload(const Texture& t) { TextureFor(t); }
     void Clear(const Vec4& color);
     void Draw(RenderQueue& queue, const View& view, DrawStats& stats);
@@ -113,6 +124,11 @@ private:
     static bool IsUprightRect(const ClipPolygon& quad);
     // The offscreen target is drawn on the CPU straight from the textures' own pixels (RasterSink.cpp).
     void RasterSink(PreparedQuad& p, const Texture*& lastTexture, DrawStats& stats);
+    // Where the frame is drawn: the offscreen surface, or the window's streaming texture locked
+    // for the frame (made again when the window's size changed). False when there is none.
+    bool BeginRasterFrame();
+    void EndRasterFrame();
+    static bool CoversTarget(const ClipPolygon& quad, const TargetRect& visible, const RasterImage& image);
     void StartBands();
     void StopBands();
     void FlushRaster();
@@ -133,6 +149,12 @@ private:
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
     bool software_ = false;
+    bool rasters_ = false;
+    RasterImage image_;
+    // A window's frame while our rasteriser draws it: its surface, or else a streaming texture.
+    SDL_Surface* frameSurface_ = nullptr;
+    SDL_Texture* frame_ = nullptr;
+    bool frameLocked_ = false;
     ClipRect appliedClip_;
     bool clipKnown_ = false;
     std::unordered_map<std::uint64_t, SDL_Texture*> textures_;

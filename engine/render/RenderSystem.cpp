@@ -152,6 +152,7 @@ void RenderSystem::OnRender(Runtime& app) {
     stats_.items = ds.items;
     stats_.drawn = ds.drawn;
     stats_.batches = ds.batches;
+    stats_.pixels = ds.pixels;
 
     if (captureNext_ || !screenshot_.empty()) {
         FrameImage image;

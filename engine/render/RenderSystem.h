@@ -67,6 +67,7 @@ public:
         std::size_t items = 0;    // submitted last frame
         std::size_t drawn = 0;    // of those, on screen
         std::size_t batches = 0;  // draw calls last frame
+        double pixels = 0;        // covered by the quads our rasteriser drew last frame, overdraw counted
     };
     const Stats& stats() const { return stats_; }
 

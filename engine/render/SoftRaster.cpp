@@ -214,6 +214,7 @@ bool PrepareQuad(const ClipPolygon& quad, const ClipPolygon& shown, const Raster
     out.tint = tint;
     out.copy = opaque && tint.a == 255;
     out.shown = shown;
+    out.area = std::fabs(SignedArea(shown));
     float minY = shown.v[0].y, maxY = shown.v[0].y;
     for (int i = 1; i < shown.n; ++i) minY = std::min(minY, shown.v[i].y), maxY = std::max(maxY, shown.v[i].y);
     out.row0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5f)));

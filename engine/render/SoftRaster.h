@@ -45,6 +45,7 @@ struct RasterCommand {
     RasterTint tint;
     bool copy = false;
     int row0 = 0, row1 = 0;  // the rows it covers
+    float area = 0;          // of `shown`, in square pixels
 };
 // False when there is nothing to draw (a degenerate quad, nothing shown).
 bool PrepareQuad(const ClipPolygon& quad, const ClipPolygon& shown, const RasterTexture* texture, const PixelRect& region,

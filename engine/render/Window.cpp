@@ -85,7 +85,8 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(int width, int height, std:
     impl->device = std::make_unique<render_detail::RenderDevice>(r, nullptr);
     std::unique_ptr<WindowFrontEnd> fe(new WindowFrontEnd(std::move(impl)));
     fe->RefreshSizes();
-    Log::Info(std::string("Window renderer: ") + info.name + (fe->impl_->vsync ? " with vsync" : " without vsync"));
+    Log::Info(std::string("Window renderer: ") + info.name + (fe->impl_->vsync ? " with vsync" : " without vsync") +
+              (fe->impl_->device->rasters() ? ", frames drawn by the game's own rasteriser" : ""));
     return fe;
 }
 
@@ -156,6 +157,7 @@ int DrawNoticeText(SDL_Renderer* r, TTF_Font* font, std::string_view text, int x
 }  // namespace
 
 void WindowFrontEnd::ShowNotice(std::string_view heading, std::string_view text) {
+    impl_->device->DropFrame();
     SDL_Renderer* r = impl_->device->renderer();
     const int w = impl_->width;
     const int h = impl_->height;
@@ -197,7 +199,7 @@ void WindowFrontEnd::WaitUntil(double t) {
     if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
 }
 
-void WindowFrontEnd::Present() { SDL_RenderPresent(impl_->device->renderer()); }
+void WindowFrontEnd::Present() { impl_->device->Present(); }
 
 bool WindowFrontEnd::fullscreen() const { return impl_->fullscreen; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop front end: a resizable window titled "Flapstrike" with an SDL renderer (vsync where
-// the driver offers it, else a software renderer), its events turned into input, F11 toggling
-// fullscreen, and frame pacing on the real clock.
+// the driver offers it; without a GPU driver, or with SDL_RENDER_DRIVER=software, the frames are
+// drawn by the game's own rasteriser and the renderer only copies them to the screen), its events
+// turned into input, F11 toggling fullscreen, and frame pacing on the real clock.
 #include <memory>
 #include <string>
 #include <vector>

@@ -31,6 +31,19 @@ bool Shown(engine::Canvas* c) { return c && c->enabled(); }
 
 class MenuButtons : public GameSceneFixture {
 protected:
+    // The build's own analytics without a server, installed for one test.
+    struct BuildsOwnAnalytics {
+        explicit BuildsOwnAnalytics(MenuButtons& test)
+            : analytics((test.settings.Set(platform::BuildSettings::kWebServer, ""), test.data_), ""),
+              scope([this] {
+                  platform::ServiceSet set = platform::Services::Current();
+                  set.analytics = &analytics;
+                  return set;
+              }()) {}
+        platform::LocalAnalytics analytics;
+        platform::ScopedServices scope;
+    };
+
     UIController_& ui() { return *S::UIController_; }
     void LaunchToMenu() {
         PlayerPastFirstLaunch();
@@ -146,11 +159,7 @@ TEST_F(MenuButtons, DecliningWithoutANetworkShowsTheConnectionWarning) {
 TEST_F(MenuButtons, DecliningInABuildWithoutAServerShowsNoConnectionWarning) {
     // The build's own analytics: with no server they never leave this machine, so there is no
     // personal-data page, and the network is not to blame for that.
-    settings.Set(platform::BuildSettings::kWebServer, "");
-    platform::LocalAnalytics local(data_, settings.WebServer());
-    platform::ServiceSet set = platform::Services::Current();
-    set.analytics = &local;
-    platform::ScopedServices scope(set);
+    BuildsOwnAnalytics own(*this);
     Launch();
     Frames(1);
     ASSERT_TRUE(Click("PrivacyConsentDisagreeButton"));
@@ -166,11 +175,8 @@ TEST_F(MenuButtons, DecliningInABuildWithoutAServerShowsNoConnectionWarning) {
 
 TEST_F(MenuButtons, ThePrivacyAnswerDecidesWhetherAnyEventIsRecorded) {
     // As a new player would: NO THANKS at the first start, a new best, then YES from the settings.
-    settings.Set(platform::BuildSettings::kWebServer, "");
-    platform::LocalAnalytics local(data_, settings.WebServer());
-    platform::ServiceSet set = platform::Services::Current();
-    set.analytics = &local;
-    platform::ScopedServices scope(set);
+    BuildsOwnAnalytics own(*this);
+    platform::LocalAnalytics& local = own.analytics;
     Launch();
     Frames(1);
     ASSERT_TRUE(Click("PrivacyConsentDisagreeButton"));

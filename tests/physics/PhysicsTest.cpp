@@ -259,7 +259,8 @@ TEST_F(PhysicsTest, KinematicContactsFollowEveryChangeOfEitherSide) {
 }
 
 // A body put to sleep stays out of the solver while its transform is only written again where it
-// already stands (an arrow's twin kept on its frozen primary every frame); a real move wakes it.
+// already stands (an arrow's twin kept on its frozen primary every frame); a real move wakes it at
+// the next step. Reading the body's placement in between tells the written one and wakes nothing.
 TEST_F(PhysicsTest, RewritingWhereASleepingBodyStandsLeavesItAsleep) {
     struct Case {
         const char* what;
@@ -284,6 +285,11 @@ TEST_F(PhysicsTest, RewritingWhereASleepingBodyStandsLeavesItAsleep) {
         for (int i = 0; i < 3; ++i) {
             o->transform().SetPosition(c.to);
             o->transform().SetEulerAngles({0, 0, c.degrees});
+            if (i == 0) {
+                EXPECT_NEAR(rb->position().x, c.to.x, 1e-5f) << c.what;
+                EXPECT_NEAR(rb->rotation(), c.degrees, 1e-3f) << c.what;
+                EXPECT_FALSE(rb->IsAwake()) << c.what << ": woken by a read";
+            }
             Steps(1);
         }
         EXPECT_EQ(rb->IsAwake(), c.awake) << c.what;

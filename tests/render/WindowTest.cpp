@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/app/Headless.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -149,6 +150,100 @@ TEST(Window, ScriptedEventsAndTheFailureNotice) {
         }
     }
     EXPECT_GT(ink, 500) << "no text on the notice";
+}
+
+// A small scene with what the rasteriser does differently per quad: opaque and soft sprites, turned,
+// mirrored, tinted and see-through ones, and one reaching past the edge of the screen.
+void BuildMixedScene(World& world, const SpriteSheet& sheet) {
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->SetTag(Camera::kMainCameraTag);
+    cam->transform().SetPosition({0, 0, -10});
+    cam->AddComponent<Camera>()->SetBackgroundColor({0.2f, 0.4f, 0.7f, 1});
+    for (int i = 0; i < 24; ++i) {
+        SceneObject* o = world.CreateObject("Sprite");
+        o->transform().SetPosition({-8.0f + 0.75f * static_cast<float>(i), static_cast<float>(i % 5) - 2.0f, 0});
+        o->transform().SetEulerAngles({0, 0, static_cast<float>((i * 41) % 360) * (i % 3 == 0 ? 0.0f : 1.0f)});
+        o->transform().SetLocalScale({i % 4 == 1 ? -1.5f : 1.5f + 0.25f * static_cast<float>(i % 3), 1.5f, 1});
+        auto* r = o->AddComponent<SpriteRenderer>();
+        r->SetSprite(sheet.at(static_cast<std::size_t>(i % 2)));
+        r->SetSortingOrder(i % 3);
+        if (i % 5 == 2) r->SetColor({1, 0.5f, 0.25f, 0.6f});
+    }
+}
+
+std::unique_ptr<SpriteSheet> MixedSheet() {
+    // Left: an opaque chequer; right: a disc with soft edges on a transparent ground.
+    std::vector<std::uint32_t> px(64 * 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            std::uint32_t& p = px[static_cast<std::size_t>(y * 64 + x)];
+            if (x < 32) {
+                p = ((x / 4 + y / 4) % 2) ? 0xffd04020u : 0xff20a040u;
+            } else {
+                const int dx = x - 48, dy = y - 16, d2 = dx * dx + dy * dy;
+                const std::uint32_t a = d2 < 144 ? 255u : d2 < 256 ? static_cast<std::uint32_t>(255 - (d2 - 144) * 2) : 0u;
+                p = a << 24 | 0x00f0e060u;
+            }
+        }
+    }
+    return SpriteSheet::Create(Texture::FromPixels(64, 32, px),
+                               {{"Chequer", {0, 0, 32, 32}, {0.5f, 0.5f}, {}}, {"Disc", {32, 0, 32, 32}, {0.5f, 0.5f}, {}}}, 32);
+}
+
+// Without a GPU renderer the window's frames come from the game's own rasteriser: the very pixels
+// of the offscreen picture, frame after frame, and a notice drawn over it still shows.
+TEST(Window, WithoutAGpuTheWindowShowsTheOffscreenPicture) {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    std::string error;
+    std::unique_ptr<WindowFrontEnd> window = WindowFrontEnd::Open(640, 360, error);
+    unsetenv("SDL_RENDER_DRIVER");
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    EXPECT_EQ(window->rendererName(), "software");
+    ASSERT_TRUE(window->device().rasters());
+    WindowFrontEnd* w = window.get();
+    auto sheet = MixedSheet();
+    FrameImage shown, offscreen;
+    {
+        AppConfig config;
+        config.headless = false;
+        Application app(config, std::move(window));
+        InstallRenderSystem(app);
+        BuildMixedScene(app.world(), *sheet);
+        auto* render = app.GetSystem<RenderSystem>();
+        for (int i = 0; i < 3; ++i) app.Frame(1.0f / 60);
+        render->CaptureNextFrame();
+        app.Frame(1.0f / 60);
+        ASSERT_TRUE(render->capturedFrame().has_value());
+        shown = *render->capturedFrame();
+        // What reached the screen after the present is that frame too.
+        FrameImage screen;
+        ASSERT_TRUE(w->device().ReadPixels(screen));
+        ASSERT_EQ(screen.pixels.size(), shown.pixels.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < screen.pixels.size(); ++i) differ += (screen.pixels[i] & 0xffffffu) != (shown.pixels[i] & 0xffffffu);
+        EXPECT_EQ(differ, 0) << "the presented frame is not the drawn one";
+        w->ShowNotice("Flapstrike cannot go on", "A notice.");
+        FrameImage notice;
+        ASSERT_TRUE(w->device().ReadPixels(notice));
+        EXPECT_NE(notice.pixels, shown.pixels) << "the notice did not cover the frame";
+    }
+    {
+        AppConfig config;
+        config.width = 640;
+        config.height = 360;
+        HeadlessRun run(config);
+        auto* render = run.app().AddSystem(std::make_unique<RenderSystem>());
+        BuildMixedScene(run.world(), *sheet);
+        run.Step(3);
+        render->CaptureNextFrame();
+        run.app().RequestRender();
+        run.Step();
+        ASSERT_TRUE(render->capturedFrame().has_value());
+        offscreen = *render->capturedFrame();
+    }
+    ASSERT_EQ(shown.width, offscreen.width);
+    ASSERT_EQ(shown.height, offscreen.height);
+    EXPECT_TRUE(shown.pixels == offscreen.pixels) << "the window's picture differs from the offscreen one";
 }
 
 }  // namespace

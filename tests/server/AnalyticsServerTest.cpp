@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "server/EventStore.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tools/sim/SimStats.h"
 
 namespace {
 
@@ -120,6 +122,15 @@ protected:
     server::EventLimits limits_;
     int port_ = 0;
 };
+
+std::string UtcText(std::int64_t at) {
+    std::time_t t = static_cast<std::time_t>(at);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
 
 TEST_F(AnalyticsServer, EventsQueuedOfflineAndAcrossARestartArriveOnce) {
     StartServer();
@@ -230,26 +241,44 @@ TEST_F(AnalyticsServer, APlayerSendingTooMuchIsToldToWait) {
     EXPECT_EQ(Post("/events", Batch('a', {Event(Hex('6', 16), "AdCoins")}))["status"], 200);
 }
 
-TEST_F(AnalyticsServer, EventsPastTheRetentionPeriodAreDeleted) {
+TEST_F(AnalyticsServer, FiguresAddUpAcrossMonthsAndLeaveWithTheRetentionPeriod) {
     StartServer();
-    auto at = [](std::int64_t daysAgo) {
-        std::time_t t = static_cast<std::time_t>(kNow - daysAgo * kDay);
-        std::tm utc{};
-        gmtime_r(&t, &utc);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        return std::string(text);
+    std::int64_t oct31 = 0, nov1 = 0, nov15 = 0, nov30 = 0, dec1 = 0;
+    for (auto [text, day] : {std::pair{"2026-10-31", &oct31}, {"2026-11-01", &nov1}, {"2026-11-15", &nov15}, {"2026-11-30", &nov30},
+                             {"2026-12-01", &dec1}}) {
+        ASSERT_TRUE(server::ParseDay(text, *day));
+    }
+    auto at = [](std::int64_t day) { return UtcText(day * kDay + 7200); };
+    const json stored = Post("/events", Batch('a', {Event(Hex('1', 16), "AdCoins", json::object(), at(oct31)),
+                                                    Event(Hex('2', 16), "AdCoins", json::object(), at(nov15)),
+                                                    Event(Hex('3', 16), "AdCoins", json::object(), at(dec1))}));
+    ASSERT_EQ(stored["stored"], 3) << stored.dump();
+    auto count = [this](std::int64_t from, std::int64_t to) {
+        server::EventStore::Figures f;
+        std::string error;
+        EXPECT_TRUE(events_->ReadFigures(from, to, f, error)) << error;
+        return f.totals["event"]["AdCoins"];
     };
-    const json stored = Post("/events", Batch('a', {Event(Hex('1', 16), "AdCoins", json::object(), at(30)), Event(Hex('2', 16), "AdCoins", json::object(), at(2))}));
-    EXPECT_EQ(stored["stored"], 2) << stored.dump();
+    // Whole months, days on either side of them, and periods inside one month.
+    EXPECT_EQ(count(oct31, dec1), 3);
+    EXPECT_EQ(count(nov1, nov30), 1);
+    EXPECT_EQ(count(nov15 + 1, dec1), 1);
+    EXPECT_EQ(count(oct31, nov15), 2);
+    EXPECT_EQ(count(nov15 + 1, nov30), 0);
+
     std::int64_t deleted = 0;
     std::string error;
-    ASSERT_TRUE(events_->DeleteBefore(kNow / kDay - 10, deleted, error)) << error;
+    ASSERT_TRUE(events_->DeleteBefore(nov15 - 5, deleted, error)) << error;  // the cut falls inside November
     EXPECT_EQ(deleted, 1);
-    EXPECT_EQ(Count("AdCoins"), 1);
+    EXPECT_EQ(count(oct31, dec1), 2);
+    EXPECT_EQ(count(nov1, nov30), 1);
+    ASSERT_TRUE(events_->DeleteBefore(nov15 + 5, deleted, error)) << error;
+    EXPECT_EQ(count(nov1, nov30), 0);
+    EXPECT_EQ(count(oct31, dec1), 1);
     server::EventStore::Held held;
     ASSERT_TRUE(events_->Holdings(Hex('a', 32), held, error));
-    EXPECT_EQ(held.events.size(), 1u);
+    ASSERT_EQ(held.events.size(), 1u);
+    EXPECT_EQ(held.events[0].uid, Hex('3', 16));
 }
 
 // What the game does when the player asks for their page: the address it opens, without the secret.
@@ -306,6 +335,11 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     const std::string session = Session(page->body);
     ASSERT_FALSE(session.empty());
 
+    // A message sent from the page is the player's; one from the ordinary feedback page is no one's.
+    const std::string form = "application/x-www-form-urlencoded";
+    ASSERT_EQ(client_->Post("/feedback/", "message=Too%20many%20archers&session=" + session, form)->status, 200);
+    ASSERT_EQ(client_->Post("/feedback/", "message=Nobody%27s%20words", form)->status, 200);
+
     auto download = client_->Post("/personal-data/download", "session=" + session, "application/x-www-form-urlencoded");
     ASSERT_EQ(download->status, 200);
     EXPECT_NE(download->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
@@ -314,6 +348,8 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     EXPECT_EQ(held["scores"].size(), 2u);
     EXPECT_EQ(held["events"].size(), 1u);
     EXPECT_EQ(held["events"][0]["params"]["cause"], "archer");
+    ASSERT_EQ(held["feedback"].size(), 1u);
+    EXPECT_EQ(held["feedback"][0]["message"], "Too many archers");
 
     EXPECT_EQ(client_->Post("/personal-data/erase", "session=" + session, "application/x-www-form-urlencoded")->status, 400);
     auto erased = client_->Post("/personal-data/erase", "session=" + session + "&confirm=yes", "application/x-www-form-urlencoded");
@@ -329,6 +365,10 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     ASSERT_TRUE(store_->Top("weekly", 100, top, error));
     EXPECT_TRUE(top.empty());
     EXPECT_EQ(Count("GameTime"), 1);  // Bo's round alone
+    std::vector<server::Store::Feedback> feedback;
+    ASSERT_TRUE(store_->AllFeedback(feedback, error));
+    ASSERT_EQ(feedback.size(), 1u);
+    EXPECT_EQ(feedback[0].message, "Nobody's words");
     EXPECT_EQ(client_->Post("/personal-data/download", "session=" + session, "application/x-www-form-urlencoded")->status, 403);
 
     // Opened again, the page says so.
@@ -351,15 +391,6 @@ TEST_F(AnalyticsServer, AWrongSecretGetsNoPage) {
     // A token outlives no more than its ten minutes.
     now_ += 11 * 60;
     EXPECT_EQ(client_->Get(("/personal-data/?access=" + right["access"].get<std::string>()).c_str())->status, 403);
-}
-
-std::string UtcText(std::int64_t at) {
-    std::time_t t = static_cast<std::time_t>(at);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
 }
 
 TEST_F(AnalyticsServer, TheDashboardsFiguresAreThoseOfTheEventsAndLeaveWithAnErasure) {
@@ -432,6 +463,40 @@ TEST_F(AnalyticsServer, TheDashboardWantsTheOperatorToken) {
     EXPECT_EQ(client_->Get("/dashboard/", {{"Cookie", forged}})->status, 401);
     now_ += server::kDashboardLoginSeconds + 1;
     EXPECT_EQ(client_->Get("/dashboard/", {{"Cookie", value}})->status, 401);
+}
+
+TEST(DashboardMeasures, AreFlapstrikeSimsOwnAndItsCsvStandsBesideThem) {
+    // Rounds as the bot reports them, with ties and a long tail.
+    std::vector<sim::Round> rounds;
+    std::map<std::int64_t, std::int64_t> counts;
+    double sum = 0;
+    for (int i = 0; i < 37; ++i) {
+        const int seconds = 5 + (i * i) % 61;
+        rounds.push_back({static_cast<double>(seconds), static_cast<double>(seconds * 2), 1, 0, i % 3 ? "arrow" : "ground"});
+        ++counts[seconds];
+        sum += seconds;
+    }
+    const sim::Summary summary = sim::Summarise("defaults", rounds);
+    const server::SimulatorRun::Spread players = server::SpreadOfCounts(counts, sum);
+    EXPECT_DOUBLE_EQ(players.p10, summary.seconds.p10);
+    EXPECT_DOUBLE_EQ(players.p25, summary.seconds.p25);
+    EXPECT_DOUBLE_EQ(players.median, summary.seconds.median);
+    EXPECT_DOUBLE_EQ(players.p75, summary.seconds.p75);
+    EXPECT_DOUBLE_EQ(players.p90, summary.seconds.p90);
+    EXPECT_DOUBLE_EQ(players.mean, summary.seconds.mean);
+
+    const fs::path csv = fs::temp_directory_path() / ("flapstrike-sim-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(csv) << sim::Csv({summary, sim::Summarise("other", {})});
+    server::SimulatorRun run;
+    std::string error;
+    ASSERT_TRUE(server::ReadSimulatorCsv(csv, run, error)) << error;
+    fs::remove(csv);
+    EXPECT_EQ(run.tuning, "defaults");
+    EXPECT_EQ(run.rounds, 37);
+    EXPECT_NEAR(run.survival.median, summary.seconds.median, 1e-3);
+    EXPECT_NEAR(run.score.p90, summary.score.p90, 1e-3);
+    EXPECT_NEAR(run.deathShares["ground"], 13.0 / 37, 1e-4);
+    EXPECT_FALSE(server::ReadSimulatorCsv("/nonexistent/sim.csv", run, error));
 }
 
 }  // namespace

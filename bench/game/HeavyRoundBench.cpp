@@ -110,6 +110,7 @@ public:
         for (int i = 0; i < 900; ++i) Frame();
     }
     bool loaded() const { return round_.loaded(); }
+    engine::Application& app() { return round_.run().app(); }
     const std::vector<EnemyController2_*>& archers() const { return archers_; }
 
     void Frame() {
@@ -136,8 +137,8 @@ static void BM_HeavyRoundFrame(benchmark::State& state) {
         state.SkipWithError("the game scene did not load");
         return;
     }
-    auto notices = [] {
-        const engine::PhysicsSystem* physics = engine::PhysicsSystem::Current();
+    auto notices = [&heavy] {
+        const engine::PhysicsSystem* physics = heavy.app().GetSystem<engine::PhysicsSystem>();
         return physics ? physics->stats().triggerNotices + physics->stats().collisionNotices : 0;
     };
     const std::size_t noticesBefore = notices();

@@ -4,6 +4,10 @@
 // Counters: the longest frame of the whole launch, the frame that swaps the scenes, when the menu is
 // up, the peak resident memory of the process (run it alone: --benchmark_filter=Launch) and what
 // is still resident once the menu is up: the difference is what loading held only for a while.
+// The same launch in a 1920x1080 window, beside a bare SDL program's first frame (a window, a renderer
+// of the same kind, one clear and present) in the same run: first_frame_ratio is the game's first
+// frame against it.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include "engine/app/StandardSystems.h"
 #include "engine/app/SceneManager.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 #include "game/GameComponents.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
@@ -43,67 +48,139 @@ double StatusMib(const char* field) {
     return 0;
 }
 
+struct LaunchFigures {
+    double first = 0, longest = 0, swap = 0, menu = 0, resident = 0;
+    bool ok = false;
+};
+
+// From nothing to the main menu, frames paced at 60 a second; headless, or in a window.
+LaunchFigures Launch(bool window) {
+    using Clock = std::chrono::steady_clock;
+    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-launch-bench-" + std::to_string(::getpid()));
+    LaunchFigures f;
+    std::filesystem::remove_all(data);
+    engine::Os::SetDataDirectory(data);
+    engine::Log::SetStderrLevel(engine::LogLevel::Error);
+    DataController_::ResetToLaunchValues();
+    DataController_::_hasSeenConsentForm_ = true;
+    DataController_::_hasTutPlayed_ = true;
+    DataController_::_dailyRewardClaims = 5;
+    DataController_::Save_();
+
+    const Clock::time_point start = Clock::now();
+    engine::RegisterEngineComponents();
+    game::RegisterGameComponents();
+    engine::AppConfig config;
+    config.width = 1920;
+    config.height = 1080;
+    config.assets = FLAPSTRIKE_BUILT_ASSETS;
+    config.seeded = true;
+    config.seed = 7;
+    std::unique_ptr<engine::HeadlessRun> run;
+    std::unique_ptr<engine::Application> app;
+    if (window) {
+        std::string error;
+        std::unique_ptr<engine::WindowFrontEnd> w = engine::WindowFrontEnd::Open(1920, 1080, error);
+        if (!w) return f;
+        config.headless = false;
+        app = std::make_unique<engine::Application>(config, std::move(w));
+    } else {
+        run = std::make_unique<engine::HeadlessRun>(config);
+    }
+    engine::Application& a = run ? run->app() : *app;
+    engine::InstallStandardSystems(a);
+    a.scenes().ReadBuildList();
+    if (!a.scenes().LoadNow(a.scenes().buildList().at(0))) return f;
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    Clock::time_point next = Clock::now();
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        const bool wasGame = a.scenes().activeName() == "Game";
+        const Clock::time_point t0 = Clock::now();
+        a.RequestRender();
+        if (run) {
+            run->Step();
+        } else {
+            a.Frame(1.0f / 60);
+        }
+        const Clock::time_point t1 = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        if (frame == 0) f.first = std::chrono::duration<double, std::milli>(t1 - start).count();
+        f.longest = std::max(f.longest, ms);
+        if (!wasGame && a.scenes().activeName() == "Game") f.swap = ms;
+        // The menu takes taps once the round controller has chosen the first screen.
+        const GameController_* gc = StoredComponents_::GameController_;
+        if (gc && wasGame) {
+            f.menu = std::chrono::duration<double>(Clock::now() - start).count();
+            f.ok = true;
+            break;
+        }
+        next += kFrame;
+        std::this_thread::sleep_until(next);
+        if (Clock::now() > next + kFrame) next = Clock::now();
+    }
+    f.resident = StatusMib("VmRSS:");
+    run.reset();
+    app.reset();
+    std::filesystem::remove_all(data);
+    return f;
+}
+
+// A bare SDL program's first frame: a window, a renderer as the game asks for one, a clear, a present.
+double BareFirstFrameMs() {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1920, 1080,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (w && !r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    double ms = -1;
+    if (r) {
+        SDL_SetRenderDrawColor(r, 40, 90, 160, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        SDL_DestroyRenderer(r);
+    }
+    if (w) SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return ms;
+}
+
 }  // namespace
 
 static void BM_LaunchThroughTitleIntoMenu(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    const auto data = std::filesystem::temp_directory_path() / ("flapstrike-launch-bench-" + std::to_string(::getpid()));
-    double longest = 0, swap = 0, menu = 0, resident = 0;
-    for (auto _ : state) {
-        std::filesystem::remove_all(data);
-        engine::Os::SetDataDirectory(data);
-        engine::Log::SetStderrLevel(engine::LogLevel::Error);
-        DataController_::ResetToLaunchValues();
-        DataController_::_hasSeenConsentForm_ = true;
-        DataController_::_hasTutPlayed_ = true;
-        DataController_::_dailyRewardClaims = 5;
-        DataController_::Save_();
-
-        const Clock::time_point start = Clock::now();
-        engine::RegisterEngineComponents();
-        game::RegisterGameComponents();
-        engine::AppConfig config;
-        config.width = 1920;
-        config.height = 1080;
-        config.assets = FLAPSTRIKE_BUILT_ASSETS;
-        config.seeded = true;
-        config.seed = 7;
-        auto run = std::make_unique<engine::HeadlessRun>(config);
-        engine::InstallStandardSystems(run->app());
-        run->app().scenes().ReadBuildList();
-        if (!run->app().scenes().LoadNow(run->app().scenes().buildList().at(0))) {
-            state.SkipWithError("the title scene did not load");
-            return;
-        }
-        constexpr auto kFrame = std::chrono::microseconds(16667);
-        Clock::time_point next = Clock::now();
-        for (int frame = 0; frame < 60 * 30; ++frame) {
-            const bool wasGame = run->app().scenes().activeName() == "Game";
-            const Clock::time_point t0 = Clock::now();
-            run->app().RequestRender();
-            run->Step();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            longest = std::max(longest, ms);
-            if (!wasGame && run->app().scenes().activeName() == "Game") swap = ms;
-            // The menu takes taps once the round controller has chosen the first screen.
-            const GameController_* gc = StoredComponents_::GameController_;
-            if (gc && wasGame) {
-                menu = std::chrono::duration<double>(Clock::now() - start).count();
-                break;
-            }
-            next += kFrame;
-            std::this_thread::sleep_until(next);
-            if (Clock::now() > next + kFrame) next = Clock::now();
-        }
-        resident = StatusMib("VmRSS:");
-        run.reset();
-        std::filesystem::remove_all(data);
+    LaunchFigures f;
+    for (auto _ : state) f = Launch(false);
+    if (!f.ok) {
+        state.SkipWithError("the title scene did not load");
+        return;
     }
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["swap_frame_ms"] = swap;
-    state.counters["menu_s"] = menu;
+    state.counters["longest_frame_ms"] = f.longest;
+    state.counters["swap_frame_ms"] = f.swap;
+    state.counters["menu_s"] = f.menu;
     state.counters["peak_mib"] = StatusMib("VmHWM:");
-    state.counters["menu_resident_mib"] = resident;
+    state.counters["menu_resident_mib"] = f.resident;
 }
 BENCHMARK(BM_LaunchThroughTitleIntoMenu)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The goals: no frame of the launch over 20 ms, the first frame within 2x of the bare program's.
+static void BM_LaunchInWindow(benchmark::State& state) {
+    LaunchFigures f;
+    double bare = -1;
+    for (auto _ : state) {
+        bare = BareFirstFrameMs();
+        f = Launch(true);
+    }
+    if (!f.ok || bare <= 0) {
+        state.SkipWithError("no display, or the title scene did not load");
+        return;
+    }
+    state.counters["first_frame_ms"] = f.first;
+    state.counters["bare_first_frame_ms"] = bare;
+    state.counters["first_frame_ratio"] = f.first / bare;
+    state.counters["longest_frame_ms"] = f.longest;
+    state.counters["swap_frame_ms"] = f.swap;
+    state.counters["menu_s"] = f.menu;
+}
+BENCHMARK(BM_LaunchInWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

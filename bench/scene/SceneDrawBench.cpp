@@ -93,7 +93,7 @@ void DrawFrames(benchmark::State& state, Shot shot) {
     const int width = static_cast<int>(state.range(0));
     const int height = width * 9 / 16;
     const std::unique_ptr<Scene> scene = Launch(width, height, shot);
-    engine::RenderSystem* render = scene ? engine::RenderSystem::Current() : nullptr;
+    engine::RenderSystem* render = scene ? scene->run->app().GetSystem<engine::RenderSystem>() : nullptr;
     if (!render) {
         state.SkipWithError("the game scene did not load");
         return;
@@ -143,7 +143,7 @@ static void BM_DrawMenu(benchmark::State& state) { DrawFrames(state, Shot::Menu)
 static void BM_DrawMenu720Against1080(benchmark::State& state) {
     auto measure = [](int width) {
         const std::unique_ptr<Scene> scene = Launch(width, width * 9 / 16, Shot::Menu);
-        engine::RenderSystem* render = scene ? engine::RenderSystem::Current() : nullptr;
+        engine::RenderSystem* render = scene ? scene->run->app().GetSystem<engine::RenderSystem>() : nullptr;
         if (!render) return -1.0;
         engine::Application& app = scene->run->app();
         for (int i = 0; i < 5; ++i) render->OnRender(app);

@@ -17,35 +17,37 @@ Application::Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd)
       resources_(config_.assets),
       frontEnd_(frontEnd ? std::move(frontEnd) : std::make_unique<HeadlessFrontEnd>(config_.width, config_.height)),
       scheduler_(clock_),
-      world_(scheduler_) {
-    SetCurrentClock(&clock_);
-    SetCurrentInput(&input_);
-    scheduler_.MakeCurrent();
-    world_.MakeCurrent();
+      world_(context_, scheduler_),
+      inUse_(Wired()) {
     if (config_.seeded) Random::Seed(config_.seed);
     events_.reserve(64);
     scenes_ = std::make_unique<SceneManager>(*this);
     scenes_->ReadBuildList();
 }
 
-Application::~Application() {
-    // Objects go first: their OnDestroy hooks may still reach the systems.
-    world_.DestroyAll();
-    ClearSystems();
-    if (Current() != this) return;
-    // Every runtime is an application.
-    if (auto* outer = static_cast<Application*>(previous())) {
-        SetCurrentClock(&outer->clock_);
-        SetCurrentInput(&outer->input_);
-        outer->scheduler_.MakeCurrent();
-        outer->world_.MakeCurrent();
-    } else {
-        SetCurrentClock(nullptr);
-        SetCurrentInput(nullptr);
-    }
+Context& Application::Wired() {
+    context_.runtime = this;
+    context_.clock = &clock_;
+    context_.input = &input_;
+    context_.scheduler = &scheduler_;
+    context_.world = &world_;
+    context_.resources = &resources_.store();
+    return context_;
 }
 
-Application* Application::Current() { return static_cast<Application*>(Runtime::Current()); }
+Application::~Application() {
+    // Objects go first: their OnDestroy hooks may still reach the systems and this clock, even when
+    // a newer application is in use.
+    Context::Use closing(context_);
+    world_.DestroyAll();
+    ClearSystems();
+}
+
+Application* Application::Current() {
+    const Context* c = Context::Current();
+    // Every runtime is an application.
+    return c ? static_cast<Application*>(c->runtime) : nullptr;
+}
 
 void Application::Fail(std::string message) {
     if (message.empty()) message = "The game stopped on an error.";
@@ -69,6 +71,9 @@ RuntimePlatform Application::platform() {
 }
 
 void Application::Frame(float realDelta) {
+    // The one place a frame says whose it is: the static facades (Time, Input, Resources...) read
+    // this application's state until the frame ends, whichever application was in use before.
+    Context::Use frame(context_);
     if (beforeFrame_) beforeFrame_(*this);
     clock_.BeginFrame(realDelta);
 

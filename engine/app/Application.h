@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/assets/Resources.h"
+#include "engine/base/Context.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/input/FrontEnd.h"
@@ -49,6 +50,7 @@ public:
     explicit Application(AppConfig config, std::unique_ptr<FrontEnd> frontEnd = nullptr);
     ~Application() override;
 
+    // The application of the context in use (engine/base/Context.h); nullptr outside every one.
     static Application* Current();
 
     // One frame that took `realDelta` seconds.
@@ -65,6 +67,7 @@ public:
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 
+    Context& context() override { return context_; }
     World& world() override { return world_; }
     FrontEnd& frontEnd() override { return *frontEnd_; }
     InputState& input() override { return input_; }
@@ -84,6 +87,9 @@ public:
     void SetAfterFrame(std::function<void(Application&)> hook) { afterFrame_ = std::move(hook); }
 
 private:
+    // Points the context at the members below; in use from then on (the last application made is).
+    Context& Wired();
+
     // Where the loop stands between two frames.
     struct Loop {
         long long frames = 0;
@@ -101,6 +107,7 @@ private:
 #endif
 
     AppConfig config_;
+    Context context_;
     // The application's own resource store, rooted at `config_.assets`: what it loaded lives until
     // the objects and systems are gone and goes with the application (engine/assets/Resources.h).
     Resources::Scope resources_;
@@ -116,6 +123,8 @@ private:
     int targetFrameRate_ = 60;
     bool quit_ = false;
     std::string failure_;
+    // Last: made once everything it points at exists, and ended first, before any of it goes.
+    Context::Use inUse_;
 };
 
 }  // namespace engine

@@ -5,36 +5,27 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 
 namespace engine {
 
-struct Resources::Store {
+struct ResourceStore {
     using Key = std::pair<std::type_index, std::string>;
     std::filesystem::path root;
     std::map<Key, std::unique_ptr<Resource>> loaded;
 };
 
-// The stores of the scopes alive now, the newest last.
-std::vector<Resources::Store*>& Resources::Scopes() {
-    static std::vector<Store*> scopes;
-    return scopes;
-}
-
 Resources::Store& Resources::Current() {
     static Store process{"assets", {}};
-    return Scopes().empty() ? process : *Scopes().back();
+    const Context* c = Context::Current();
+    return c && c->resources ? *c->resources : process;
 }
 
 Resources::Scope::Scope(std::filesystem::path root)
-    : store_(new Store{root.empty() ? Current().root : std::move(root), {}}) {
-    Scopes().push_back(store_);
-}
+    : store_(new Store{root.empty() ? Current().root : std::move(root), {}}) {}
 
-Resources::Scope::~Scope() {
-    std::erase(Scopes(), store_);
-    delete store_;
-}
+Resources::Scope::~Scope() { delete store_; }
 
 void Resources::SetRoot(std::filesystem::path root) {
     Store& s = Current();

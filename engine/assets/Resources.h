@@ -3,11 +3,11 @@
 // A missing resource loads as empty (nullptr) with one warning line, never a crash.
 //
 // Ownership: every application owns a store of its own (engine/app/Application.h holds a
-// Resources::Scope from its first to its last moment). Load fills the store of the application that
-// runs now, rooted at its content folder; the pointers it hands out stay valid until that
-// application is gone, after its scene objects and systems, and never longer: keep none past it.
-// When the application ends, what it loaded is freed and the store and root from before it are
-// current again. Without an application (tools, tests of one resource kind) the process's own
+// Resources::Scope from its first to its last moment, and its context points at it). Load fills
+// the store of the context in use (engine/base/Context.h), rooted at its application's content
+// folder; the pointers it hands out stay valid until that application is gone, after its scene
+// objects and systems, and never longer: keep none past it. When the application ends, what it
+// loaded is freed. Without an application (tools, tests of one resource kind) the process's own
 // store is used, rooted at "assets" until SetRoot says otherwise.
 //
 // A resource kind T provides
@@ -22,6 +22,9 @@
 
 namespace engine {
 
+// What one store holds (engine/assets/Resources.cpp); an application's context points at its own.
+struct ResourceStore;
+
 class Resource {
 public:
     virtual ~Resource() = default;
@@ -33,17 +36,18 @@ private:
 };
 
 class Resources {
-    struct Store;
+    using Store = ResourceStore;
 
 public:
     // A store of its own for as long as the scope lives, read from `root` (empty: the root of the
-    // store current before it). Scopes end in the reverse order they began.
+    // store in use when it begins). Whoever owns the scope points a context at its store.
     class Scope {
     public:
         explicit Scope(std::filesystem::path root);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
+        ResourceStore& store() { return *store_; }
 
     private:
         Store* store_;
@@ -68,7 +72,6 @@ public:
 
 private:
     static Store& Current();
-    static std::vector<Store*>& Scopes();
     static Resource* Find(std::type_index type, std::string_view path);
     static bool IsKnownMissing(std::type_index type, std::string_view path);
     static Resource* Keep(std::type_index type, std::string_view path, std::unique_ptr<Resource> r);

@@ -5,6 +5,9 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/Context.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -15,8 +18,11 @@ float AudioListener::volume() { return g_listenerVolume; }
 
 void AudioListener::SetVolume(float volume) {
     g_listenerVolume = std::clamp(volume, 0.0f, 1.0f);
-    if (AudioSystem* a = AudioSystem::Current()) a->RefreshAll();
+    // The listener is the game's: the sounds of the application in use follow it now.
+    if (const Context* c = Context::Current(); c && c->audio) c->audio->RefreshAll();
 }
+
+AudioSystem* AudioSource::Audio() const { return object().world().context().audio; }
 
 float AudioSource::EffectiveVolume(float volumeScale) const {
     if (mute_) return 0;
@@ -25,16 +31,16 @@ float AudioSource::EffectiveVolume(float volumeScale) const {
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (AudioSystem* a = AudioSystem::Current()) a->Refresh(*this);
+    if (AudioSystem* a = Audio()) a->Refresh(*this);
 }
 
 void AudioSource::SetMute(bool mute) {
     mute_ = mute;
-    if (AudioSystem* a = AudioSystem::Current()) a->Refresh(*this);
+    if (AudioSystem* a = Audio()) a->Refresh(*this);
 }
 
 void AudioSource::Play() {
-    AudioSystem* a = AudioSystem::Current();
+    AudioSystem* a = Audio();
     if (!clip_ || !a || !isActiveAndEnabled()) return;
     if (voice_) a->Stop(voice_);
     voice_ = a->Start(*this, *clip_, 1, loop_, false);
@@ -42,32 +48,32 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (AudioSystem* a = AudioSystem::Current()) a->StopAllOf(*this);
+    if (AudioSystem* a = Audio()) a->StopAllOf(*this);
     voice_ = 0;
     paused_ = false;
 }
 
 void AudioSource::Pause() {
-    AudioSystem* a = AudioSystem::Current();
+    AudioSystem* a = Audio();
     if (!a || !voice_ || paused_ || !a->IsPlaying(voice_)) return;
     a->SetPaused(voice_, true);
     paused_ = true;
 }
 
 void AudioSource::UnPause() {
-    AudioSystem* a = AudioSystem::Current();
+    AudioSystem* a = Audio();
     if (!a || !voice_ || !paused_) return;
     a->SetPaused(voice_, false);
     paused_ = false;
 }
 
 bool AudioSource::isPlaying() const {
-    AudioSystem* a = AudioSystem::Current();
+    AudioSystem* a = Audio();
     return a && voice_ && !paused_ && a->IsPlaying(voice_);
 }
 
 void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
-    AudioSystem* a = AudioSystem::Current();
+    AudioSystem* a = Audio();
     if (!clip || !a || !isActiveAndEnabled()) return;
     a->Start(*this, *clip, volumeScale, false, true);
 }

@@ -13,6 +13,7 @@
 namespace engine {
 
 class AudioClip;
+class AudioSystem;
 
 class AudioSource : public Component {
     ENGINE_COMPONENT(AudioSource)
@@ -49,6 +50,9 @@ public:
     void OnDestroy() override;
 
 private:
+    // The audio system of this object's application, if it has one.
+    AudioSystem* Audio() const;
+
     const AudioClip* clip_ = nullptr;
     float volume_ = 1;
     bool loop_ = false;

@@ -5,14 +5,13 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/Time.h"
 
 namespace engine {
 namespace {
-
-AudioSystem* g_system = nullptr;
 constexpr std::size_t kMostPlaysKept = 4096;
 // Room for the names of every object and clip a game plays sounds with.
 constexpr std::size_t kNameBlockBytes = 16 * 1024;
@@ -76,7 +75,7 @@ private:
         double since = 0;
         int generation = 0;
     };
-    static double Now() { return CurrentClock()->unscaledTime; }
+    static double Now() { return Time::unscaledTime(); }
     bool Alive(const Sound& s) const { return s.live && (s.loop || s.paused || Now() - s.since < s.remaining); }
     int Handle(std::size_t i) const { return (sounds_[i].generation & 0x7fff) << 16 | static_cast<int>(i); }
     Sound* Get(int handle) {
@@ -111,15 +110,15 @@ AudioSystem::AudioSystem(bool openDevice) {
         nameNext_ = nameBlocks_.back().get();
         nameLeft_ = kNameBlockBytes;
     }
-    previous_ = g_system;
-    g_system = this;
 }
 
-AudioSystem::~AudioSystem() {
-    if (g_system == this) g_system = previous_;
-}
+AudioSystem::~AudioSystem() = default;
 
-AudioSystem* AudioSystem::Current() { return g_system; }
+void AudioSystem::OnInstalled(Runtime& runtime) { runtime.context().audio = this; }
+
+void AudioSystem::OnRemoved(Runtime& runtime) {
+    if (runtime.context().audio == this) runtime.context().audio = nullptr;
+}
 
 bool AudioSystem::hasDevice() const { return backend_->isDevice(); }
 

@@ -41,8 +41,6 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    static AudioSystem* Current();
-
     bool hasDevice() const;
     // Sounds started under the null backend, oldest first (the oldest are dropped past a few
     // thousand).
@@ -52,6 +50,9 @@ public:
     std::size_t playingCount();
 
     void OnAnimate(Runtime& app) override;
+    // The audio sources of the runtime's objects find it through its context.
+    void OnInstalled(Runtime& runtime) override;
+    void OnRemoved(Runtime& runtime) override;
 
     // For audio sources.
     int Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool loop, bool oneShot);
@@ -86,7 +87,6 @@ private:
     char* nameNext_ = nullptr;  // the unused end of the last block
     std::size_t nameLeft_ = 0;
     int nextVoice_ = 1;
-    AudioSystem* previous_ = nullptr;
 };
 
 }  // namespace engine

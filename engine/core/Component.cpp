@@ -37,17 +37,15 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                      (object_ ? object_->name() : std::string("(detached component)")));
         return {};
     }
-    Scheduler* s = Scheduler::Current();
-    if (!s) return {};
-    return s->Start(this, std::move(routine));
+    return object_->world().scheduler().Start(this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-    if (Scheduler* s = Scheduler::Current()) s->Stop(handle);
+    if (object_) object_->world().scheduler().Stop(handle);
 }
 
 void Component::StopAllRoutines() {
-    if (Scheduler* s = Scheduler::Current()) s->StopAllOf(this);
+    if (object_) object_->world().scheduler().StopAllOf(this);
 }
 
 void Component::Load(const nlohmann::json& properties) {

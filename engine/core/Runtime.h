@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Context;
 class FrontEnd;
 class InputState;
 class Runtime;
@@ -32,6 +33,10 @@ public:
     virtual void OnBackgroundLoadBegin(Runtime&) {}
     // A scene has just been built.
     virtual void OnSceneLoaded(Runtime&) {}
+    // Added to the runtime, and about to be taken off it: where a system that its components
+    // reach enters itself in the runtime's context (engine/base/Context.h), and leaves again.
+    virtual void OnInstalled(Runtime&) {}
+    virtual void OnRemoved(Runtime&) {}
 };
 
 class Runtime {
@@ -39,9 +44,8 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The last one created that still exists; nullptr when there is none.
-    static Runtime* Current();
-
+    // What its frames run on (engine/base/Context.h).
+    virtual Context& context() = 0;
     virtual World& world() = 0;
     // Where the frame's events come from and where it is shown (engine/input/FrontEnd.h).
     virtual FrontEnd& frontEnd() = 0;
@@ -53,6 +57,7 @@ public:
     T* AddSystem(std::unique_ptr<T> s) {
         T* raw = s.get();
         systems_.push_back(std::move(s));
+        raw->OnInstalled(*this);
         return raw;
     }
     template <class T>
@@ -72,19 +77,16 @@ protected:
     Runtime();
     virtual ~Runtime();
 
-    // The runtime that was current before this one, current again once this one is gone.
-    Runtime* previous() const { return previous_; }
     // Step 8 decides once per frame whether it draws.
     bool TakeRenderRequest(bool alwaysDraw) {
         renderThisFrame_ = alwaysDraw || renderRequested_;
         renderRequested_ = false;
         return renderThisFrame_;
     }
-    void ClearSystems() { systems_.clear(); }
+    void ClearSystems();
 
 private:
     std::vector<std::unique_ptr<System>> systems_;
-    Runtime* previous_ = nullptr;
     bool renderRequested_ = false;
     bool renderThisFrame_ = false;
 };

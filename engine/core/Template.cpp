@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
@@ -132,7 +133,8 @@ bool BuildScene(World& world, const json& scene) {
 }  // namespace scene_file
 
 SceneObject* Instantiate(const Template& t, Transform* parent) {
-    World* w = World::Current();
+    // Copies are made in the world of the application in use: the facade the game's scripts call.
+    World* w = Context::CurrentWorld();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (root) w->Adopt(*root);
@@ -140,7 +142,7 @@ SceneObject* Instantiate(const Template& t, Transform* parent) {
 }
 
 SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
-    World* w = World::Current();
+    World* w = Context::CurrentWorld();
     if (!w) return nullptr;
     SceneObject* root = scene_file::Build(*w, t.description(), parent);
     if (!root) return nullptr;

@@ -5,11 +5,8 @@
 #include "engine/routine/Scheduler.h"
 
 namespace engine {
-namespace {
-World* g_world = nullptr;
-}
 
-World::World(Scheduler& scheduler) : scheduler_(scheduler) {
+World::World(Context& context, Scheduler& scheduler) : context_(context), scheduler_(scheduler) {
     components_.reserve(1024);
     pendingObjects_.reserve(64);
     pendingComponents_.reserve(64);
@@ -19,11 +16,7 @@ World::World(Scheduler& scheduler) : scheduler_(scheduler) {
 
 World::~World() {
     DestroyAll();
-    if (g_world == this) g_world = nullptr;
 }
-
-World* World::Current() { return g_world; }
-void World::MakeCurrent() { g_world = this; }
 
 SceneObject* World::CreateDetached(std::string name, Transform* parent) {
     auto owned = std::make_unique<SceneObject>(*this, std::move(name));

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Context;
 class Scheduler;
 
 // Objects that became active together. They are all marked active first and get their creation
@@ -32,13 +33,13 @@ private:
 
 class World {
 public:
-    explicit World(Scheduler& scheduler);
+    World(Context& context, Scheduler& scheduler);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World* Current();
-    void MakeCurrent();
+    // The application's state this world lives in: what its components reach (engine/base/Context.h).
+    Context& context() const { return context_; }
     Scheduler& scheduler() const { return scheduler_; }
 
     // A new object, active, at the origin of its parent (or a root). Its hooks run as components
@@ -119,6 +120,7 @@ private:
     template <class F>
     void Dispatch(HookList& list, unsigned long long limit, F&& call);
 
+    Context& context_;
     Scheduler& scheduler_;
     HookList lists_[kListCount];
     unsigned long long nextOrder_ = 1;

@@ -1,17 +1,21 @@
 #include "engine/input/Input.h"
 
+#include "engine/base/Context.h"
+
 namespace engine {
 namespace {
-InputState g_fallback;
-InputState* g_input = &g_fallback;
+// Outside every application nothing is pressed.
+thread_local InputState t_idle;
 bool g_multiTouch = false;
+
+const InputState& InputInUse() {
+    const Context* c = Context::Current();
+    return c && c->input ? *c->input : t_idle;
+}
 
 std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
 std::size_t Index(GamepadButton b) { return static_cast<std::size_t>(b); }
 }  // namespace
-
-void SetCurrentInput(InputState* state) { g_input = state ? state : &g_fallback; }
-InputState* CurrentInput() { return g_input; }
 
 void InputState::BeginFrame() {
     pointerDown = false;
@@ -82,26 +86,26 @@ void InputState::Apply(const InputEvent& e) {
     }
 }
 
-bool Input::GetPointerDown() { return g_input->pointerDown; }
-bool Input::GetPointer() { return g_input->pointerHeld; }
-bool Input::GetPointerUp() { return g_input->pointerUp; }
-Vec2 Input::pointerPosition() { return g_input->pointerPosition; }
-bool Input::GetBackDown() { return g_input->backPressed; }
+bool Input::GetPointerDown() { return InputInUse().pointerDown; }
+bool Input::GetPointer() { return InputInUse().pointerHeld; }
+bool Input::GetPointerUp() { return InputInUse().pointerUp; }
+Vec2 Input::pointerPosition() { return InputInUse().pointerPosition; }
+bool Input::GetBackDown() { return InputInUse().backPressed; }
 void Input::SetMultiTouch(bool enabled) { g_multiTouch = enabled; }
 bool Input::multiTouch() { return g_multiTouch; }
 
-bool Input::GetKeyDown(Key key) { return key != Key::Other && key != Key::Count && g_input->keyPressed[Index(key)]; }
-bool Input::GetKey(Key key) { return key != Key::Other && key != Key::Count && g_input->keyHeld[Index(key)]; }
-bool Input::GetKeyUp(Key key) { return key != Key::Other && key != Key::Count && g_input->keyReleased[Index(key)]; }
+bool Input::GetKeyDown(Key key) { return key != Key::Other && key != Key::Count && InputInUse().keyPressed[Index(key)]; }
+bool Input::GetKey(Key key) { return key != Key::Other && key != Key::Count && InputInUse().keyHeld[Index(key)]; }
+bool Input::GetKeyUp(Key key) { return key != Key::Other && key != Key::Count && InputInUse().keyReleased[Index(key)]; }
 
 bool Input::GetButtonDown(GamepadButton b) {
-    return b != GamepadButton::Other && b != GamepadButton::Count && g_input->buttonPressed[Index(b)];
+    return b != GamepadButton::Other && b != GamepadButton::Count && InputInUse().buttonPressed[Index(b)];
 }
 bool Input::GetButton(GamepadButton b) {
-    return b != GamepadButton::Other && b != GamepadButton::Count && g_input->buttonHeld[Index(b)];
+    return b != GamepadButton::Other && b != GamepadButton::Count && InputInUse().buttonHeld[Index(b)];
 }
 bool Input::GetButtonUp(GamepadButton b) {
-    return b != GamepadButton::Other && b != GamepadButton::Count && g_input->buttonReleased[Index(b)];
+    return b != GamepadButton::Other && b != GamepadButton::Count && InputInUse().buttonReleased[Index(b)];
 }
 
 }  // namespace engine

@@ -77,7 +77,8 @@ struct InputEvent {
     GamepadButton button = GamepadButton::Other;    // ButtonDown, ButtonUp
 };
 
-// This frame's input, rebuilt from the platform's events at the start of every frame.
+// This frame's input, rebuilt from the platform's events at the start of every frame. The
+// application owns it; Input's static reads see the one of the context in use (engine/base/Context.h).
 class InputState {
 public:
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
@@ -122,8 +123,5 @@ public:
     static bool GetButton(GamepadButton button);
     static bool GetButtonUp(GamepadButton button);
 };
-
-void SetCurrentInput(InputState* state);
-InputState* CurrentInput();
 
 }  // namespace engine

@@ -93,7 +93,7 @@ void Collider2D::OnCreate() {
 }
 
 void Collider2D::OnEnable() {
-    if (auto* w = physics_detail::PhysicsWorld::Current()) w->AddCollider(*this);
+    if (auto* w = physics_detail::PhysicsWorld::Of(*this)) w->AddCollider(*this);
 }
 
 void Collider2D::OnDisable() {

@@ -139,7 +139,7 @@ bool Physics2D::LoadSettings(const std::filesystem::path& file) {
 }
 
 Collider2D* Physics2D::OverlapPoint(Vec2 point, std::uint32_t layerMask) {
-    physics_detail::PhysicsWorld* w = physics_detail::PhysicsWorld::Current();
+    physics_detail::PhysicsWorld* w = physics_detail::PhysicsWorld::InUse();
     return w ? w->OverlapPoint(point, layerMask) : nullptr;
 }
 

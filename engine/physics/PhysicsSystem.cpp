@@ -1,30 +1,23 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/base/Context.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
-namespace {
-PhysicsSystem* g_system = nullptr;
-}
 
 PhysicsSystem::PhysicsSystem() : world_(std::make_unique<physics_detail::PhysicsWorld>()) {
     Physics2D::LoadSettings(Resources::root() / "Settings" / "Physics2D.json");
-    previous_ = g_system;
-    previousWorld_ = physics_detail::PhysicsWorld::Current();
-    g_system = this;
-    physics_detail::PhysicsWorld::SetCurrent(world_.get());
 }
 
-PhysicsSystem::~PhysicsSystem() {
-    if (g_system == this) {
-        g_system = previous_;
-        physics_detail::PhysicsWorld::SetCurrent(previousWorld_);
-    }
-}
+PhysicsSystem::~PhysicsSystem() = default;
 
-PhysicsSystem* PhysicsSystem::Current() { return g_system; }
+void PhysicsSystem::OnInstalled(Runtime& app) { app.context().physics = this; }
+
+void PhysicsSystem::OnRemoved(Runtime& app) {
+    if (app.context().physics == this) app.context().physics = nullptr;
+}
 
 void PhysicsSystem::OnPhysicsStep(Runtime&, float step) { world_->Step(step); }
 void PhysicsSystem::Step(float step) { world_->Step(step); }

@@ -21,10 +21,10 @@ public:
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    // The physics system of the current application (the last one created that still exists).
-    static PhysicsSystem* Current();
-
     void OnPhysicsStep(Runtime& app, float step) override;
+    // The bodies and colliders of the runtime's objects find it through its context.
+    void OnInstalled(Runtime& app) override;
+    void OnRemoved(Runtime& app) override;
     // One step without an application (benchmarks).
     void Step(float step);
 
@@ -40,8 +40,6 @@ public:
 
 private:
     std::unique_ptr<physics_detail::PhysicsWorld> world_;
-    PhysicsSystem* previous_ = nullptr;
-    physics_detail::PhysicsWorld* previousWorld_ = nullptr;
 };
 
 }  // namespace engine

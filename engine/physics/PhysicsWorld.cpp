@@ -5,14 +5,15 @@
 
 #include <algorithm>
 
+#include "engine/base/Context.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorldParts.h"
 
 namespace engine::physics_detail {
 namespace {
-
-PhysicsWorld* g_current = nullptr;
 
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
@@ -47,11 +48,17 @@ PhysicsWorld::~PhysicsWorld() {
         if (c) c->world_ = nullptr, c->fixtures_.clear(), c->overlapProxies_.clear(), c->staticBody_ = nullptr, c->attached_ = nullptr;
     }
     world_.SetContactListener(nullptr);
-    if (g_current == this) g_current = nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return g_current; }
-void PhysicsWorld::SetCurrent(PhysicsWorld* world) { g_current = world; }
+PhysicsWorld* PhysicsWorld::Of(const Component& c) {
+    PhysicsSystem* physics = c.object().world().context().physics;
+    return physics ? &physics->world() : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::InUse() {
+    const Context* c = Context::Current();
+    return c && c->physics ? &c->physics->world() : nullptr;
+}
 
 
 // ---------------------------------------------------------------------------------------------

@@ -38,8 +38,10 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    static PhysicsWorld* Current();
-    static void SetCurrent(PhysicsWorld* world);
+    // The physics world of a component's application (through its object's world), or of the
+    // application in use (the game's static queries); nullptr where there is no physics system.
+    static PhysicsWorld* Of(const Component& c);
+    static PhysicsWorld* InUse();
 
     // Rigid bodies: created with the component, in the world while it is enabled and active.
     void CreateBody(RigidBody2D& rb);

@@ -263,7 +263,7 @@ void RigidBody2D::OnCreate() {
     for (const auto& c : object().components()) {
         if (dynamic_cast<const Collider2D*>(c.get())) ReserveCollider();
     }
-    if (auto* w = physics_detail::PhysicsWorld::Current()) w->CreateBody(*this);
+    if (auto* w = physics_detail::PhysicsWorld::Of(*this)) w->CreateBody(*this);
 }
 
 void RigidBody2D::OnEnable() {

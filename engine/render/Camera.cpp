@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Context.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Screen.h"
+#include "engine/core/World.h"
+#include "engine/input/FrontEnd.h"
 
 namespace engine {
 namespace {
@@ -35,8 +38,8 @@ void Camera::SetOrthographicSize(float halfHeight) {
     if (halfHeight > 0) orthographicSize_ = halfHeight;
 }
 
-int Camera::pixelWidth() const { return std::max(1, Screen::width()); }
-int Camera::pixelHeight() const { return std::max(1, Screen::height()); }
+int Camera::pixelWidth() const { return std::max(1, object().world().context().runtime->frontEnd().width()); }
+int Camera::pixelHeight() const { return std::max(1, object().world().context().runtime->frontEnd().height()); }
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 float Camera::pixelsPerUnit() const { return static_cast<float>(pixelHeight()) / (2 * orthographicSize_); }
 Vec2 Camera::halfExtents() const { return {orthographicSize_ * aspect(), orthographicSize_}; }

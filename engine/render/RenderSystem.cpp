@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Resources.h"
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
@@ -20,8 +21,6 @@
 
 namespace engine {
 namespace {
-
-RenderSystem* g_system = nullptr;
 
 void LoadSortingLayers(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -67,16 +66,15 @@ bool FrameImage::SavePng(const std::filesystem::path& file) const {
 
 RenderSystem::RenderSystem() {
     LoadSortingLayers(Resources::root() / "Settings" / "Rendering.json");
-    previous_ = g_system;
-    g_system = this;
 }
 
-RenderSystem::~RenderSystem() {
-    TexturePrefetch::DropUnclaimed();
-    if (g_system == this) g_system = previous_;
-}
+RenderSystem::~RenderSystem() { TexturePrefetch::DropUnclaimed(); }
 
-RenderSystem* RenderSystem::Current() { return g_system; }
+void RenderSystem::OnInstalled(Runtime& app) { app.context().render = this; }
+
+void RenderSystem::OnRemoved(Runtime& app) {
+    if (app.context().render == this) app.context().render = nullptr;
+}
 
 int RenderSystem::AddSource(Source source) {
     const int id = nextSource_++;

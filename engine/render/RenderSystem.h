@@ -43,9 +43,6 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    // The render system of the current application (the last one created that still exists).
-    static RenderSystem* Current();
-
     // Submissions for the frame under way.
     RenderQueue& queue() { return queue_; }
     // Called at every drawn frame, after the sprites were submitted and before sorting.
@@ -77,6 +74,9 @@ public:
     // current scene plays; a window's renderer uploads a few of them each frame.
     void OnBackgroundLoadBegin(Runtime& app) override;
     void OnSceneLoaded(Runtime& app) override;
+    // Entered in the runtime's context while installed.
+    void OnInstalled(Runtime& app) override;
+    void OnRemoved(Runtime& app) override;
 
 private:
     render_detail::RenderDevice* DeviceFor(Runtime& app);
@@ -91,7 +91,6 @@ private:
     bool captureNext_ = false;
     std::optional<FrameImage> captured_;
     Stats stats_;
-    RenderSystem* previous_ = nullptr;
     static constexpr int kFramesBeforeDrop = 3;
     int dropPrefetchIn_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/render/Screen.h"
 
+#include "engine/base/Context.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Window.h"
 
@@ -7,26 +8,31 @@ namespace engine {
 namespace {
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;
+
+Runtime* RuntimeInUse() {
+    const Context* c = Context::Current();
+    return c ? c->runtime : nullptr;
+}
 }  // namespace
 
 int Screen::width() {
-    Runtime* app = Runtime::Current();
+    Runtime* app = RuntimeInUse();
     return app ? app->frontEnd().width() : kDefaultWidth;
 }
 
 int Screen::height() {
-    Runtime* app = Runtime::Current();
+    Runtime* app = RuntimeInUse();
     return app ? app->frontEnd().height() : kDefaultHeight;
 }
 
 bool Screen::fullScreen() {
-    Runtime* app = Runtime::Current();
+    Runtime* app = RuntimeInUse();
     auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd().underlying()) : nullptr;
     return w && w->fullscreen();
 }
 
 void Screen::SetFullScreen(bool fullScreen) {
-    Runtime* app = Runtime::Current();
+    Runtime* app = RuntimeInUse();
     if (auto* w = app ? dynamic_cast<WindowFrontEnd*>(&app->frontEnd().underlying()) : nullptr) w->SetFullscreen(fullScreen);
 }
 

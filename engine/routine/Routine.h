@@ -85,6 +85,8 @@ public:
 
     struct promise_type {
         std::uint32_t slot = RoutineHandle::kNone;
+        // The scheduler it was started on: its waits go there, whichever application is in use.
+        Scheduler* scheduler = nullptr;
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
@@ -113,8 +115,9 @@ public:
     struct StartAndWait {
         Routine* routine;
         RoutineHandle started;
-        bool await_ready() noexcept;
-        void await_suspend(Handle h) noexcept;
+        bool await_ready() const noexcept { return false; }
+        // Starts it on the awaiting routine's scheduler; carries straight on when it ended there.
+        bool await_suspend(Handle h) noexcept;
         void await_resume() const noexcept {}
     };
     StartAndWait operator co_await() && noexcept { return StartAndWait{this, {}}; }
@@ -153,7 +156,7 @@ struct WaitRequest {
 };
 
 namespace routine_detail {
-void Suspend(std::uint32_t slot, const WaitRequest& request) noexcept;
+void Suspend(const Routine::promise_type& routine, const WaitRequest& request) noexcept;
 }  // namespace routine_detail
 
 template <class P>
@@ -162,7 +165,7 @@ void RoutineHandle::await_suspend(std::coroutine_handle<P> h) const noexcept {
     WaitRequest r;
     r.kind = empty() ? WaitKind::NextFrame : WaitKind::OtherRoutine;
     r.other = *this;
-    routine_detail::Suspend(h.promise().slot, r);
+    routine_detail::Suspend(h.promise(), r);
 }
 
 // Waits for an amount of scaled game time (frozen at time scale 0). Cheap to keep and reuse.
@@ -172,7 +175,7 @@ public:
     float value() const { return seconds_; }
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        routine_detail::Suspend(h.promise().slot, {WaitKind::ScaledSeconds, seconds_, nullptr, nullptr, {}});
+        routine_detail::Suspend(h.promise(), {WaitKind::ScaledSeconds, seconds_, nullptr, nullptr, {}});
     }
     void await_resume() const noexcept {}
 
@@ -186,7 +189,7 @@ public:
     explicit constexpr UnscaledSeconds(float seconds) : seconds_(seconds) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        routine_detail::Suspend(h.promise().slot, {WaitKind::UnscaledSeconds, seconds_, nullptr, nullptr, {}});
+        routine_detail::Suspend(h.promise(), {WaitKind::UnscaledSeconds, seconds_, nullptr, nullptr, {}});
     }
     void await_resume() const noexcept {}
 
@@ -197,7 +200,7 @@ private:
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        routine_detail::Suspend(h.promise().slot, {WaitKind::NextFrame, 0, nullptr, nullptr, {}});
+        routine_detail::Suspend(h.promise(), {WaitKind::NextFrame, 0, nullptr, nullptr, {}});
     }
     void await_resume() const noexcept {}
 };
@@ -206,7 +209,7 @@ struct NextFrame {
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        routine_detail::Suspend(h.promise().slot, {WaitKind::EndOfFrame, 0, nullptr, nullptr, {}});
+        routine_detail::Suspend(h.promise(), {WaitKind::EndOfFrame, 0, nullptr, nullptr, {}});
     }
     void await_resume() const noexcept {}
 };
@@ -215,7 +218,7 @@ struct EndOfFrame {
 struct NextPhysicsStep {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        routine_detail::Suspend(h.promise().slot, {WaitKind::PhysicsStep, 0, nullptr, nullptr, {}});
+        routine_detail::Suspend(h.promise(), {WaitKind::PhysicsStep, 0, nullptr, nullptr, {}});
     }
     void await_resume() const noexcept {}
 };
@@ -227,7 +230,7 @@ public:
     explicit Until(F f) : f_(std::move(f)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        routine_detail::Suspend(h.promise().slot, {WaitKind::Condition, 0, &Test, this, {}});
+        routine_detail::Suspend(h.promise(), {WaitKind::Condition, 0, &Test, this, {}});
     }
     void await_resume() const noexcept {}
 

@@ -5,82 +5,118 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/routine/Time.h"
 
 namespace engine {
 
 // ---------------------------------------------------------------------------------------------
-// Coroutine frame pool: size classes of 64 bytes up to 4 KiB, each a free list refilled in blocks
-// of 64 KiB (at least 16 frames), the classes up to 1 KiB given 16 frames each up front. Frames are never handed back to the heap, so a game that keeps
-// starting the same routines stops allocating after its first rounds; most routines are small, and
-// one block holds the ones a whole busy round has waiting at once.
-namespace routine_detail {
 namespace {
 constexpr std::size_t kGranule = 64;
-constexpr std::size_t kClasses = 64;  // up to 4096 bytes
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr std::size_t kLeastBlockFrames = 16;
 constexpr std::size_t kPrefilledClasses = 16;
-
-struct FreeNode {
-    FreeNode* next;
+// Each frame starts with the pool it came from; the frame proper follows, as aligned as new's.
+struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) FrameHeader {
+    FramePool* pool;
 };
-std::array<FreeNode*, kClasses> g_free{};
-std::size_t g_inUse = 0;
-std::size_t g_fromHeap = 0;
+constexpr std::size_t kHeader = sizeof(FrameHeader);
 
-std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+std::size_t ClassOf(std::size_t size) { return (size + kHeader + kGranule - 1) / kGranule - 1; }
 
-// Files `frames` frames of class c, cut from one block, on the class's free list.
-void Refill(std::size_t c, std::size_t frames) {
-    const std::size_t frameSize = (c + 1) * kGranule;
-    auto* block = static_cast<char*>(::operator new(frameSize * frames));
-    for (std::size_t i = 0; i < frames; ++i) {
-        auto* node = reinterpret_cast<FreeNode*>(block + i * frameSize);
-        node->next = g_free[c];
-        g_free[c] = node;
-    }
+// The scheduler of the application in use: the one resuming a routine that waits now.
+Scheduler* SchedulerInUse() {
+    const Context* c = Context::Current();
+    return c ? c->scheduler : nullptr;
+}
+
+FramePool* PoolInUse() {
+    Scheduler* s = SchedulerInUse();
+    return s ? &s->frames() : nullptr;
 }
 }  // namespace
 
-void* AllocateFrame(std::size_t size) {
-    const std::size_t c = ClassOf(size);
-    if (c >= kClasses) {
-        ++g_fromHeap;
-        return ::operator new(size);
-    }
+FramePool::FramePool() {
+    blocks_.reserve(64);
     // A routine run for the first time late in a round (an archer's death) must not reach the
-    // heap either: every class up to 1 KiB gets its first frames with the first routine.
-    static const bool prefilled = [] {
-        for (std::size_t k = 0; k < kPrefilledClasses; ++k) Refill(k, kLeastBlockFrames);
-        return true;
-    }();
-    (void)prefilled;
-    if (!g_free[c]) Refill(c, std::max(kLeastBlockFrames, kBlockBytes / ((c + 1) * kGranule)));
-    FreeNode* node = g_free[c];
-    g_free[c] = node->next;
-    ++g_inUse;
+    // heap either: every class up to 1 KiB has its first frames before the first routine.
+    for (std::size_t c = 0; c < kPrefilledClasses; ++c) Refill(c, kLeastBlockFrames);
+}
+
+FramePool::~FramePool() {
+    for (void* block : blocks_) ::operator delete(block);
+}
+
+void FramePool::Release() {
+    released_ = true;
+    if (inUse_ == 0) delete this;
+}
+
+// Files `frames` frames of class c, cut from one block, on the class's free list.
+void FramePool::Refill(std::size_t c, std::size_t frames) {
+    const std::size_t frameSize = (c + 1) * kGranule;
+    auto* block = static_cast<char*>(::operator new(frameSize * frames));
+    blocks_.push_back(block);
+    for (std::size_t i = 0; i < frames; ++i) {
+        auto* node = reinterpret_cast<FreeNode*>(block + i * frameSize);
+        node->next = free_[c];
+        free_[c] = node;
+    }
+}
+
+void* FramePool::Take(std::size_t c) {
+    if (!free_[c]) Refill(c, std::max(kLeastBlockFrames, kBlockBytes / ((c + 1) * kGranule)));
+    FreeNode* node = free_[c];
+    free_[c] = node->next;
+    ++inUse_;
     return node;
 }
 
-void FreeFrame(void* p, std::size_t size) {
+void* FramePool::Allocate(FramePool* pool, std::size_t size) {
     const std::size_t c = ClassOf(size);
-    if (c >= kClasses) {
-        ::operator delete(p);
-        return;
+    void* raw;
+    if (pool && c < kClasses) {
+        raw = pool->Take(c);
+    } else {
+        if (pool) ++pool->fromHeap_;
+        raw = ::operator new(size + kHeader);
     }
-    auto* node = static_cast<FreeNode*>(p);
-    node->next = g_free[c];
-    g_free[c] = node;
-    --g_inUse;
+    auto* header = static_cast<FrameHeader*>(raw);
+    header->pool = pool && c < kClasses ? pool : nullptr;
+    return header + 1;
 }
 
-std::size_t PooledFramesInUse() { return g_inUse; }
-std::size_t FramesFromHeap() { return g_fromHeap; }
+void FramePool::Free(void* frame, std::size_t size) {
+    FrameHeader* header = static_cast<FrameHeader*>(frame) - 1;
+    FramePool* pool = header->pool;
+    if (!pool) {
+        ::operator delete(header);
+        return;
+    }
+    const std::size_t c = ClassOf(size);
+    auto* node = reinterpret_cast<FreeNode*>(header);
+    node->next = pool->free_[c];
+    pool->free_[c] = node;
+    if (--pool->inUse_ == 0 && pool->released_) delete pool;
+}
 
-void Suspend(std::uint32_t slot, const WaitRequest& request) noexcept {
-    if (Scheduler* s = Scheduler::Current()) s->Suspend(slot, request);
+namespace routine_detail {
+
+void* AllocateFrame(std::size_t size) { return FramePool::Allocate(PoolInUse(), size); }
+void FreeFrame(void* p, std::size_t size) { FramePool::Free(p, size); }
+
+std::size_t PooledFramesInUse() {
+    const FramePool* pool = PoolInUse();
+    return pool ? pool->inUse() : 0;
+}
+std::size_t FramesFromHeap() {
+    const FramePool* pool = PoolInUse();
+    return pool ? pool->fromHeap() : 0;
+}
+
+void Suspend(const Routine::promise_type& routine, const WaitRequest& request) noexcept {
+    if (routine.scheduler) routine.scheduler->Suspend(routine.slot, request);
 }
 }  // namespace routine_detail
 
@@ -91,7 +127,6 @@ void Routine::promise_type::unhandled_exception() const noexcept {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-Scheduler* g_current = nullptr;
 std::uint32_t g_nextId = 1;
 constexpr double kTimeEpsilon = 1e-6;
 constexpr std::size_t kRoomForRoutines = 1024;
@@ -99,21 +134,20 @@ constexpr std::size_t kRoomForRoutines = 1024;
 
 bool RoutineHandle::finished() const {
     if (empty()) return true;
-    Scheduler* s = Scheduler::Current();
+    // Asked of the scheduler that runs it, whichever application is in use.
+    Scheduler* s = Scheduler::WithId(scheduler_);
     return !s || s->IsFinished(*this);
 }
 
 bool RoutineHandle::await_ready() const noexcept { return !empty() && finished(); }
 
-bool Routine::StartAndWait::await_ready() noexcept {
-    Scheduler* s = Scheduler::Current();
-    if (!s) return true;
+bool Routine::StartAndWait::await_suspend(Handle h) noexcept {
+    Scheduler* s = h.promise().scheduler;
+    if (!s) return false;
     started = s->Start(s->OwnerOfRunning(), std::move(*routine));
-    return started.finished();
-}
-
-void Routine::StartAndWait::await_suspend(Handle h) noexcept {
-    routine_detail::Suspend(h.promise().slot, {WaitKind::OtherRoutine, 0, nullptr, nullptr, started});
+    if (started.finished()) return false;
+    s->Suspend(h.promise().slot, {WaitKind::OtherRoutine, 0, nullptr, nullptr, started});
+    return true;
 }
 
 RoutineOwner::~RoutineOwner() {
@@ -136,7 +170,7 @@ Scheduler* Scheduler::WithId(std::uint32_t id) {
     return nullptr;
 }
 
-Scheduler::Scheduler(Clock& clock) : clock_(clock), id_(g_nextId++) {
+Scheduler::Scheduler(Clock& clock) : clock_(clock), id_(g_nextId++), frames_(new FramePool) {
     LiveSchedulers().push_back(this);
     // Room for what a busy game has waiting at once (every pooled copy with a timer or two), so
     // that a round that keeps getting busier does not grow these lists while it is played.
@@ -154,12 +188,10 @@ Scheduler::~Scheduler() {
             slots_[i].handle.destroy();
         }
     }
-    if (g_current == this) g_current = nullptr;
     std::erase(LiveSchedulers(), this);
+    frames_->Release();
 }
 
-Scheduler* Scheduler::Current() { return g_current; }
-void Scheduler::MakeCurrent() { g_current = this; }
 
 RoutineOwner* Scheduler::OwnerOfRunning() const {
     return runningStack_.empty() ? nullptr : slots_[runningStack_.back()].owner;
@@ -185,6 +217,7 @@ RoutineHandle Scheduler::Start(RoutineOwner* owner, Routine routine) {
     s.wait = {};
     Link(index);
     h.promise().slot = index;
+    h.promise().scheduler = this;
     const RoutineHandle handle(index, s.generation, id_);
     order_.push_back(index);
     order_.push_back(s.generation);

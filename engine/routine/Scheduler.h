@@ -1,6 +1,8 @@
 #pragma once
 // Runs the timed routines of one application. Routines are resumed at fixed points of the frame
 // (see Application::Frame); within one point they resume in the order they were started.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +12,46 @@ namespace engine {
 
 struct Clock;
 
+// Where the frames of one scheduler's routines come from: size classes of 64 bytes up to 4 KiB,
+// each a free list refilled in blocks of 64 KiB (at least 16 frames), the classes up to 1 KiB given
+// 16 frames each up front. Frames go back to their list, never to the heap, so a game that keeps
+// starting the same routines stops allocating after its first rounds. A frame notes the pool it
+// came from and goes back there whoever ends it: a routine made while another application was in
+// use may outlive the scheduler whose pool it came from, so a pool goes (with its blocks) once its
+// scheduler has let it go and its last frame is back.
+class FramePool {
+public:
+    FramePool();
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+    // The scheduler is done with it; it is freed now or with its last frame.
+    void Release();
+
+    // A frame of `size` bytes from `pool`, or from the heap when there is none (no application).
+    static void* Allocate(FramePool* pool, std::size_t size);
+    static void Free(void* frame, std::size_t size);
+
+    std::size_t inUse() const { return inUse_; }
+    // Frames too large for the classes, taken from the heap one by one.
+    std::size_t fromHeap() const { return fromHeap_; }
+
+private:
+    static constexpr std::size_t kClasses = 64;
+    struct FreeNode {
+        FreeNode* next;
+    };
+    void* Take(std::size_t c);
+    void Refill(std::size_t c, std::size_t frames);
+
+    ~FramePool();
+
+    std::array<FreeNode*, kClasses> free_{};
+    std::vector<void*> blocks_;
+    std::size_t inUse_ = 0;
+    std::size_t fromHeap_ = 0;
+    bool released_ = false;
+};
+
 class Scheduler {
 public:
     explicit Scheduler(Clock& clock);
@@ -17,10 +59,9 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    static Scheduler* Current();
     // The live scheduler with this id, or nullptr.
     static Scheduler* WithId(std::uint32_t id);
-    void MakeCurrent();
+    FramePool& frames() { return *frames_; }
 
     // Takes the routine, runs it to its first wait and returns its handle (empty if it ended there).
     RoutineHandle Start(RoutineOwner* owner, Routine routine);
@@ -68,6 +109,8 @@ private:
 
     Clock& clock_;
     std::uint32_t id_;
+    // Let go of when the scheduler ends, after the frames of its slots are back.
+    FramePool* frames_;
     // Indexed by slot; no reference into it is kept across a resume, as a routine that runs may
     // start others and make it grow.
     std::vector<Slot> slots_;
@@ -83,7 +126,7 @@ private:
 };
 
 namespace routine_detail {
-// Frame pool statistics, for tests and benchmarks.
+// The frame pool of the scheduler in use now (engine/base/Context.h), for tests and benchmarks.
 std::size_t PooledFramesInUse();
 std::size_t FramesFromHeap();
 }  // namespace routine_detail

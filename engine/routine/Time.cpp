@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/base/Context.h"
+
 namespace engine {
 namespace {
-Clock g_fallback;
-Clock* g_clock = &g_fallback;
-}  // namespace
+// Outside every application (a tool, a test of one class) time stands still on a clock of its own.
+thread_local Clock t_idle;
 
-void SetCurrentClock(Clock* clock) { g_clock = clock ? clock : &g_fallback; }
-Clock* CurrentClock() { return g_clock; }
+Clock& ClockInUse() {
+    Context* c = Context::Current();
+    return c && c->clock ? *c->clock : t_idle;
+}
+}  // namespace
 
 void Clock::BeginFrame(float realDelta) {
     const float d = std::clamp(realDelta, 0.0f, Time::kMaxFrameDelta);
@@ -20,13 +24,16 @@ void Clock::BeginFrame(float realDelta) {
     ++frameCount;
 }
 
-float Time::deltaTime() { return g_clock->inPhysicsStep ? kFixedStep : g_clock->deltaTime; }
-float Time::unscaledDeltaTime() { return g_clock->unscaledDeltaTime; }
-double Time::time() { return g_clock->time; }
-double Time::unscaledTime() { return g_clock->unscaledTime; }
-float Time::timeScale() { return g_clock->timeScale; }
-void Time::SetTimeScale(float scale) { g_clock->timeScale = std::max(0.0f, scale); }
-unsigned long long Time::frameCount() { return g_clock->frameCount; }
-bool Time::inPhysicsStep() { return g_clock->inPhysicsStep; }
+float Time::deltaTime() {
+    const Clock& c = ClockInUse();
+    return c.inPhysicsStep ? kFixedStep : c.deltaTime;
+}
+float Time::unscaledDeltaTime() { return ClockInUse().unscaledDeltaTime; }
+double Time::time() { return ClockInUse().time; }
+double Time::unscaledTime() { return ClockInUse().unscaledTime; }
+float Time::timeScale() { return ClockInUse().timeScale; }
+void Time::SetTimeScale(float scale) { ClockInUse().timeScale = std::max(0.0f, scale); }
+unsigned long long Time::frameCount() { return ClockInUse().frameCount; }
+bool Time::inPhysicsStep() { return ClockInUse().inPhysicsStep; }
 
 }  // namespace engine

@@ -22,7 +22,7 @@ public:
     static bool inPhysicsStep();
 };
 
-// The clock itself; owned by the application.
+// The clock itself; owned by the application, read through its context (engine/base/Context.h).
 struct Clock {
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
@@ -37,8 +37,5 @@ struct Clock {
     // Starts a frame that lasted `realDelta` seconds of real time.
     void BeginFrame(float realDelta);
 };
-
-void SetCurrentClock(Clock* clock);
-Clock* CurrentClock();
 
 }  // namespace engine

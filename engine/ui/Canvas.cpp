@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ void Canvas::SetMode(Mode mode) {
     if (mode == mode_) return;
     mode_ = mode;
     if (mode_ == Mode::Camera) sized_ = false;
-    SyncToView(ScreenView::Current());
+    SyncToView(ScreenView::Of(object().world().context()));
 }
 
 bool Canvas::isRootCanvas() const {
@@ -93,7 +94,7 @@ Rect Canvas::rect() const {
 
 float Canvas::scaleFactor() const {
     if (mode_ == Mode::Camera && isRootCanvas()) return scaleFactor_;
-    const ScreenView view = ScreenView::Current();
+    const ScreenView view = ScreenView::Of(object().world().context());
     const float k = view.worldPerPixel();
     return k > 0 ? transform().lossyScale().x / k : 0.0f;
 }
@@ -158,12 +159,12 @@ void Canvas::Load(const nlohmann::json& p) {
     size_ = json_read::ReadVec2(p, "size", size_);
     Register();
     // Children read the canvas rectangle while they load.
-    SyncToView(ScreenView::Current());
+    SyncToView(ScreenView::Of(object().world().context()));
 }
 
 void Canvas::OnCreate() {
     Register();
-    SyncToView(ScreenView::Current());
+    SyncToView(ScreenView::Of(object().world().context()));
 }
 
 void Canvas::Dump(nlohmann::json& out) const {

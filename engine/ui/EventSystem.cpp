@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/base/Context.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -20,8 +21,6 @@
 
 namespace engine {
 namespace {
-
-EventSystem* g_current = nullptr;
 
 std::vector<ScrollView*>& ScrollViews() {
     static std::vector<ScrollView*> all;
@@ -111,18 +110,28 @@ bool NavigateKey(const InputState& in, Key key, GamepadButton pad, GamepadButton
 }  // namespace
 
 EventSystem::EventSystem() {
-    previous_ = g_current;
-    g_current = this;
     hits_.reserve(32);
     canvases_.reserve(16);
     candidates_.reserve(32);
 }
 
-EventSystem::~EventSystem() {
-    if (g_current == this) g_current = previous_;
+EventSystem::~EventSystem() = default;
+
+EventSystem* EventSystem::current() {
+    const Context* c = Context::Current();
+    return c ? c->events : nullptr;
 }
 
-EventSystem* EventSystem::current() { return g_current; }
+EventSystem* EventSystem::Of(const Component& c) { return c.object().world().context().events; }
+
+void EventSystem::OnInstalled(Runtime& app) {
+    world_ = &app.world();
+    app.context().events = this;
+}
+
+void EventSystem::OnRemoved(Runtime& app) {
+    if (app.context().events == this) app.context().events = nullptr;
+}
 
 void EventSystem::AddScrollView(ScrollView* view) { ScrollViews().push_back(view); }
 
@@ -178,7 +187,7 @@ bool EventSystem::Reachable(Selectable& s) {
 
 void EventSystem::FocusCandidates(std::vector<Selectable*>& out) {
     out.clear();
-    World* world = world_ ? world_ : World::Current();
+    World* world = world_;
     if (!world) return;
     SortedShownCanvases(*world);
     // Reachable() casts rays, which rebuild the canvas list: walk a copy of the roots.
@@ -342,7 +351,7 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
 
 void EventSystem::RaycastAll(Vec2 screen, std::vector<RaycastResult>& out) {
     out.clear();
-    World* world = world_ ? world_ : World::Current();
+    World* world = world_;
     if (!world) return;
     SortedShownCanvases(*world);
     int depth = 0;
@@ -372,7 +381,7 @@ bool EventSystem::IsPointerOverElement(Vec2 screen) {
 
 void EventSystem::BuildDrawList(UiDrawList& list, const ScreenView& view) {
     list.Clear();
-    World* world = world_ ? world_ : World::Current();
+    World* world = world_;
     if (!world) return;
     SortedShownCanvases(*world);
     for (Canvas* canvas : canvases_) {

@@ -43,8 +43,11 @@ public:
     EventSystem(const EventSystem&) = delete;
     EventSystem& operator=(const EventSystem&) = delete;
 
-    // The event system of the current application (the last one created that still exists).
+    // The event system of the application in use (engine/base/Context.h): the game's scripts'
+    // way in.
     static EventSystem* current();
+    // A component's, through its object's world; nullptr when that application has none.
+    static EventSystem* Of(const Component& c);
 
     // Where the camera is. Without a source the camera sits at (0, 0, -10) with half-height 5.4.
     using ViewSource = std::function<void(ScreenView& view)>;
@@ -72,6 +75,8 @@ public:
 
     void OnInput(Runtime& app) override;
     void OnRender(Runtime& app) override;
+    void OnInstalled(Runtime& app) override;
+    void OnRemoved(Runtime& app) override;
     void OnSceneUnloading(Runtime& app) override;
 
     // A handler that goes away (disabled, deactivated, destroyed) stops being pressed or dragged.
@@ -127,7 +132,6 @@ private:
     bool focusVisible_ = false;
     const FocusRingStyle* ringStyle_ = nullptr;
     std::vector<Selectable*> candidates_;
-    EventSystem* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -21,11 +21,11 @@ void FocusRingStyle::Load(const nlohmann::json& p) {
 }
 
 void FocusRingStyle::OnEnable() {
-    if (EventSystem* es = EventSystem::current()) es->SetFocusRingStyle(this);
+    if (EventSystem* es = EventSystem::Of(*this)) es->SetFocusRingStyle(this);
 }
 
 void FocusRingStyle::OnDisable() {
-    if (EventSystem* es = EventSystem::current()) es->ForgetFocusRingStyle(this);
+    if (EventSystem* es = EventSystem::Of(*this)) es->ForgetFocusRingStyle(this);
 }
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -146,7 +147,7 @@ bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
     Canvas* c = canvas();
     if (!c) return false;
     Canvas* root = c->rootCanvas();
-    const ScreenView view = ScreenView::Current();
+    const ScreenView view = ScreenView::Of(object().world().context());
     const Vec2 onCanvas = root->ScreenToCanvas(screen, view);
     const Vec3 world = root->transform().TransformPoint({onCanvas.x, onCanvas.y, 0});
     const Vec3 mine = transform().InverseTransformPoint(world);

@@ -1,5 +1,6 @@
 #include "engine/ui/ScreenView.h"
 
+#include "engine/base/Context.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/FrontEnd.h"
 #include "engine/ui/EventSystem.h"
@@ -17,10 +18,10 @@ Vec2 ScreenView::WorldToScreen(const Vec3& world) const {
     return {(world.x - cameraPosition.x) / k + width * 0.5f, (world.y - cameraPosition.y) / k + height * 0.5f};
 }
 
-ScreenView ScreenView::Current() {
-    if (const EventSystem* es = EventSystem::current()) return es->view();
+ScreenView ScreenView::Of(const Context& context) {
+    if (const EventSystem* es = context.events) return es->view();
     ScreenView v;
-    if (Runtime* app = Runtime::Current()) {
+    if (Runtime* app = context.runtime) {
         v.width = static_cast<float>(app->frontEnd().width());
         v.height = static_cast<float>(app->frontEnd().height());
     }

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class Context;
+
 struct ScreenView {
     static constexpr float kDefaultHalfHeight = 5.4f;
 
@@ -19,9 +21,9 @@ struct ScreenView {
     Vec3 ScreenToWorld(Vec2 pixel, float z) const;
     Vec2 WorldToScreen(const Vec3& world) const;
 
-    // The view of the running event system, or one made from the current application's screen
-    // with the camera at its default place.
-    static ScreenView Current();
+    // The view of the application's event system, or one made from its screen with the camera at
+    // its default place.
+    static ScreenView Of(const Context& context);
 };
 
 }  // namespace engine

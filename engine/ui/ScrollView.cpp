@@ -220,7 +220,7 @@ void ScrollView::OnDisable() {
         registered_ = false;
         EventSystem::RemoveScrollView(this);
     }
-    if (EventSystem* es = EventSystem::current()) es->Forget(this);
+    if (EventSystem* es = EventSystem::Of(*this)) es->Forget(this);
 }
 
 void ScrollView::OnDestroy() {

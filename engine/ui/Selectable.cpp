@@ -141,13 +141,13 @@ void Selectable::OnEnable() {
 void Selectable::OnDisable() {
     pointerDown_ = false;
     pointerInside_ = false;
-    if (EventSystem* es = EventSystem::current()) es->Forget(this);
+    if (EventSystem* es = EventSystem::Of(*this)) es->Forget(this);
     look_ = Look::Normal;
     ApplyLook(Look::Normal);
 }
 
 void Selectable::OnDestroy() {
-    if (EventSystem* es = EventSystem::current()) {
+    if (EventSystem* es = EventSystem::Of(*this)) {
         es->Forget(this);
         es->ForgetFocus(this);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Context.h"
 #include "engine/core/World.h"
 #include "engine/routine/Time.h"
 #include "game/services/InGameDialog.h"
@@ -16,7 +17,7 @@ std::string Countdown(float seconds) {
 
 }  // namespace
 
-bool HouseVideoOverlay::CanPresentHouseVideo() const { return engine::World::Current() != nullptr; }
+bool HouseVideoOverlay::CanPresentHouseVideo() const { return engine::Context::CurrentWorld() != nullptr; }
 
 void HouseVideoOverlay::PresentHouseVideo(platform::HouseVideoSession session) {
     auto left = std::make_shared<float>(session.Seconds());

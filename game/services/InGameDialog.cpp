@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/base/Context.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -44,7 +45,8 @@ engine::Image* Picture(engine::World& world, const char* name, engine::Transform
 
 InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::string>& lines,
                                  std::vector<Choice> choices, const Look& look) {
-    engine::World* world = engine::World::Current();
+    // Opened from a service's callback, not a component: the dialog goes into the application in use.
+    engine::World* world = engine::Context::CurrentWorld();
     if (!world) return nullptr;
     if (current_) current_->Close();
 

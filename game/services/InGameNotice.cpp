@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Context.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/Time.h"
 #include "engine/core/World.h"
@@ -27,7 +28,8 @@ engine::RectTransform& Placed(engine::SceneObject& o, engine::Vec2 position, eng
 }  // namespace
 
 InGameNotice* InGameNotice::Show(std::string_view text) {
-    engine::World* world = engine::World::Current();
+    // Shown from a service's callback, not a component: in the application in use.
+    engine::World* world = engine::Context::CurrentWorld();
     if (!world) return nullptr;
     if (current_) world->Destroy(&current_->object());
 

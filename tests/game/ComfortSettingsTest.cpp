@@ -249,7 +249,7 @@ TEST_F(ComfortPage, ReducedMotionStillsTheCloudsThePulseAndTheBouncesButTheKillT
     ComfortSettings::Values v = ComfortSettings::Get();
     v.reduceMotion = true;
     ComfortSettings::Set(v);
-    Clouds2_* cloud = engine::World::Current()->FindComponent<Clouds2_>();
+    Clouds2_* cloud = run().world().FindComponent<Clouds2_>();
     ASSERT_NE(cloud, nullptr);
     const float x = cloud->transform().position().x;
     Seconds(1);

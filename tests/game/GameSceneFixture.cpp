@@ -360,7 +360,7 @@ engine::Vec2 GameSceneFixture::ScreenPointOf(const engine::SceneObject* o) const
 }
 
 int GameSceneFixture::Plays(std::string_view clip) const {
-    const engine::AudioSystem* audio = engine::AudioSystem::Current();
+    const engine::AudioSystem* audio = run_->app().GetSystem<engine::AudioSystem>();
     if (!audio) return 0;
     int n = 0;
     for (const engine::AudioPlay& p : audio->plays()) n += p.clip == clip ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/Headless.h"
+#include "engine/base/Context.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/Screen.h"
@@ -227,7 +228,9 @@ TEST(SdlInput, GamepadButtonsAndTheLeftStick) {
 
 TEST(InputState, KeysAndButtonsHaveEdgesAndTheBackKey) {
     InputState in;
-    SetCurrentInput(&in);
+    Context context;
+    context.input = &in;
+    Context::Use use(context);
     auto key = [](InputEvent::Type t, engine::Key k) {
         InputEvent e;
         e.type = t;
@@ -276,7 +279,6 @@ TEST(InputState, KeysAndButtonsHaveEdgesAndTheBackKey) {
     EXPECT_FALSE(Input::GetButton(GamepadButton::South));
     EXPECT_TRUE(Input::GetButtonUp(GamepadButton::South));
     EXPECT_FALSE(Input::GetKey(engine::Key::Escape));
-    SetCurrentInput(nullptr);
 }
 
 TEST(SdlInput, NamesAreSdlsBothWays) {

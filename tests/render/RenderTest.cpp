@@ -55,7 +55,7 @@ class Submitter : public Component {
 public:
     QuadDraw quad;
     void OnUpdate() override {
-        RenderSystem::Current()->queue().Submit(quad);
+        object().world().context().render->queue().Submit(quad);
         SetEnabled(false);
     }
 };

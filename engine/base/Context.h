@@ -1,0 +1,70 @@
+#pragma once
+// The state one application's frames run on: its clock, input, routines (and the pool their frames
+// come from), world, resource store and standard systems. Each application (engine/app) owns one
+// and fills it in from its own members; the folders below it reach it through what they already
+// hold: a component through its object's world, a system through the runtime that calls it.
+//
+// The static facades the game's scripts read (Time::deltaTime(), Input::pointerPosition(),
+// Resources::Load, Instantiate, Scenes::Load) read Context::Current(), the context of the
+// application that runs now. Context::Use is the only thing that sets it: an application uses its
+// context for its whole life (the last one made is current) and again for each of its frames, so
+// frames of two applications may interleave; a test or a tool that reaches into an application
+// outside its frames uses its context for that while. Each thread has a current context of its own.
+//
+// This header names what it points at and includes none of it: base stays at the bottom.
+
+namespace engine {
+
+struct Clock;
+class InputState;
+class Scheduler;
+class World;
+class Runtime;
+struct ResourceStore;
+class PhysicsSystem;
+class RenderSystem;
+class AudioSystem;
+class EventSystem;
+
+class Context {
+public:
+    Context() = default;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // The context in use now on this thread; nullptr outside every application.
+    static Context* Current();
+    // Its world, or nullptr: where code that is no component (a template copy asked for by a
+    // script, a dialog opened by a service's callback) makes objects.
+    static World* CurrentWorld();
+
+    // Makes `context` current for as long as this lives; then the one in use before it is current
+    // again. Uses nest; one that ends out of turn (an application destroyed before a newer one)
+    // leaves the others as they were.
+    class Use {
+    public:
+        explicit Use(Context& context);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        Context* context_;
+        Use* outer_;
+    };
+
+    // Owned by the application; set before its first frame and left as they are until it goes.
+    Runtime* runtime = nullptr;
+    Clock* clock = nullptr;
+    InputState* input = nullptr;
+    Scheduler* scheduler = nullptr;
+    World* world = nullptr;
+    ResourceStore* resources = nullptr;
+    // The standard systems, set while each is installed (engine/app/StandardSystems).
+    PhysicsSystem* physics = nullptr;
+    RenderSystem* render = nullptr;
+    AudioSystem* audio = nullptr;
+    EventSystem* events = nullptr;
+};
+
+}  // namespace engine

@@ -52,7 +52,10 @@ public:
     std::size_t QueuedEvents() const { return queue_.size(); }
     std::uint64_t DroppedEvents() const { return dropped_; }
     bool Sending() const { return batch_.request.IsValid(); }
-    bool IsOnline() const { return http_ != nullptr && !webServer_.empty(); }
+    bool IsOnline() const { return http_ != nullptr && !webServer_.empty() && eventsOnline_; }
+    // Events are still recorded here (with consent) but never queued or sent: for rounds the bot
+    // plays. The personal-data page works as ever.
+    void KeepEventsOnDevice() { eventsOnline_ = false; }
 
 private:
     struct Answer {
@@ -84,6 +87,7 @@ private:
     PlayerIdentity* identity_ = nullptr;
     std::size_t queueLimit_;
     bool consent_ = false;
+    bool eventsOnline_ = true;
     struct Queued {
         std::string uid;
         std::string json;  // {"uid", "time", "event", "params"}

@@ -17,7 +17,29 @@ constexpr KeyPair kKeys[] = {{Key::Left, SDLK_LEFT},     {Key::Right, SDLK_RIGHT
                              {Key::Down, SDLK_DOWN},     {Key::A, SDLK_a},          {Key::D, SDLK_d},
                              {Key::W, SDLK_w},           {Key::S, SDLK_s},          {Key::P, SDLK_p},
                              {Key::Space, SDLK_SPACE},   {Key::Return, SDLK_RETURN}, {Key::KeypadEnter, SDLK_KP_ENTER},
-                             {Key::Escape, SDLK_ESCAPE}, {Key::Tab, SDLK_TAB}};
+                             {Key::Escape, SDLK_ESCAPE}, {Key::Tab, SDLK_TAB},
+                             {Key::B, SDLK_b}, {Key::C, SDLK_c}, {Key::E, SDLK_e},
+                             {Key::F, SDLK_f}, {Key::G, SDLK_g}, {Key::H, SDLK_h},
+                             {Key::I, SDLK_i}, {Key::J, SDLK_j}, {Key::K, SDLK_k},
+                             {Key::L, SDLK_l}, {Key::M, SDLK_m}, {Key::N, SDLK_n},
+                             {Key::O, SDLK_o}, {Key::Q, SDLK_q}, {Key::R, SDLK_r},
+                             {Key::T, SDLK_t}, {Key::U, SDLK_u}, {Key::V, SDLK_v},
+                             {Key::X, SDLK_x}, {Key::Y, SDLK_y}, {Key::Z, SDLK_z},
+                             {Key::Num0, SDLK_0}, {Key::Num1, SDLK_1}, {Key::Num2, SDLK_2},
+                             {Key::Num3, SDLK_3}, {Key::Num4, SDLK_4}, {Key::Num5, SDLK_5},
+                             {Key::Num6, SDLK_6}, {Key::Num7, SDLK_7}, {Key::Num8, SDLK_8},
+                             {Key::Num9, SDLK_9}, {Key::LeftShift, SDLK_LSHIFT}, {Key::RightShift, SDLK_RSHIFT},
+                             {Key::LeftCtrl, SDLK_LCTRL}, {Key::RightCtrl, SDLK_RCTRL}, {Key::LeftAlt, SDLK_LALT},
+                             {Key::RightAlt, SDLK_RALT}, {Key::Backspace, SDLK_BACKSPACE}, {Key::Comma, SDLK_COMMA},
+                             {Key::Period, SDLK_PERIOD}, {Key::Slash, SDLK_SLASH}, {Key::Semicolon, SDLK_SEMICOLON},
+                             {Key::Quote, SDLK_QUOTE}, {Key::LeftBracket, SDLK_LEFTBRACKET}, {Key::RightBracket, SDLK_RIGHTBRACKET},
+                             {Key::Backslash, SDLK_BACKSLASH}, {Key::Minus, SDLK_MINUS}, {Key::Equals, SDLK_EQUALS},
+                             {Key::Backquote, SDLK_BACKQUOTE}, {Key::Insert, SDLK_INSERT}, {Key::Delete, SDLK_DELETE},
+                             {Key::Home, SDLK_HOME}, {Key::End, SDLK_END}, {Key::PageUp, SDLK_PAGEUP},
+                             {Key::PageDown, SDLK_PAGEDOWN}, {Key::Keypad0, SDLK_KP_0}, {Key::Keypad1, SDLK_KP_1},
+                             {Key::Keypad2, SDLK_KP_2}, {Key::Keypad3, SDLK_KP_3}, {Key::Keypad4, SDLK_KP_4},
+                             {Key::Keypad5, SDLK_KP_5}, {Key::Keypad6, SDLK_KP_6}, {Key::Keypad7, SDLK_KP_7},
+                             {Key::Keypad8, SDLK_KP_8}, {Key::Keypad9, SDLK_KP_9}};
 
 struct ButtonPair {
     GamepadButton button;

@@ -168,7 +168,7 @@ engine::Routine GameController_::WaitForPlayersFirstInput_() {
 }
 
 void GameController_::OnUpdate() {
-    if (engine::Input::GetKeyDown(engine::Key::P) || engine::Input::GetButtonDown(engine::GamepadButton::Start)) TogglePause();
+    if (ComfortSettings::Pressed(ComfortSettings::Action::Pause)) TogglePause();
     if (!_gameStarted_ || _applicationPauseStatus) return;
     ScoreController_* score = S::ScoreControllerScript_;
     if (!score) return;

@@ -23,6 +23,7 @@ constexpr const char* kActionNames[ComfortSettings::kActions] = {"flapLeft", "fl
 struct State {
     ComfortSettings::Values values;
     bool loaded = false;
+    bool defaultControls = false;
 };
 
 State& state() {
@@ -90,15 +91,13 @@ const ComfortSettings::Values& ComfortSettings::Get() {
 void ComfortSettings::Reload() {
     State& s = state();
     s.loaded = true;
-    s.values = Values{};
     const std::filesystem::path file = FilePath();
     const platform::FileBytes read = platform::ReadFileBytes(file, kLargestFile);
     std::string why;
-    if (read.status == platform::FileBytes::Status::Ok) {
-        Values v;
-        if (FromJson(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()), v, why)) {
-            s.values = v;
-        }
+    Values v;
+    if (read.status == platform::FileBytes::Status::Ok &&
+        !FromJson(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()), v, why)) {
+        v = Values{};
     } else if (read.status == platform::FileBytes::Status::TooLarge) {
         why = "it is larger than " + std::to_string(kLargestFile) + " bytes";
     } else if (read.status == platform::FileBytes::Status::Unreadable) {
@@ -110,14 +109,30 @@ void ComfortSettings::Reload() {
                              (moved.ok ? " and the file is kept as " + moved.copy.string()
                                        : " and the file could not be kept aside (" + moved.error + ")"));
     }
+    InForce(v);
+}
+
+void ComfortSettings::InForce(const Values& v) {
+    State& s = state();
+    s.values = v;
+    if (s.defaultControls) {
+        s.values.oneButton = false;
+        s.values.swapTouchHalves = false;
+        s.values.bindings = DefaultBindings();
+    }
     Apply(s.values);
+}
+
+void ComfortSettings::KeepDefaultControls(bool on) {
+    State& s = state();
+    s.defaultControls = on;
+    if (s.loaded) Reload();
 }
 
 bool ComfortSettings::Set(const Values& v) {
     State& s = state();
     s.loaded = true;
-    s.values = v;
-    Apply(v);
+    InForce(v);
     std::string error;
     if (!platform::WriteFileAtomically(FilePath(), ToJson(v), error)) {
         engine::Log::Error("The comfort settings could not be saved: " + error);

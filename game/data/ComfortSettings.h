@@ -53,6 +53,10 @@ public:
     static bool FromJson(std::string_view text, Values& out, std::string& error);
     static std::string ToJson(const Values& v);
 
+    // While on, the values in force keep the default controls (no one-button flaps, no swapped
+    // sides, the default keys and buttons) whatever the file says; the file is left as it is.
+    static void KeepDefaultControls(bool on);
+
     // Whether a key or button went down this frame that is bound to the action.
     static bool Pressed(Action action);
 
@@ -63,4 +67,5 @@ public:
 
 private:
     static void Apply(const Values& v);
+    static void InForce(const Values& v);
 };

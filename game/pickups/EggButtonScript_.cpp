@@ -11,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/ComfortSettings.h"
 #include "game/enemies/ObjectPooler_.h"
 #include "game/pickups/EggCountController_.h"
 #include "game/pickups/Egg_.h"
@@ -54,7 +55,7 @@ void EggButtonScript_::OnStart() {
 void EggButtonScript_::OnUpdate() {
     // The button keeps its interactable flag in the menus, where it is off screen and no tap reaches it.
     if (!_eggButton_ || !StoredComponents_::GameController_ || !StoredComponents_::GameController_->_gameStarted_) return;
-    if (engine::Input::GetKeyDown(engine::Key::Space) || engine::Input::GetButtonDown(engine::GamepadButton::South)) {
+    if (ComfortSettings::Pressed(ComfortSettings::Action::Egg)) {
         _eggButton_->Press();
     }
 }

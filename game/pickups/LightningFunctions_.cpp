@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/ComfortSettings.h"
 #include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemySpawner_.h"
 #include "game/ui/AudioController_.h"
@@ -50,7 +51,9 @@ engine::Routine LightningFunctions_::TriggerLightningRoutine_(int numberOfEnemie
         }
         engine::Animator* archerAnimator = enemy->GetComponent<engine::Animator>();
         SetTrigger(archerAnimator, "PlayLightningBolt");
-        SetTrigger(sky, "LightningStrike");
+        // The sky's white flash is the one effect that covers the whole screen; with reduced
+        // flashing the bolt on the archer and the slow darkening tell the strike on their own.
+        if (!ComfortSettings::Get().reduceFlashing) SetTrigger(sky, "LightningStrike");
         if (S::AudioController_) S::AudioController_->PlayAudio_(S::LightningSound_, kLightningVolume);
         co_await engine::Seconds(0.5f);
         archer->KillEnemy_();

@@ -16,6 +16,7 @@
 #include "engine/routine/Time.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
 #include "game/data/RemoteSettingsManager.h"
 #include "game/data/Tuning.h"
@@ -174,13 +175,8 @@ void PlayerControls_::CheckIfPlayerWorried_() {
 }
 
 int PlayerControls_::FlapKeySide() {
-    using engine::GamepadButton;
-    using engine::Input;
-    using engine::Key;
-    const bool right = Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::D) ||
-                       Input::GetButtonDown(GamepadButton::RightShoulder) || Input::GetButtonDown(GamepadButton::StickRight);
-    const bool left = Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::A) ||
-                      Input::GetButtonDown(GamepadButton::LeftShoulder) || Input::GetButtonDown(GamepadButton::StickLeft);
+    const bool right = ComfortSettings::Pressed(ComfortSettings::Action::FlapRight);
+    const bool left = ComfortSettings::Pressed(ComfortSettings::Action::FlapLeft);
     // Both in one frame are one flap, as two taps in one frame would be.
     return right ? 1 : left ? -1 : 0;
 }
@@ -200,10 +196,20 @@ void PlayerControls_::CheckIfPlayerClicks_() {
 }
 
 engine::Vec3 PlayerControls_::CalculateMousePosition_() const {
-    if (keyFlapSide_ == 0) return engine::Vec3(engine::Input::pointerPosition(), 0);
-    // A key flap is a tap in the middle of its half of the screen.
+    const ComfortSettings::Values& comfort = ComfortSettings::Get();
+    int side = keyFlapSide_;
+    if (side == 0) {
+        if (!comfort.oneButton && !comfort.swapTouchHalves) return engine::Vec3(engine::Input::pointerPosition(), 0);
+        // The half a tap would flap toward (the middle column counts as left), mirrored for
+        // left-handed play.
+        side = engine::Input::pointerPosition().x > static_cast<float>(engine::Screen::width() / 2) ? 1 : -1;
+        if (comfort.swapTouchHalves) side = -side;
+    }
+    // One button: every flap goes the way the bird faces; the wrapping sky lets it go round.
+    if (comfort.oneButton) side = _isMovingRight_ ? 1 : -1;
+    // A flap decided here is a tap in the middle of its half of the screen.
     const float quarter = static_cast<float>(engine::Screen::width()) / 4;
-    const float x = keyFlapSide_ > 0 ? 3 * quarter : quarter;
+    const float x = side > 0 ? 3 * quarter : quarter;
     return {x, static_cast<float>(engine::Screen::height()) / 2, 0};
 }
 

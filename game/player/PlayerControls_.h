@@ -66,8 +66,9 @@ public:
     bool _playFlapSound = false;
     bool _playerClicked = false;
 
-    // The side a key or pad flap asks for in this frame: -1 left, 1 right, 0 none. Left and right
-    // arrows, A and D, the shoulder buttons and the left stick flap as a tap on that half would.
+    // The side a key or pad flap asks for in this frame: -1 left, 1 right, 0 none. The keys and
+    // buttons of the comfort settings (by default the arrows, A and D, the shoulder buttons and the
+    // left stick) flap as a tap on that half would.
     static int FlapKeySide();
 
     // Flight, used by the round controller and the archers.

@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
 #include "game/enemies/EnemyController2_.h"
 #include "game/enemies/EnemySpawner_.h"
@@ -117,7 +118,12 @@ std::string ReportLine(const RoundResult& r) {
     return line;
 }
 
-Bot::Bot() { hits_.reserve(32); }
+Bot::Bot() {
+    hits_.reserve(32);
+    ComfortSettings::KeepDefaultControls(true);
+}
+
+Bot::~Bot() { ComfortSettings::KeepDefaultControls(false); }
 
 engine::Vec2 Bot::ScreenPointOfElement(const engine::SceneObject& element) {
     const engine::RectTransform* r = engine::RectTransform::Of(element);

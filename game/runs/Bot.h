@@ -43,7 +43,12 @@ constexpr long long FrameBoundForRounds(int rounds) { return (rounds + 1) * kFra
 
 class Bot {
 public:
+    // The bot's taps and keys mean what they do by default while it plays, whatever controls the
+    // player chose (a demo plays on a copy of the player's data folder).
     Bot();
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
 
     // Looks at this frame's scene and hands the taps it decides on to the front end; call before
     // every frame.

@@ -1,10 +1,14 @@
 #include "game/ui/ComfortSettingsPage.h"
 
+#include <cctype>
 #include <iterator>
 
+#include "engine/base/Context.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/SdlInput.h"
 #include "engine/render/SpriteRef.h"
+#include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -21,6 +25,9 @@ ComfortSettingsPage* ComfortSettingsPage::current_ = nullptr;
 namespace {
 
 using namespace interface_parts;
+using Action = ComfortSettings::Action;
+using engine::GamepadButton;
+using engine::Key;
 
 constexpr const char* kSettingsSheet = "Art/UI/Settings";
 constexpr const char* kCommonSheet = "Art/UI/Common";
@@ -28,14 +35,25 @@ constexpr const char* kCommonSheet = "Art/UI/Common";
 constexpr const char* kSwitchOn = "ToggleOff";
 constexpr const char* kSwitchOff = "ToggleOn";
 
-constexpr float kPanelWidth = 960;
+constexpr float kPanelWidth = 1760;
 constexpr float kPanelY = -30;
 constexpr float kRowStep = 110;
 constexpr float kPanelMargin = 130;  // above the first row (clear of the ribbon) and below the last
 constexpr float kLabelSize = 38;
-constexpr float kLabelX = -110;
-constexpr float kLabelWidth = 600;
-constexpr float kSwitchX = 320;
+// The switches on the left half, the controls on the right.
+constexpr float kLabelX = -560;
+constexpr float kLabelWidth = 500;
+constexpr float kSwitchX = -180;
+constexpr float kActionX = 140;
+constexpr float kActionWidth = 260;
+constexpr float kKeyX = 415;
+constexpr float kKeyWidth = 250;
+constexpr float kPadX = 690;
+constexpr float kPadWidth = 280;
+constexpr float kBindingHeight = 90;
+constexpr float kBindingSize = 28;
+// A wait for a key ends by itself after this long (seconds of real time).
+constexpr float kLongestWait = 6;
 
 struct SwitchRow {
     ComfortSettingsPage::Switch which;
@@ -44,9 +62,79 @@ struct SwitchRow {
 
 // Only the settings the game carries out have a row.
 constexpr SwitchRow kRows[] = {
+    {ComfortSettingsPage::Switch::ReduceFlashing, "Reduce flashing"},
     {ComfortSettingsPage::Switch::ReduceMotion, "Reduce motion"},
     {ComfortSettingsPage::Switch::LargerText, "Larger text"},
+    {ComfortSettingsPage::Switch::OneButton, "One-button flaps"},
+    {ComfortSettingsPage::Switch::SwapTouchHalves, "Swap touch sides"},
 };
+constexpr std::size_t kControlRows = ComfortSettings::kActions + 2;  // a heading, the actions, the reset
+constexpr std::size_t kPageRows = std::size(kRows) > kControlRows ? std::size(kRows) : kControlRows;
+
+constexpr const char* kActionLabels[ComfortSettings::kActions] = {"Flap left", "Flap right", "Egg", "Pause"};
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The pad's buttons by where they sit, since their letters differ from pad to pad.
+const char* PadName(GamepadButton b) {
+    switch (b) {
+        case GamepadButton::South: return "SOUTH";
+        case GamepadButton::East: return "EAST";
+        case GamepadButton::West: return "WEST";
+        case GamepadButton::North: return "NORTH";
+        case GamepadButton::Back: return "BACK";
+        case GamepadButton::Guide: return "GUIDE";
+        case GamepadButton::Start: return "START";
+        case GamepadButton::LeftStick: return "L-STICK";
+        case GamepadButton::RightStick: return "R-STICK";
+        case GamepadButton::LeftShoulder: return "LB";
+        case GamepadButton::RightShoulder: return "RB";
+        case GamepadButton::DpadUp: return "D-UP";
+        case GamepadButton::DpadDown: return "D-DOWN";
+        case GamepadButton::DpadLeft: return "D-LEFT";
+        case GamepadButton::DpadRight: return "D-RIGHT";
+        case GamepadButton::StickLeft: return "STICK L";
+        case GamepadButton::StickRight: return "STICK R";
+        case GamepadButton::StickUp: return "STICK UP";
+        case GamepadButton::StickDown: return "STICK DN";
+        case GamepadButton::Other:
+        case GamepadButton::Count: break;
+    }
+    return "";
+}
+
+template <class T, class Name>
+std::string Joined(const std::array<T, 2>& slots, Name name) {
+    std::string out;
+    for (T v : slots) {
+        if (v == T::Other) continue;
+        if (!out.empty()) out += " / ";
+        out += name(v);
+    }
+    return out.empty() ? "NONE" : out;
+}
+
+template <class T>
+void BindSlot(std::array<ComfortSettings::Binding, ComfortSettings::kActions>& all, std::size_t action, T value,
+              std::array<T, 2> ComfortSettings::Binding::*slots) {
+    std::array<T, 2>& mine = all[action].*slots;
+    const T old = mine[0];
+    for (std::size_t other = 0; other < all.size(); ++other) {
+        if (other == action) continue;
+        std::array<T, 2>& theirs = all[other].*slots;
+        for (T& slot : theirs) {
+            if (slot != value) continue;
+            const T& spare = &slot == &theirs[0] ? theirs[1] : theirs[0];
+            slot = spare == T::Other && old != value ? old : T::Other;
+        }
+        // Their remaining one moves to the front, where the page shows it first.
+        if (theirs[0] == T::Other) std::swap(theirs[0], theirs[1]);
+    }
+    mine = {value, T::Other};
+}
 
 }  // namespace
 
@@ -61,6 +149,14 @@ bool& ComfortSettingsPage::Field(ComfortSettings::Values& v, Switch s) {
         case Switch::Count: break;
     }
     return v.swapTouchHalves;
+}
+
+void ComfortSettingsPage::Bind(ComfortSettings::Values& v, Action a, Key key) {
+    BindSlot(v.bindings, static_cast<std::size_t>(a), key, &ComfortSettings::Binding::keys);
+}
+
+void ComfortSettingsPage::Bind(ComfortSettings::Values& v, Action a, GamepadButton button) {
+    BindSlot(v.bindings, static_cast<std::size_t>(a), button, &ComfortSettings::Binding::buttons);
 }
 
 void ComfortSettingsPage::OnCreate() {
@@ -90,7 +186,7 @@ void ComfortSettingsPage::Build() {
     engine::RectTransform::Of(*shade)->SetAnchors({0, 0}, {1, 1});
     shade->AddComponent<engine::Image>()->SetColor(kShade);
 
-    const float panelHeight = 2 * kPanelMargin + kRowStep * static_cast<float>(std::size(kRows));
+    const float panelHeight = 2 * kPanelMargin + kRowStep * static_cast<float>(kPageRows);
     engine::Image* panel = Picture(world, "ComfortPanel", root, kSettingsSheet, "SettingsPanel", {0, kPanelY},
                                    {kPanelWidth, panelHeight}, true);
     engine::Transform& p = panel->transform();
@@ -102,12 +198,13 @@ void ComfortSettingsPage::Build() {
     shadow->SetWordWrap(false);
 
     engine::Image* close = Picture(world, "CloseComfortButton", p, "Art/UI/Buttons", "CloseButton",
-                                   {kPanelWidth / 2 - 20, panelHeight / 2 - 20}, {110, 110}, false);
+                                   {kPanelWidth / 2 - 75, panelHeight / 2 - 75}, {110, 110}, false);
     close->SetRaycastTarget(true);
     closeButton_ = close->object().AddComponent<engine::Button>();
     closeButton_->onClick().AddListener([this] { StartRoutine(CloseRoutine()); });
 
-    float y = panelHeight / 2 - kPanelMargin - kRowStep / 2;
+    const float top = panelHeight / 2 - kPanelMargin - kRowStep / 2;
+    float y = top;
     for (const SwitchRow& row : kRows) {
         const std::size_t i = static_cast<std::size_t>(row.which);
         // Plum on the pale panel, like the outlines of the settings screen's words.
@@ -126,7 +223,55 @@ void ComfortSettingsPage::Build() {
         toggleImages_[i] = face;
         y -= kRowStep;
     }
+    BuildControls(p, top);
     ShowSwitches();
+    ShowControls();
+}
+
+void ComfortSettingsPage::BuildControls(engine::Transform& p, float top) {
+    engine::World& world = object().world();
+    float y = top;
+    Label(world, p, "Keys", kLabelSize, {kKeyX, y}, {kKeyWidth, kRowStep}, kInk)->SetWordWrap(false);
+    Label(world, p, "Gamepad", kLabelSize, {kPadX, y}, {kPadWidth + 40, kRowStep}, kInk)->SetWordWrap(false);
+    auto bindingButton = [&](float x, float width, std::size_t action, bool pad, engine::TextField*& text,
+                             engine::TextField*& shade) {
+        engine::Image* face = Picture(world, pad ? "PadBinding" : "KeyBinding", p, kCommonSheet, "ButtonBlue", {x, y},
+                                      {width, kBindingHeight}, true);
+        face->SetRaycastTarget(true);
+        engine::Button* b = face->object().AddComponent<engine::Button>();
+        b->onClick().AddListener([this, action, pad] {
+            // A press that arrives while waiting (Enter, the south button) is the key being chosen.
+            if (waiting_) return;
+            StartRoutine(menu_button::Click(nullptr, [this, action, pad] { Wait(action, pad); }));
+        });
+        text = Caption(world, face->transform(), "", kBindingSize, {0, 6}, {width - 20, kBindingHeight - 10},
+                       engine::TextAlignH::Center, &shade);
+        text->SetWordWrap(false);
+        shade->SetWordWrap(false);
+        return b;
+    };
+    for (std::size_t a = 0; a < kActions; ++a) {
+        y -= kRowStep;
+        Label(world, p, kActionLabels[a], kLabelSize, {kActionX, y}, {kActionWidth, kRowStep}, kInk, engine::TextAlignH::Left)
+            ->SetWordWrap(false);
+        keyButtons_[a] = bindingButton(kKeyX, kKeyWidth, a, false, keyTexts_[a], keyShadows_[a]);
+        padButtons_[a] = bindingButton(kPadX, kPadWidth, a, true, padTexts_[a], padShadows_[a]);
+    }
+    y -= kRowStep;
+    engine::Image* reset = Picture(world, "ResetControls", p, kCommonSheet, "ButtonGreen", {(kKeyX + kPadX) / 2 - 60, y},
+                                   {480, kBindingHeight}, true);
+    reset->SetRaycastTarget(true);
+    resetButton_ = reset->object().AddComponent<engine::Button>();
+    resetButton_->onClick().AddListener([this] {
+        StartRoutine(menu_button::Click(nullptr, [this] {
+            StopWaiting();
+            ComfortSettings::Values v = ComfortSettings::Get();
+            v.bindings = ComfortSettings::DefaultBindings();
+            ComfortSettings::Set(v);
+            ShowControls();
+        }));
+    });
+    Caption(world, reset->transform(), "Reset controls", kBindingSize, {0, 6}, {460, kBindingHeight - 10});
 }
 
 void ComfortSettingsPage::ShowSwitches() {
@@ -139,6 +284,30 @@ void ComfortSettingsPage::ShowSwitches() {
     }
 }
 
+void ComfortSettingsPage::ShowControls() {
+    const ComfortSettings::Values& v = ComfortSettings::Get();
+    for (std::size_t a = 0; a < kActions; ++a) {
+        if (!keyTexts_[a]) continue;
+        const ComfortSettings::Binding& b = v.bindings[a];
+        const bool keyWait = waiting_ && !waitingPad_ && waitingAction_ == a;
+        const bool padWait = waiting_ && waitingPad_ && waitingAction_ == a;
+        const std::string keys = keyWait ? "PRESS A KEY" : Joined(b.keys, [](Key k) { return Upper(engine::KeyName(k)); });
+        const std::string pads = padWait ? "PRESS" : Joined(b.buttons, [](GamepadButton g) { return std::string(PadName(g)); });
+        keyTexts_[a]->SetText(keys);
+        keyShadows_[a]->SetText(keys);
+        padTexts_[a]->SetText(pads);
+        padShadows_[a]->SetText(pads);
+        // The button being waited on turns green, as the go-ahead buttons are.
+        keyButtons_[a]->object().GetComponent<engine::Image>()->SetSprite(
+            engine::LoadSheetSprite(kCommonSheet, keyWait ? "ButtonGreen" : "ButtonBlue"));
+        padButtons_[a]->object().GetComponent<engine::Image>()->SetSprite(
+            engine::LoadSheetSprite(kCommonSheet, padWait ? "ButtonGreen" : "ButtonBlue"));
+    }
+}
+
+const std::string& ComfortSettingsPage::keyCaption(Action a) const { return keyTexts_[static_cast<std::size_t>(a)]->text(); }
+const std::string& ComfortSettingsPage::padCaption(Action a) const { return padTexts_[static_cast<std::size_t>(a)]->text(); }
+
 void ComfortSettingsPage::SetSwitch(Switch s, bool on) {
     ComfortSettings::Values v = ComfortSettings::Get();
     Field(v, s) = on;
@@ -146,16 +315,33 @@ void ComfortSettingsPage::SetSwitch(Switch s, bool on) {
     ShowSwitches();
 }
 
+void ComfortSettingsPage::Wait(std::size_t action, bool pad) {
+    if (!isOpen()) return;
+    waiting_ = true;
+    waitingPad_ = pad;
+    waitingAction_ = action;
+    waitedSince_ = static_cast<float>(engine::Time::unscaledTime());
+    ShowControls();
+}
+
+void ComfortSettingsPage::StopWaiting() {
+    if (!waiting_) return;
+    waiting_ = false;
+    ShowControls();
+}
+
 bool ComfortSettingsPage::isOpen() const { return canvas_ && canvas_->enabled(); }
 
 void ComfortSettingsPage::Open() {
     if (!canvas_ || isOpen()) return;
     ShowSwitches();
+    ShowControls();
     canvas_->SetEnabled(true);
 }
 
 void ComfortSettingsPage::Close() {
     if (!canvas_ || !isOpen()) return;
+    StopWaiting();
     canvas_->SetEnabled(false);
     // Back on the settings screen, a key or the pad picks up where the player left it.
     if (openButton_ && engine::EventSystem::current()) engine::EventSystem::current()->SetFocus(openButton_);
@@ -163,11 +349,53 @@ void ComfortSettingsPage::Close() {
 
 bool ComfortSettingsPage::Back() {
     if (!isOpen()) return false;
+    // Escape or the pad's east button while waiting: the wait ends and the old key stays.
+    if (waiting_) {
+        StopWaiting();
+        return true;
+    }
     Close();
     return true;
 }
 
-void ComfortSettingsPage::OnUpdate() {}
+void ComfortSettingsPage::OnUpdate() {
+    if (!waiting_) return;
+    const engine::InputState* in = object().world().context().input;
+    if (!in || !isOpen()) return;
+    // A tap anywhere, or a long wait, leaves the key as it was.
+    if (in->pointerDown || engine::Time::unscaledTime() - waitedSince_ > kLongestWait) {
+        StopWaiting();
+        return;
+    }
+    const Action action = static_cast<Action>(waitingAction_);
+    ComfortSettings::Values v = ComfortSettings::Get();
+    bool chosen = false;
+    if (!waitingPad_) {
+        for (std::size_t k = 1; k < engine::InputState::kKeys && !chosen; ++k) {
+            const Key key = static_cast<Key>(k);
+            // Escape stays the back key.
+            if (key == Key::Escape || !in->keyPressed[k]) continue;
+            Bind(v, action, key);
+            chosen = true;
+        }
+    } else {
+        for (std::size_t b = 1; b < engine::InputState::kButtons && !chosen; ++b) {
+            const GamepadButton button = static_cast<GamepadButton>(b);
+            // The east button stays the back key.
+            if (button == GamepadButton::East || !in->buttonPressed[b]) continue;
+            Bind(v, action, button);
+            chosen = true;
+        }
+    }
+    if (!chosen) return;
+    ComfortSettings::Set(v);
+    menu_button::PlayClickSound();
+    waiting_ = false;
+    ShowControls();
+    // The key may also have walked the focus away (an arrow): it stays on the button just set.
+    engine::Button* from = waitingPad_ ? padButtons_[waitingAction_] : keyButtons_[waitingAction_];
+    if (engine::EventSystem* events = engine::EventSystem::current()) events->SetFocus(from);
+}
 
 engine::Routine ComfortSettingsPage::OpenRoutine() { return menu_button::Click(nullptr, [this] { Open(); }); }
 

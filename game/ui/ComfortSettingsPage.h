@@ -7,6 +7,7 @@
 // gamepad all reach every switch and button; the back key closes the page, or cancels a wait for
 // a key.
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -42,6 +43,20 @@ public:
     engine::Toggle* toggle(Switch s) const { return toggles_[static_cast<std::size_t>(s)]; }
     engine::Button* closeButton() const { return closeButton_; }
     engine::Button* openButton() const { return openButton_; }
+    // The buttons that wait for an action's new key or gamepad button, and the reset.
+    engine::Button* keyButton(ComfortSettings::Action a) const { return keyButtons_[static_cast<std::size_t>(a)]; }
+    engine::Button* padButton(ComfortSettings::Action a) const { return padButtons_[static_cast<std::size_t>(a)]; }
+    engine::Button* resetButton() const { return resetButton_; }
+    // What the action's key or pad button shows ("LEFT / A", "PRESS A KEY").
+    const std::string& keyCaption(ComfortSettings::Action a) const;
+    const std::string& padCaption(ComfortSettings::Action a) const;
+    // Waiting for the new key (pad false) or gamepad button of an action.
+    bool waiting() const { return waiting_; }
+
+    // Makes `key` (or `button`) the one the action answers to. One that another action had moves
+    // here; that action keeps its other one, or takes this action's old one when it had no other.
+    static void Bind(ComfortSettings::Values& v, ComfortSettings::Action a, engine::Key key);
+    static void Bind(ComfortSettings::Values& v, ComfortSettings::Action a, engine::GamepadButton button);
 
     void OnCreate() override;
     void OnStart() override;
@@ -50,7 +65,11 @@ public:
 
 private:
     void Build();
+    void BuildControls(engine::Transform& panel, float top);
     void ShowSwitches();
+    void ShowControls();
+    void Wait(std::size_t action, bool pad);
+    void StopWaiting();
     engine::Routine OpenRoutine();
     engine::Routine CloseRoutine();
 
@@ -60,4 +79,16 @@ private:
     engine::Button* closeButton_ = nullptr;
     std::array<engine::Toggle*, kSwitches> toggles_{};
     std::array<engine::Image*, kSwitches> toggleImages_{};
+    static constexpr std::size_t kActions = ComfortSettings::kActions;
+    std::array<engine::Button*, kActions> keyButtons_{};
+    std::array<engine::Button*, kActions> padButtons_{};
+    std::array<engine::TextField*, kActions> keyTexts_{};
+    std::array<engine::TextField*, kActions> keyShadows_{};
+    std::array<engine::TextField*, kActions> padTexts_{};
+    std::array<engine::TextField*, kActions> padShadows_{};
+    engine::Button* resetButton_ = nullptr;
+    bool waiting_ = false;
+    bool waitingPad_ = false;
+    std::size_t waitingAction_ = 0;
+    float waitedSince_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "GameSceneFixture.h"
@@ -21,7 +22,12 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Toggle.h"
+#include "engine/physics/RigidBody2D.h"
+#include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/pickups/EggCountController_.h"
+#include "game/player/PlayerControls_.h"
+#include "game/runs/Bot.h"
 #include "game/data/ComfortSettings.h"
 #include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/Clouds2_.h"
@@ -86,6 +92,29 @@ TEST(ComfortSettingsFile, RefusesWhatIsNotASettingsFile) {
     }
 }
 
+TEST(ComfortSettingsControls, AChosenKeyOrButtonMovesFromTheActionThatHadIt) {
+    using Action = ComfortSettings::Action;
+    auto at = [](ComfortSettings::Values& v, Action a) -> ComfortSettings::Binding& {
+        return v.bindings[static_cast<std::size_t>(a)];
+    };
+    ComfortSettings::Values v;
+    // D was flap right's spare: flap right keeps its arrow.
+    ComfortSettingsPage::Bind(v, Action::FlapLeft, Key::D);
+    EXPECT_EQ(at(v, Action::FlapLeft).keys, (std::array<Key, 2>{Key::D, Key::Other}));
+    EXPECT_EQ(at(v, Action::FlapRight).keys, (std::array<Key, 2>{Key::Right, Key::Other}));
+    // Space was the egg's only key: the egg takes the pause's old key rather than none.
+    ComfortSettingsPage::Bind(v, Action::Pause, Key::Space);
+    EXPECT_EQ(at(v, Action::Pause).keys, (std::array<Key, 2>{Key::Space, Key::Other}));
+    EXPECT_EQ(at(v, Action::Egg).keys, (std::array<Key, 2>{Key::P, Key::Other}));
+    // Choosing what an action already has changes nothing else.
+    ComfortSettingsPage::Bind(v, Action::Pause, Key::Space);
+    EXPECT_EQ(at(v, Action::Egg).keys, (std::array<Key, 2>{Key::P, Key::Other}));
+    // The same for the pad: the shoulder moves to the egg, the stick stays with flap left.
+    ComfortSettingsPage::Bind(v, Action::Egg, GamepadButton::LeftShoulder);
+    EXPECT_EQ(at(v, Action::Egg).buttons, (std::array<GamepadButton, 2>{GamepadButton::LeftShoulder, GamepadButton::Other}));
+    EXPECT_EQ(at(v, Action::FlapLeft).buttons, (std::array<GamepadButton, 2>{GamepadButton::StickLeft, GamepadButton::Other}));
+}
+
 class ComfortPage : public GameSceneFixture {
 public:
     ~ComfortPage() override {
@@ -130,6 +159,30 @@ public:
         ASSERT_TRUE(page().isOpen());
     }
     ComfortSettingsPage& page() { return *ComfortSettingsPage::Current(); }
+    PlayerControls_& bird() { return *S::PlayerControlsScript_; }
+    // A running round with a bird that floats, so that it outlives any wait.
+    void ToRound() {
+        TapOn("PlayButton");
+        Seconds(0.8f);
+        PressKey(Key::Right);
+        ASSERT_TRUE(S::GameController_->_gameStarted_);
+        bird().SetPlayerGravity_(0);
+        Still();
+    }
+    // At rest, and past the flap animation, during which a tap waits.
+    void Still() {
+        Frames(15);
+        bird()._playerRB_->SetVelocity({0, 0});
+        Frames(1);
+    }
+    // Which way the bird flew off after the input: -1, 1, or 0 for not at all.
+    int FlapAfter(const std::function<void()>& input) {
+        Still();
+        input();
+        Frames(2);
+        const float vx = bird()._playerRB_->velocity().x;
+        return vx > 0 ? 1 : vx < 0 ? -1 : 0;
+    }
     engine::Selectable* Focused() { return engine::EventSystem::current()->focused(); }
     // Walks the focus with the d-pad, down then up, until it rests on `target`.
     bool FocusWithPad(engine::Selectable* target) {
@@ -172,7 +225,7 @@ TEST_F(ComfortPage, OpensFromTheSettingsScreenOverItAndTheBackKeyOrTheCloseButto
 TEST_F(ComfortPage, EverySwitchTurnsByTapKeysAndPadIsWrittenAtOnceAndHoldsAfterARestart) {
     ToPage();
     const std::filesystem::path file = engine::Os::DataDirectory() / ComfortSettings::kFileName;
-    for (Switch s : {Switch::ReduceMotion, Switch::LargerText}) {
+    for (Switch s : {Switch::ReduceFlashing, Switch::ReduceMotion, Switch::LargerText, Switch::OneButton, Switch::SwapTouchHalves}) {
         SCOPED_TRACE(static_cast<int>(s));
         engine::Toggle* t = page().toggle(s);
         ASSERT_NE(t, nullptr);
@@ -232,9 +285,10 @@ TEST_F(ComfortPage, LargerTextScalesTheInterfacesTextInTheMenusAndInARound) {
     for (const engine::TextRun& r : coins->runs()) {
         EXPECT_FLOAT_EQ(r.size, coins->fontSize() * ComfortSettings::kLargerTextScale);
     }
-    run().Back();
-    run().Back();
-    Frames(2);
+    run().Back();  // the page
+    Frames(1);
+    run().Back();  // the settings screen
+    Frames(1);
     TapOn("PlayButton");
     Seconds(1);
     engine::TextField* timer = S::TimerText_;
@@ -279,6 +333,138 @@ TEST_F(ComfortPage, ReducedMotionStillsTheCloudsThePulseAndTheBouncesButTheKillT
         EXPECT_TRUE(c->FindClip(clip)->isDecorativeMotion());
     }
     EXPECT_TRUE(engine::AnimationClip::reduceMotion());
+}
+
+TEST_F(ComfortPage, KeysAndPadButtonsAreChosenOnThePageHoldInARoundAndReset) {
+    remoteConfig.SetBool("PlayerInvulnerable", true);
+    ToPage();
+    using Action = ComfortSettings::Action;
+    EXPECT_EQ(page().keyCaption(Action::FlapLeft), "LEFT / A");
+    EXPECT_EQ(page().padCaption(Action::FlapLeft), "LB / STICK L");
+
+    // By tap: the key button waits, the next key is the new one.
+    TapOn(*page().keyButton(Action::FlapLeft));
+    Seconds(0.3f);
+    EXPECT_TRUE(page().waiting());
+    EXPECT_EQ(page().keyCaption(Action::FlapLeft), "PRESS A KEY");
+    PressKey(Key::J);
+    EXPECT_FALSE(page().waiting());
+    EXPECT_EQ(page().keyCaption(Action::FlapLeft), "J");
+    // By keys: the focus on the pause's key button, Enter, then the new key; Escape only ends a wait.
+    engine::EventSystem::current()->SetFocus(page().keyButton(Action::Pause));
+    PressKey(Key::Return);
+    Seconds(0.3f);
+    ASSERT_TRUE(page().waiting());
+    run().KeyDown(Key::Escape);
+    run().Back();
+    Frames(1);
+    run().KeyUp(Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(page().waiting());
+    EXPECT_TRUE(page().isOpen());
+    EXPECT_EQ(page().keyCaption(Action::Pause), "P");
+    PressKey(Key::Return);
+    Seconds(0.3f);
+    PressKey(Key::K);
+    EXPECT_EQ(page().keyCaption(Action::Pause), "K");
+    // By pad: the south button presses the egg's pad button, the north button becomes the egg's.
+    engine::EventSystem::current()->SetFocus(page().padButton(Action::Egg));
+    PressButton(GamepadButton::South);
+    Seconds(0.3f);
+    ASSERT_TRUE(page().waiting());
+    PressButton(GamepadButton::North);
+    EXPECT_EQ(page().padCaption(Action::Egg), "NORTH");
+
+    // Kept at once, and in force in the round.
+    ComfortSettings::Values kept;
+    std::string error;
+    ASSERT_TRUE(ComfortSettings::FromJson(ReadAll(engine::Os::DataDirectory() / ComfortSettings::kFileName), kept, error));
+    EXPECT_EQ(kept, ComfortSettings::Get());
+    run().Back();  // the page
+    Frames(1);
+    run().Back();  // the settings screen
+    Frames(1);
+    ToRound();
+    EXPECT_EQ(FlapAfter([&] { PressKey(Key::J); }), -1);
+    EXPECT_EQ(FlapAfter([&] { PressKey(Key::Left); }), 0);
+    EXPECT_EQ(FlapAfter([&] { PressKey(Key::A); }), 0);
+    EXPECT_EQ(FlapAfter([&] { PressKey(Key::D); }), 1);
+    EggCountController_& eggs = *S::EggCountController_;
+    eggs.SetEggCount_(3);
+    PressButton(GamepadButton::South);
+    EXPECT_EQ(eggs.GetEggCount_(), 3);
+    PressButton(GamepadButton::North);
+    EXPECT_EQ(eggs.GetEggCount_(), 2);
+    PressKey(Key::P);
+    EXPECT_FALSE(S::GameController_->_applicationPauseStatus);
+    PressKey(Key::K);
+    EXPECT_TRUE(S::GameController_->_applicationPauseStatus);
+}
+
+TEST_F(ComfortPage, TheResetBringsBackEveryDefaultKeyAndButton) {
+    ToMenu();
+    ComfortSettings::Values v = ComfortSettings::Get();
+    ComfortSettingsPage::Bind(v, ComfortSettings::Action::Egg, Key::Z);
+    ComfortSettingsPage::Bind(v, ComfortSettings::Action::FlapRight, GamepadButton::West);
+    v.largerText = true;
+    ComfortSettings::Set(v);
+    TapOn("SettingsButton");
+    Seconds(0.5f);
+    TapOn("ComfortButton");
+    Seconds(0.5f);
+    TapOn(*page().resetButton());
+    Seconds(0.3f);
+    EXPECT_EQ(ComfortSettings::Get().bindings, ComfortSettings::DefaultBindings());
+    EXPECT_TRUE(ComfortSettings::Get().largerText);  // only the controls
+    EXPECT_EQ(page().keyCaption(ComfortSettings::Action::Egg), "SPACE");
+}
+
+TEST_F(ComfortPage, TheBotPlaysWithTheDefaultControlsAndLeavesThePlayersFileAlone) {
+    ToMenu();
+    ComfortSettings::Values chosen = ComfortSettings::Get();
+    chosen.oneButton = true;
+    chosen.swapTouchHalves = true;
+    chosen.reduceMotion = true;
+    ComfortSettingsPage::Bind(chosen, ComfortSettings::Action::FlapLeft, Key::J);
+    ComfortSettings::Set(chosen);
+    const std::string file = ReadAll(engine::Os::DataDirectory() / ComfortSettings::kFileName);
+    {
+        runs::Bot bot;
+        EXPECT_FALSE(ComfortSettings::Get().oneButton);
+        EXPECT_FALSE(ComfortSettings::Get().swapTouchHalves);
+        EXPECT_EQ(ComfortSettings::Get().bindings, ComfortSettings::DefaultBindings());
+        EXPECT_TRUE(ComfortSettings::Get().reduceMotion);  // the look stays the player's
+    }
+    EXPECT_EQ(ComfortSettings::Get(), chosen);
+    EXPECT_EQ(ReadAll(engine::Os::DataDirectory() / ComfortSettings::kFileName), file);
+}
+
+TEST_F(ComfortPage, OneButtonFlapsTheWayTheBirdFacesAndSwappedSidesMirrorTheTaps) {
+    remoteConfig.SetBool("PlayerInvulnerable", true);
+    ToMenu();
+    ToRound();
+    auto tapLeft = [&] { Tap(kWidth * 0.25f, kHeight * 0.6f); };
+    auto tapRight = [&] { Tap(kWidth * 0.75f, kHeight * 0.6f); };
+    ASSERT_EQ(FlapAfter(tapLeft), -1);
+    ComfortSettings::Values v = ComfortSettings::Get();
+    v.swapTouchHalves = true;
+    ComfortSettings::Set(v);
+    EXPECT_EQ(FlapAfter(tapLeft), 1);
+    EXPECT_EQ(FlapAfter(tapRight), -1);
+    EXPECT_EQ(FlapAfter([&] { PressKey(Key::Right); }), 1);  // keys keep their sides
+
+    v.swapTouchHalves = false;
+    v.oneButton = true;
+    ComfortSettings::Set(v);
+    ASSERT_TRUE(bird()._isMovingRight_);
+    EXPECT_EQ(FlapAfter(tapLeft), 1);
+    EXPECT_EQ(FlapAfter(tapRight), 1);
+    EXPECT_EQ(FlapAfter([&] { PressKey(Key::Left); }), 1);
+    bird()._isMovingRight_ = false;  // facing the other way
+    EXPECT_EQ(FlapAfter(tapRight), -1);
+    EXPECT_EQ(FlapAfter([&] { PressKey(Key::Right); }), -1);
+    bird()._isMovingRight_ = true;
+    EXPECT_EQ(FlapAfter([&] { PressButton(GamepadButton::LeftShoulder); }), 1);
 }
 
 }  // namespace

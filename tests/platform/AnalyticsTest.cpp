@@ -132,6 +132,20 @@ TEST(LocalAnalyticsTest, WithoutConsentNothingIsWrittenOrQueued) {
     }
 }
 
+TEST(LocalAnalyticsTest, EventsKeptOnTheDeviceAreRecordedButNeverQueued) {
+    TempDir dir;
+    platform::HttpClient http;
+    LocalAnalytics analytics(dir.Path(), kNoServer, &http);
+    analytics.KeepEventsOnDevice();
+    analytics.SetConsent(true);
+    analytics.LogEvent("GameTime", {{"gameTime", 3}});
+    analytics.Flush();
+    EXPECT_EQ(ReadLines(analytics.EventFile()).size(), 1u);
+    EXPECT_EQ(analytics.QueuedEvents(), 0u);
+    EXPECT_FALSE(analytics.Sending());
+    EXPECT_FALSE(std::filesystem::exists(analytics.QueueFile()));
+}
+
 TEST(LocalAnalyticsTest, TheQueueKeepsTheNewestAcrossRestartsAndCountsWhatItDropped) {
     TempDir dir;
     LogCapture log;

@@ -264,8 +264,9 @@ std::string StartFirstScene(engine::Application& app, const std::filesystem::pat
     const auto& scenes = app.scenes().buildList();
     if (scenes.empty()) {
         return "The content folder " + assets.string() +
-               " has no usable scene list (Scenes/build.json is missing, damaged or empty). Reinstall the game or "
-               "point --assets at its content folder.";
+               " has no usable scene list (Scenes/build.json is missing, damaged or empty" +
+               (app.scenes().lastError().empty() ? std::string() : ": " + app.scenes().lastError()) +
+               "). Reinstall the game or point --assets at its content folder.";
     }
     if (!app.scenes().LoadNow(scenes.front())) {
         return "The first scene \"" + scenes.front() + "\" could not be loaded. " + app.scenes().lastError() +

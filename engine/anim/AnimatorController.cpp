@@ -4,6 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
+#include "engine/core/Runtime.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -315,11 +317,12 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
 
 std::unique_ptr<AnimatorController> AnimatorController::LoadResource(const std::filesystem::path& root, std::string_view path) {
     const std::filesystem::path file = root / (std::string(path) + ".json");
-    std::ifstream in(file);
-    if (!in) return nullptr;
-    const json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        Log::Error("Animator controller is not valid JSON: " + file.string());
+    json doc;
+    std::string why;
+    const JsonFileStatus read = ReadJsonFile(file, doc, why);
+    if (read == JsonFileStatus::Missing) return nullptr;
+    if (read != JsonFileStatus::Ok) {
+        Runtime::FailCurrent("Animator controller cannot be used: " + why);
         return nullptr;
     }
     std::string error;

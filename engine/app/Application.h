@@ -63,7 +63,7 @@ public:
     bool quitRequested() const { return quit_; }
     // Ends the run for a fault the game cannot carry on from (content that cannot be loaded): the
     // loop stops after this frame and the program reports `message`. The first failure is kept.
-    void Fail(std::string message);
+    void Fail(std::string message) override;
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
 

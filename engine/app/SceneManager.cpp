@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/app/Application.h"
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
@@ -15,11 +16,13 @@ SceneManager::SceneManager(Application& app) : app_(app) {}
 SceneManager::~SceneManager() = default;
 
 void SceneManager::ReadBuildList() {
-    std::ifstream in(Resources::root() / "Scenes" / "build.json");
-    if (!in) return;
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        Log::Error("Scenes/build.json is not valid");
+    nlohmann::json doc;
+    std::string why;
+    const JsonFileStatus read = ReadJsonFile(Resources::root() / "Scenes" / "build.json", doc, why);
+    if (read == JsonFileStatus::Missing) return;
+    if (read != JsonFileStatus::Ok || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        lastError_ = "Scenes/build.json is not valid" + (why.empty() ? std::string() : ": " + why);
+        Log::Error(lastError_);
         return;
     }
     buildList_.clear();
@@ -71,10 +74,11 @@ bool SceneManager::Replace(std::string_view name) {
         lastError_ = std::move(why);
         return false;
     };
-    std::ifstream in(file);
-    if (!in) return refuse("Scene not found: " + std::string(name) + " (no " + file.string() + ")");
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) return refuse("Scene file is not valid JSON (damaged or cut short): " + file.string());
+    nlohmann::json doc;
+    std::string why;
+    const JsonFileStatus read = ReadJsonFile(file, doc, why);
+    if (read == JsonFileStatus::Missing) return refuse("Scene not found: " + std::string(name) + " (no " + file.string() + ")");
+    if (read != JsonFileStatus::Ok) return refuse("Scene file cannot be used: " + why);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         return refuse("Scene file has no object list: " + file.string());
     }

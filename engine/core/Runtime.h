@@ -6,7 +6,12 @@
 // Systems are engine services that take part in the frame (physics, animation, rendering, the
 // interface event system, audio). The application calls them at fixed points of its frame order.
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/base/Context.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -68,6 +73,19 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+
+    // Content the run needs could not be used (a damaged file, a folder in a file's place): the run
+    // stops after this frame and the program reports `message`. The first failure is kept.
+    virtual void Fail(std::string message) = 0;
+    // The same on the current runtime; without one (loaders also run in tools and tests) the
+    // message is only logged, as Fail logs it too.
+    static void FailCurrent(std::string message) {
+        if (Context* c = Context::Current(); c && c->runtime) {
+            c->runtime->Fail(std::move(message));
+        } else {
+            Log::Error(message);
+        }
+    }
 
     // Asks for the next frame to be drawn even when headless (screenshots).
     void RequestRender() { renderRequested_ = true; }

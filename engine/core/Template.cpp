@@ -3,7 +3,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/base/Context.h"
+#include "engine/core/Runtime.h"
 #include "engine/base/Log.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
@@ -18,10 +20,15 @@ Template::~Template() = default;
 
 std::unique_ptr<Template> Template::LoadResource(const std::filesystem::path& root, std::string_view path) {
     const std::filesystem::path file = root / (std::string(path) + ".json");
-    std::ifstream in(file);
-    if (!in) return nullptr;
-    auto doc = std::make_unique<json>(json::parse(in, nullptr, false));
-    if (doc->is_discarded() || !doc->contains("object") || !(*doc)["object"].is_object()) {
+    auto doc = std::make_unique<json>();
+    std::string why;
+    const JsonFileStatus read = ReadJsonFile(file, *doc, why);
+    if (read == JsonFileStatus::Missing) return nullptr;
+    if (read != JsonFileStatus::Ok) {
+        Runtime::FailCurrent("Template file cannot be used: " + why);
+        return nullptr;
+    }
+    if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) {
         Log::Error("Template file is not valid: " + file.string());
         return nullptr;
     }

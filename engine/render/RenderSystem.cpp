@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/assets/Resources.h"
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
@@ -23,9 +24,14 @@ namespace engine {
 namespace {
 
 void LoadSortingLayers(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return;
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json doc;
+    std::string why;
+    const JsonFileStatus read = ReadJsonFile(file, doc, why);
+    if (read == JsonFileStatus::Missing) return;
+    if (read != JsonFileStatus::Ok) {
+        Runtime::FailCurrent("Rendering settings cannot be used: " + why);
+        return;
+    }
     std::vector<std::string> names;
     bool ok = doc.is_object() && doc.contains("sortingLayers") && doc["sortingLayers"].is_array();
     if (ok) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
+#include "engine/core/Runtime.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -123,9 +125,14 @@ std::unique_ptr<SpriteSheet> SpriteSheet::LoadResource(const std::filesystem::pa
     const std::filesystem::path base = root / std::string(path);
     std::filesystem::path indexFile = base;
     indexFile += ".json";
-    std::ifstream in(indexFile);
-    if (!in) return nullptr;
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json doc;
+    std::string why;
+    const JsonFileStatus read = ReadJsonFile(indexFile, doc, why);
+    if (read == JsonFileStatus::Missing) return nullptr;
+    if (read != JsonFileStatus::Ok) {
+        Runtime::FailCurrent("Sprite sheet index cannot be used: " + why);
+        return nullptr;
+    }
     std::string image, error;
     float ppu = 100;
     int width = 0, height = 0;

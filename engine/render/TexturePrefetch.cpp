@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/JsonFile.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -134,10 +135,10 @@ void StartWorkers(State& s, std::size_t wanted) {
 bool IsOnDemandImage(const std::filesystem::path& png) {
     std::filesystem::path index = png;
     index.replace_extension(".json");
-    std::ifstream in(index);
-    if (!in) return false;
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (!doc.is_object()) return false;
+    nlohmann::json doc;
+    std::string why;
+    // The sheet's own loader says what is wrong with an index that cannot be used.
+    if (ReadJsonFile(index, doc, why) != JsonFileStatus::Ok || !doc.is_object()) return false;
     const auto it = doc.find("loadOnDemand");
     return it != doc.end() && it->is_boolean() && it->get<bool>();
 }

@@ -46,7 +46,7 @@ bool RoundRunning() {
 constexpr std::size_t kDamagedCopiesKept = 5;
 
 void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::LoadResult& load) {
-    const std::string why = std::string(PlayerSaveFile::StatusName(load.status)) + ": " + load.reason;
+    const std::string why = std::string(PlayerSaveFile::StatusName(load.status)) + ": " + engine::Printable(load.reason);
     const platform::MovedAside moved = platform::MoveAside(path, "damaged", kDamagedCopiesKept);
     if (moved.ok) {
         engine::Log::Warning("The save file did not load (" + why + "); it is kept as " + moved.copy.string() +
@@ -74,6 +74,26 @@ void LoadInto(T& field, const U& member) {
     field = member;
 }
 void LoadInto(PurchasedSkinList&, const PurchasedSkinList& loaded) { DataController_::SetUpPurchasedSkinsList_(loaded); }
+
+// The skin and the language name asset files; a save may hold anything in their place (an old or
+// edited file, a path). Anything but a name the game has goes back to the default, with one warning
+// for as long as the save holds it.
+void KeepKnownNames() {
+    std::string refused;
+    const auto isSelected = [](const StartingSkin& skin) { return skin.name == DataController_::_selectedSkin_; };
+    if (std::none_of(kStartingSkinTable.begin(), kStartingSkinTable.end(), isSelected)) {
+        refused += "the skin \"" + engine::Printable(DataController_::_selectedSkin_) + "\"";
+        DataController_::_selectedSkin_ = std::string(kStartingSkinTable.front().name);
+    }
+    if (std::find(kLanguages.begin(), kLanguages.end(), DataController_::_language) == kLanguages.end()) {
+        refused += std::string(refused.empty() ? "" : " and ") + "the language \"" + engine::Printable(DataController_::_language) + "\"";
+        DataController_::_language = std::string(kLanguages.front());
+    }
+    if (!refused.empty() && refused != DataController_::_refusedNames) {
+        engine::Log::Warning("The save holds " + refused + ", which the game does not have; the default is used instead");
+    }
+    DataController_::_refusedNames = refused;
+}
 
 void ShowCoins() {
     if (StoredComponents_::coinCountController_) {
@@ -136,6 +156,7 @@ void DataController_::LoadSave() {
 #define DATA_CONTROLLER_LOAD(Type, Member, StoreField) LoadInto(StoreField, d.Member);
     PLAYER_DATA_MEMBERS(DATA_CONTROLLER_LOAD)
 #undef DATA_CONTROLLER_LOAD
+    KeepKnownNames();
 }
 
 void DataController_::TellAnalyticsConsent() {

@@ -34,6 +34,7 @@
     FIELD(PurchasedSkinList, _purchasedSkins_, StartingPurchasedSkinList()) \
     FIELD(std::string, _selectedSkin_, "DefaultBirdSpriteSheet")        \
     FIELD(std::string, _saveUnreadable, {})                                 \
+    FIELD(std::string, _refusedNames, {})                                   \
     FIELD(bool, _saveProblemShown, false)
 
 class DataController_ : public engine::Component {

@@ -39,6 +39,9 @@ inline constexpr std::array<StartingSkin, 14> kStartingSkinTable{{
 
 PurchasedSkinList StartingPurchasedSkinList();
 
+// The languages the game has translations for (sheets of Art/UI/Translations), the first the default.
+inline constexpr std::array<std::string_view, 1> kLanguages{{"english"}};
+
 // The members in file order: MEMBER(type, member, the store's static field it copies).
 #define PLAYER_DATA_MEMBERS(MEMBER)                                        \
     MEMBER(std::int32_t, _highScore_, _highScore_)                         \

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/base/Printable.h"
 #include "engine/routine/Time.h"
 #include "platform/BuildSettings.h"
 #include "platform/HttpClient.h"
@@ -47,10 +48,7 @@ bool ParseThree(std::string_view text, char separator, bool ignoreRest, int (&nu
 // What the log shows of a reply: short and on one line whatever the server sent.
 std::string Printable(std::string_view text) {
     constexpr std::size_t kShown = 64;
-    std::string out;
-    for (char c : text.substr(0, kShown)) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-    if (text.size() > kShown) out += "...";
-    return out;
+    return engine::Printable(text.substr(0, kShown)) + (text.size() > kShown ? "..." : "");
 }
 
 std::string FormatDateTime(const nrbf::DateTime& d) {

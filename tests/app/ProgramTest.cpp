@@ -175,6 +175,24 @@ TEST_F(Program, ContentThatCannotStartTheGameExitsWithStatus1AndTheReason) {
     }
 }
 
+// A content file with a folder in its place (a copy gone wrong) is content the game cannot load: the
+// run ends with the file named and status 1, never with an abort.
+TEST_F(Program, AContentFileWithAFolderInItsPlaceEndsTheRunWithItsName) {
+    for (const char* file : {"Scenes/build.json", "Scenes/Title.json", "Scenes/Game.json", "Animators/Player.json",
+                             "Prefabs/Arrow.json", "Art/UI/Common.json", "Settings/Rendering.json"}) {
+        SCOPED_TRACE(file);
+        const fs::path root = dir_ / "folder-content";
+        fs::remove_all(root);
+        fs::copy(FLAPSTRIKE_TEST_ASSET_DIR, root, fs::copy_options::recursive);
+        fs::remove(root / file);
+        fs::create_directories(root / file / "inside");
+        const Outcome o = Run("--headless --frames 900 --assets " + root.string());
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_NE(o.err.find((root / file).string()), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("is not a file (a folder is in its place)"), std::string::npos) << o.err;
+    }
+}
+
 TEST_F(Program, ASceneFileCutShortStopsTheLoadingInsteadOfHanging) {
     // The title loads the game scene in the background; a truncated file used to leave the full
     // loading bar up forever.

@@ -97,7 +97,7 @@ TEST_F(DataStore, EveryPersistentValueComesBackAfterARelaunch) {
     D::_deathCounter_ = 3;
     D::_playerCoins_ = 44;
     D::_increaseAdRateCounter_ = 6;
-    D::_language = "german";
+    D::_language = "english";  // the one language the game has
     D::_selectedSkin_ = "KingBirdSpriteSheet";
     D::_roundsPlayed = 12;
     D::_gamesSinceDoubleCoins = 1;
@@ -112,7 +112,7 @@ TEST_F(DataStore, EveryPersistentValueComesBackAfterARelaunch) {
     EXPECT_EQ(D::_deathCounter_, 3);
     EXPECT_EQ(D::_playerCoins_, 44);
     EXPECT_EQ(D::_increaseAdRateCounter_, 6);
-    EXPECT_EQ(D::_language, "german");
+    EXPECT_EQ(D::_language, "english");
     EXPECT_EQ(D::_selectedSkin_, "KingBirdSpriteSheet");
     EXPECT_EQ(D::_roundsPlayed, 12);
     EXPECT_EQ(D::_gamesSinceDoubleCoins, 1);
@@ -200,6 +200,40 @@ TEST_F(DataStore, GamesSinceDoubleCoinsStopsAtTheRemoteValue) {
     EXPECT_EQ(D::_gamesSinceDoubleCoins, 1);
     EXPECT_TRUE(D::SetGamesSinceDoubleCoins(2));
     EXPECT_EQ(D::_gamesSinceDoubleCoins, 0);
+}
+
+// The skin and the language name asset files: a save's name that is none the game has (a path, a
+// skin of another version, control bytes) goes back to the default with one warning, escaped.
+TEST_F(DataStore, ASkinOrLanguageTheGameDoesNotHaveFallsBackToTheDefaultWithOneWarning) {
+    const struct {
+        const char* skin;
+        const char* language;
+        const char* worn;
+        const char* warned;
+    } cases[] = {
+        {"../../../x", "english", "DefaultBirdSpriteSheet", "the skin \"../../../x\""},
+        {"SpaceBirdSpriteSheet", "../Title", "DefaultBirdSpriteSheet",
+         "the skin \"SpaceBirdSpriteSheet\" and the language \"../Title\""},
+        {"KingBirdSpriteSheet", "\x1b]0;owned\x07", "KingBirdSpriteSheet", "the language \"\\u001b]0;owned\\u0007\""},
+        {"", "", "DefaultBirdSpriteSheet", "the skin \"\" and the language \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warned);
+        PlayerData d;
+        d._purchasedSkinList_ = StartingPurchasedSkinList();
+        d._selectedSkin_ = c.skin;
+        d._language = c.language;
+        ASSERT_TRUE(PlayerSaveFile(file()).Save(d).ok);
+        D::ResetToLaunchValues();
+        engine::Log::ClearCaptured();
+        D::Load_();
+        D::Load_();  // the next scene's load says nothing more
+        EXPECT_EQ(D::_selectedSkin_, c.worn);
+        EXPECT_EQ(D::_language, "english");
+        EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, "which the game does not have"), 1);
+        EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, c.warned), 1);
+        for (const engine::LogLine& line : engine::Log::Captured()) EXPECT_EQ(line.text.find('\x1b'), std::string::npos);
+    }
 }
 
 TEST_F(DataStore, ASkinMapWithAKeyMissingOrExtraMergesIntoTheCurrentOwnership) {

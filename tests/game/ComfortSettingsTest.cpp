@@ -122,26 +122,11 @@ public:
         engine::TextField::SetSizeScale(1);
         engine::AnimationClip::SetReduceMotion(false);
     }
-    void TapOn(std::string_view element) {
-        const engine::Vec2 p = ScreenPointOf(element);
-        Tap(p.x, p.y);
-    }
+    using GameSceneFixture::TapOn;
     // Elements the page builds have no name of their own to find them by.
     void TapOn(engine::Component& c) {
         const engine::Vec2 p = ScreenPointOf(&c.object());
         Tap(p.x, p.y);
-    }
-    void PressKey(Key k) {
-        run().KeyDown(k);
-        Frames(1);
-        run().KeyUp(k);
-        Frames(1);
-    }
-    void PressButton(GamepadButton b) {
-        run().ButtonDown(b);
-        Frames(1);
-        run().ButtonUp(b);
-        Frames(1);
     }
     void ToMenu() {
         PlayerPastFirstLaunch();

@@ -29,6 +29,10 @@ using engine::Key;
 
 class KeysAndPause : public GameSceneFixture {
 public:
+    // The cases below call them on the fixture.
+    using GameSceneFixture::PressButton;
+    using GameSceneFixture::PressKey;
+    using GameSceneFixture::TapOn;
     // The main menu of a player past the first launch, after its fade in.
     void ToMenu() {
         remoteConfig.SetBool("PlayerInvulnerable", true);

@@ -44,6 +44,7 @@
 #include "game/scoring/DoubleCoinsButtonScript.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/shop/ScrollingMenuFunctions_.h"
+#include "game/shop/BirdReveal.h"
 #include "game/shop/ShopController_.h"
 #include "game/shop/SkinController_.h"
 #include "game/shop/SkinPurchaseConfirmationCloseButtonScript_.h"
@@ -69,6 +70,7 @@
 #include "game/ui/ShopCloseButtonScript_.h"
 #include "game/ui/SkinSelectionButtonScript_.h"
 #include "game/ui/SkinSelectionCloseButtonScript_.h"
+#include "game/ui/SoundCues.h"
 #include "game/ui/TutorialButtonScript_.h"
 #include "game/ui/TutorialCloseButtonScript_.h"
 #include "game/ui/TutorialController_.h"
@@ -140,6 +142,7 @@ void RegisterGameComponents() {
     Register<ScoreController_>();
     Register<ScrollingMenuFunctions_>();
     Register<ShopController_>();
+    Register<BirdReveal>();
     Register<SkinController_>();
     Register<SkinPurchaseConfirmationCloseButtonScript_>();
     Register<SkinSelectionController_>();
@@ -164,6 +167,7 @@ void RegisterGameComponents() {
     Register<ShopCloseButtonScript_>();
     Register<SkinSelectionButtonScript_>();
     Register<SkinSelectionCloseButtonScript_>();
+    Register<SoundCues>();
     Register<TutorialButtonScript_>();
     Register<TutorialCloseButtonScript_>();
     Register<TutorialController_>();

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/core/GameController_.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/services/InGameDialog.h"
 #include "game/ui/InterfaceParts.h"
@@ -34,7 +35,7 @@ void TutorialController_::OnUpdate() {
 // leads to the main menu (straight away, or through the settings it was opened from) a round starts
 // as the menu's play button starts one. A daily reward that is due comes first.
 engine::Routine TutorialController_::PlayRoutine() {
-    return menu_button::Click([] { menu_button::SetInteractable(S::PrivacyButton_, true); }, [] {
+    return menu_button::Click([] { null_safe::SetInteractable(S::PrivacyButton_, true); }, [] {
         UIController_* ui = S::UIController_;
         if (!ui) return;
         ui->CloseTutorial_();

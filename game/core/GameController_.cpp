@@ -241,7 +241,7 @@ void GameController_::RestartFromPause() {
     if (S::CoinSpawnerScript_) S::CoinSpawnerScript_->StopSpawningCoins_();
     DeactivatePlayer_();
     ResetPlayerVelocity_();
-    SetButtonInteractable(S::EggButton_, false);
+    SetInteractable(S::EggButton_, false);
     DataController_::Save_();
     DataController_::_restartHome = false;
     RestartGame_();

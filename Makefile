@@ -14,10 +14,11 @@ play: setup
 	bash scripts/play build/release $(ARGS)
 
 # The web server alone, in the foreground (Ctrl+C stops it). SERVER_ARGS, e.g. --port 9000 --data-dir DIR.
+# TLS=1 serves HTTPS with a self-signed pair for this machine, made in build/serve-tls when missing.
 serve: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target flapstrike-server
-	./build/release/flapstrike-server $(SERVER_ARGS)
+	./build/release/flapstrike-server $(if $(TLS),--tls-self-signed build/serve-tls) $(SERVER_ARGS)
 
 test: setup debug
 	ctest --preset debug -j $(JOBS)

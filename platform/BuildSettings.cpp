@@ -24,6 +24,8 @@ struct KeyInfo {
 
 constexpr KeyInfo kKeys[] = {
     {BuildSettings::kWebServer, Kind::Text, "the game's web server, https://host[:port][/base]; empty for none"},
+    {BuildSettings::kWebServerCertificate, Kind::Text,
+     "a PEM file: trust only its certificate for the web server (one that signs its own); empty for the system's"},
     {BuildSettings::kAdAppKey, Kind::Text, "the advertising key; empty switches rewarded videos off"},
     {BuildSettings::kLeaderboardId, Kind::Text, "the leaderboard the best scores are posted to"},
     {BuildSettings::kLocalPlayerName, Kind::Text, "the player's name on the local leaderboard"},
@@ -135,6 +137,7 @@ namespace {
 // One place that knows what each key accepts; the file and the command line both end up here.
 struct Applier {
     std::string& webServer;
+    std::string& webServerCertificate;
     std::string& adAppKey;
     std::string& leaderboardId;
     std::string& localPlayerName;
@@ -149,6 +152,14 @@ struct Applier {
             return true;
         }
         value = Trim(value);
+        if (key == BuildSettings::kWebServerCertificate) {
+            if (HasControlCharacters(value)) {
+                why = "the certificate file name must not contain control characters";
+                return false;
+            }
+            webServerCertificate.assign(value);
+            return true;
+        }
         if (key == BuildSettings::kAdAppKey) {
             if (!value.empty() && !IsAdAppKey(value)) {
                 why = "the advertising key must be 48 lower-case hexadecimal characters";
@@ -208,7 +219,7 @@ bool BuildSettings::Set(std::string_view key, std::string_view value) {
         engine::Log::Warning("Unknown setting \"" + std::string(key) + "\" ignored");
         return false;
     }
-    Applier apply{webServer_, adAppKey_, leaderboardId_, localPlayerName_, adsTestMode_, houseVideoSeconds_};
+    Applier apply{webServer_, webServerCertificate_, adAppKey_, leaderboardId_, localPlayerName_, adsTestMode_, houseVideoSeconds_};
     std::string why;
     bool ok = false;
     switch (info->kind) {
@@ -260,7 +271,7 @@ bool BuildSettings::LoadFile(const std::filesystem::path& file) {
                              " is not a JSON object; online features are off");
         return false;
     }
-    Applier apply{webServer_, adAppKey_, leaderboardId_, localPlayerName_, adsTestMode_, houseVideoSeconds_};
+    Applier apply{webServer_, webServerCertificate_, adAppKey_, leaderboardId_, localPlayerName_, adsTestMode_, houseVideoSeconds_};
     bool clean = true;
     for (const auto& [key, value] : root.items()) {
         const KeyInfo* info = Find(key);

@@ -16,6 +16,7 @@ public:
 
     // Setting keys, as written in the file and on the command line.
     static constexpr std::string_view kWebServer = "webServer";            // "" means no server
+    static constexpr std::string_view kWebServerCertificate = "webServerCertificate";  // "" means the system's trust
     static constexpr std::string_view kAdAppKey = "adAppKey";              // "" means no advertising
     static constexpr std::string_view kLeaderboardId = "leaderboardId";
     static constexpr std::string_view kLocalPlayerName = "localPlayerName";
@@ -41,6 +42,9 @@ public:
 
     // "https://host[:port][/base]" without a trailing slash, or "" when the build has no server.
     const std::string& WebServer() const { return webServer_; }
+    // A PEM file whose certificate alone the game trusts for its web server (one that signs its
+    // own); empty: the system's authorities.
+    const std::string& WebServerCertificate() const { return webServerCertificate_; }
     bool HasWebServer() const { return !webServer_.empty(); }
     // The address of `path` (which starts with '/') on the web server, or "" when there is none.
     std::string ServerUrl(std::string_view path) const;
@@ -53,6 +57,7 @@ public:
 
 private:
     std::string webServer_;
+    std::string webServerCertificate_;
     std::string adAppKey_;
     std::string leaderboardId_;
     std::string localPlayerName_ = "Player";

@@ -242,7 +242,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> contents,
-                         std::string& error) {
+                         std::string& error, unsigned mode) {
     if (!EnsureParent(file, error)) return false;
     std::filesystem::path temporary;
     int fd = -1;
@@ -251,7 +251,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
         temporary = file;
         temporary += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
                      std::to_string(g_temporarySequence.fetch_add(1));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -289,9 +289,9 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
     return true;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string& error) {
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string& error, unsigned mode) {
     return WriteFileAtomically(
-        file, std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), error);
+        file, std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), error, mode);
 }
 
 bool AppendLine(const std::filesystem::path& file, std::string_view line, std::string& error) {

@@ -38,9 +38,11 @@ FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes)
 // new, never a torn mix: the bytes go to a temporary file beside it with a name no other writer uses,
 // reach the disk, are renamed over the file, and the rename itself is flushed. Temporary files left by
 // writers that died are removed. Creates the folder when needed. On failure the old file is untouched.
+// `mode` is the new file's permissions (less the umask): 0600 for a file that holds a secret.
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> contents,
-                         std::string& error);
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string& error);
+                         std::string& error, unsigned mode = 0644);
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents, std::string& error,
+                         unsigned mode = 0644);
 
 // Removes the temporary files of `file` that writers which died (killed mid-save) left beside it;
 // those of running processes stay. WriteFileAtomically does this after every write; a program calls

@@ -43,7 +43,7 @@ const HttpResponse& HttpRequest::Response() const {
     return IsDone() ? job_->response : running;
 }
 
-HttpClient::HttpClient(HttpTap tap) : tap_(tap) {
+HttpClient::HttpClient(HttpTap tap, std::string trustOnly) : tap_(tap), trustedCertificates_(std::move(trustOnly)) {
     if (tap_.play) {
         tap_.record = nullptr;
         for (const HttpExchange& e : *tap_.play) {
@@ -131,6 +131,7 @@ void HttpClient::Serve(const std::shared_ptr<HttpJob>& job, long long frame) {
 }
 
 HttpRequest HttpClient::Send(std::shared_ptr<HttpJob> job) {
+    job->trustedCertificates = trustedCertificates_;
     if (tap_.record || tap_.play) {
         job->tapped = true;
         job->sequence = sequence_++;

@@ -74,12 +74,17 @@ private:
 
 class HttpClient {
 public:
-    // Recording or playing back per `tap` (at most one of the two; playing wins).
-    explicit HttpClient(HttpTap tap = {});
+    // Recording or playing back per `tap` (at most one of the two; playing wins); `trustOnly` as
+    // for TrustOnly().
+    explicit HttpClient(HttpTap tap = {}, std::string trustOnly = {});
     // Requests still running end at once as network errors; nothing waits for a slow server.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
+
+    // https is trusted only with a certificate from this PEM file (a server's own, self-signed one)
+    // instead of the system's authorities; empty: the system's. For requests sent from here on.
+    void TrustOnly(std::string pemFile) { trustedCertificates_ = std::move(pemFile); }
 
     // Only http and https; TLS certificates and host names are verified; a redirect never leaves https.
     HttpRequest Get(std::string url, std::chrono::milliseconds timeout);
@@ -107,6 +112,7 @@ private:
     std::vector<std::weak_ptr<detail::HttpJob>> sent_;  // main thread only
 
     HttpTap tap_;
+    std::string trustedCertificates_;
     long long sequence_ = 0;
     long long frame_ = 0;
     int strays_ = 0;

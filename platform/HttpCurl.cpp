@@ -72,6 +72,10 @@ bool Configure(Transfer& t, const std::string& noProxy) {
               curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_PRIVATE, &t) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_USERAGENT, "Flapstrike") == CURLE_OK;
+    if (ok && !job.trustedCertificates.empty()) {
+        ok = curl_easy_setopt(e, CURLOPT_CAINFO, job.trustedCertificates.c_str()) == CURLE_OK &&
+             curl_easy_setopt(e, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+    }
     if (ok && job.post) {
         t.headers = curl_slist_append(nullptr, ("Content-Type: " + job.contentType).c_str());
         ok = t.headers != nullptr && curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers) == CURLE_OK &&

@@ -16,6 +16,9 @@ struct HttpJob {
     bool post = false;
     std::string postBody;
     std::string contentType;
+    // A PEM file whose certificates alone are trusted for https (the client's TrustOnly); empty: the
+    // system's. A browser keeps its own trust and cannot be told otherwise.
+    std::string trustedCertificates;
     std::atomic<bool> done{false};
     HttpResponse response;  // written by the transport before `done`, read by the main thread after it
     std::string refusal;    // set when the request is refused before it is sent

@@ -4,7 +4,7 @@ namespace platform {
 
 LocalServices::LocalServices(const BuildSettings& settings, const std::filesystem::path& dataDirectory, HttpTap http)
     : settings_(settings),
-      http_(http),
+      http_(http, settings_.WebServerCertificate()),
       identity_(dataDirectory),
       remoteConfig_(dataDirectory, settings_.ServerUrl(LocalRemoteConfig::kServerPath), &http_),
       analytics_(dataDirectory, settings_.WebServer(), &http_, &identity_),

@@ -24,6 +24,13 @@ bool PlayerIdentity::Ensure(const std::string& purpose) {
             root.contains("secret") && root["secret"].is_string() && IsLowerHex(root["secret"].get<std::string>(), 64)) {
             id_ = root["id"].get<std::string>();
             secret_ = root["secret"].get<std::string>();
+            // Files made before the secret was kept private are made private now.
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            const fs::perms perms = fs::status(file_, ec).permissions();
+            if (!ec && (perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) {
+                fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write, ec);
+            }
             return true;
         }
         // A new identity would make a second entry on the board; keep the old file for recovery.
@@ -38,7 +45,8 @@ bool PlayerIdentity::Ensure(const std::string& purpose) {
     const std::string id = RandomHex(32);
     const std::string secret = RandomHex(64);
     const nlohmann::json root = {{"id", id}, {"secret", secret}};
-    if (!WriteFileAtomically(file_, root.dump(2) + "\n", error)) {
+    // The secret proves the player's scores are theirs: no one else on the machine may read it.
+    if (!WriteFileAtomically(file_, root.dump(2) + "\n", error, 0600)) {
         engine::Log::Warning("Leaderboard player not stored, " + purpose + " stay on this device: " + error);
         return false;
     }

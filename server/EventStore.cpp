@@ -140,9 +140,8 @@ std::string EventStore::LastError() const { return db_ ? sqlite3_errmsg(db_) : "
 EventStore::Proof EventStore::CheckSecret(std::string_view playerId, std::string_view secret, std::string& error) {
     std::lock_guard lock(mutex_);
     const std::string hash = Sha256Hex(secret);
-    // The events' identity first, then any board the player posted to before the events came.
-    for (const char* sql : {"SELECT secret_hash FROM identities WHERE player_id = ?1",
-                            "SELECT secret_hash FROM scores WHERE player_id = ?1 ORDER BY reached LIMIT 1"}) {
+    // One identity for the boards and the events (the leaderboard store brought older boards' into it).
+    for (const char* sql : {"SELECT secret_hash FROM identities WHERE player_id = ?1"}) {
         Statement find(db_, sql);
         if (!db_ || !find.Ok()) {
             error = LastError();
@@ -396,7 +395,11 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
     }
     for (const char* sql : {"DELETE FROM events WHERE player_id = ?1", "DELETE FROM player_days WHERE player_id = ?1",
                             "DELETE FROM event_losses WHERE player_id = ?1", "DELETE FROM event_rates WHERE player_id = ?1",
-                            "DELETE FROM access_tokens WHERE player_id = ?1", "DELETE FROM scores WHERE player_id = ?1",
+                            "DELETE FROM access_tokens WHERE player_id = ?1",
+                            // The board's count of players per score loses the player's entries with them.
+                            "UPDATE score_counts SET players = players - 1 "
+                            "WHERE (board, score) IN (SELECT board, score FROM scores WHERE player_id = ?1)",
+                            "DELETE FROM scores WHERE player_id = ?1",
                             "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
                             "DELETE FROM feedback_players WHERE player_id = ?1",
                             "DELETE FROM identities WHERE player_id = ?1"}) {
@@ -406,7 +409,7 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
         if (s.Step() != SQLITE_DONE) return fail();
     }
     // Figures that reached nothing are no figures.
-    if (!Exec("DELETE FROM event_sums WHERE n = 0", error)) {
+    if (!Exec("DELETE FROM event_sums WHERE n = 0; DELETE FROM score_counts WHERE players <= 0", error)) {
         std::string ignored;
         Exec("ROLLBACK", ignored);
         return false;

@@ -8,6 +8,9 @@ namespace server {
 // Any request body larger than this is refused with 413 before a handler sees it.
 constexpr std::size_t kMaxBodyBytes = 16 * 1024;
 constexpr std::size_t kMaxFeedbackChars = 4000;
+// The feedback form's body: 4,000 characters of any script (up to 4 bytes each in UTF-8, 3 bytes a
+// byte once form-encoded) and the address.
+constexpr std::size_t kMaxFeedbackBodyBytes = 64 * 1024;
 constexpr std::size_t kMaxContactChars = 200;
 constexpr std::size_t kMaxNameBytes = 32;
 constexpr std::size_t kMaxBoardChars = 64;
@@ -15,5 +18,7 @@ constexpr int kTopEntries = 100;
 // Scores stay exact in every JSON reader.
 constexpr std::int64_t kMaxScore = 9'007'199'254'740'991;
 constexpr std::size_t kMaxRemoteConfigBytes = 64 * 1024;
+// Requests one kept-alive connection may carry before the server closes it.
+constexpr std::size_t kMaxRequestsPerConnection = 1000;
 
 }  // namespace server

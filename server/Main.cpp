@@ -1,5 +1,8 @@
-// flapstrike-server: serves until SIGINT or SIGTERM, then finishes the requests in flight and exits.
+// flapstrike-server: serves until SIGINT or SIGTERM, then finishes the requests in flight and exits
+// within two seconds whatever its clients do. SIGHUP opens the request log again.
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -13,9 +16,13 @@
 #include "server/EventStore.h"
 #include "server/Options.h"
 #include "server/Store.h"
+#include "server/Tls.h"
 #include "server/WebServer.h"
 
 namespace {
+
+// How long a stop waits for the requests in flight.
+constexpr std::chrono::milliseconds kStopDeadline{1500};
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "flapstrike-server: %s\n", message.c_str());
@@ -63,6 +70,8 @@ int main(int argc, char** argv) {
     server::ServerConfig config;
     config.dataDir = dataDir;
     config.events = &events;
+    config.postsPerMinute = options.postsPerMinute;
+    config.postBurst = 2.0 * options.postsPerMinute;
     config.eventLimits.retentionDays = options.eventRetentionDays;
     config.operatorToken = options.operatorToken;
     if (config.operatorToken.empty()) {
@@ -77,6 +86,23 @@ int main(int argc, char** argv) {
         config.simulator = std::move(run);
     }
     config.webDir = options.webDir;
+    // HTTPS: the pair given, or this machine's own self-signed one.
+    std::filesystem::path tlsCert = options.tlsCert;
+    std::filesystem::path tlsKey = options.tlsKey;
+    if (!options.tlsSelfSigned.empty()) {
+        tlsCert = options.tlsSelfSigned / "cert.pem";
+        tlsKey = options.tlsSelfSigned / "key.pem";
+        if (!std::filesystem::exists(tlsCert) || !std::filesystem::exists(tlsKey)) {
+            if (!server::MakeSelfSignedPair(tlsCert, tlsKey, error)) return Fail(error);
+            std::fprintf(stderr, "flapstrike-server: made a self-signed certificate %s (the game trusts it with --set webServerCertificate=%s)\n",
+                         tlsCert.c_str(), tlsCert.c_str());
+        }
+    }
+    server::TlsCertificates tls;
+    if (!tlsCert.empty()) {
+        if (!tls.Load(tlsCert, tlsKey, error)) return Fail(error);
+        config.tls = &tls;
+    }
     server::WebServer web(config, store, &log);
     if (!web.Bind(options.bind, options.port, error)) return Fail(error);
 
@@ -85,19 +111,49 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::atomic<bool> stopping{false};
+    std::atomic<bool> served{false};
     std::mutex retentionMutex;
     std::condition_variable retentionWake;
+    std::mutex runMutex;
+    std::condition_variable runEnded;
+    bool running = true;
     std::thread stopper([&] {
         int received = 0;
-        sigwait(&signals, &received);
+        while (sigwait(&signals, &received) == 0 && received == SIGHUP) {
+            // An operator who moved the log away (rotation by hand or by a tool) gets a new one, and
+            // a renewed certificate is taken for the next connections; a broken one leaves the old.
+            log.Reopen();
+            log.Write("log reopened on SIGHUP");
+            if (config.tls) {
+                std::string why;
+                if (tls.Load(tlsCert, tlsKey, why)) {
+                    log.Write("certificate loaded again from " + tlsCert.string());
+                } else {
+                    log.Error("the certificate was not loaded again, the one in use stays: " + why);
+                    std::fprintf(stderr, "flapstrike-server: %s\n", why.c_str());
+                }
+            }
+        }
         {
             std::lock_guard lock(retentionMutex);
             stopping = true;
         }
         retentionWake.notify_all();
+        // New connections are refused from here; requests in flight have until the deadline. A
+        // client that trickles a request in a byte at a time would hold the stop for as long as it
+        // likes, so past the deadline the process ends without it: every acknowledged score is
+        // already on disk.
         web.Stop();
+        std::unique_lock lock(runMutex);
+        if (!runEnded.wait_for(lock, kStopDeadline, [&] { return !running; })) {
+            log.Write("stopped with connections still open after " + std::to_string(kStopDeadline.count()) + " ms; they are cut");
+            std::fprintf(stderr, "flapstrike-server: stopped (slow connections cut)\n");
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
     });
     // Events past the retention period go at the start and then every hour.
     std::thread retention([&] {
@@ -124,10 +180,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "flapstrike-server: cannot write the port to %s\n", options.portFile.c_str());
         }
     }
-    std::fprintf(stderr, "flapstrike-server: serving http://%s:%d/ from %s\n",
+    std::fprintf(stderr, "flapstrike-server: serving %s://%s:%d/ from %s\n", config.tls ? "https" : "http",
                  options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
                  web.Port(), dataDir.c_str());
-    const bool served = web.Run();
+    served = web.Run();
+    {
+        std::lock_guard lock(runMutex);
+        running = false;
+    }
+    runEnded.notify_all();
     // Run() also ends when listening fails; the stopper thread then still waits for a signal.
     if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

@@ -16,18 +16,24 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             out = args[++i];
             return true;
         };
+        // A whole number from `least` to `most`; `what` says what it is, for the message.
+        auto number = [&](int& out, int least, int most, const std::string& what) {
+            std::string text;
+            if (!value(text)) return false;
+            int n = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec != std::errc() || end != text.data() + text.size() || n < least || n > most) {
+                error = arg + " must be " + what + ", not \"" + text + "\"";
+                return false;
+            }
+            out = n;
+            return true;
+        };
         std::string text;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--port") {
-            if (!value(text)) return false;
-            int port = -1;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-            if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) {
-                error = "--port must be a number from 0 to 65535 (0 picks a free port), not \"" + text + "\"";
-                return false;
-            }
-            options.port = port;
+            if (!number(options.port, 0, 65535, "a number from 0 to 65535 (0 picks a free port)")) return false;
         } else if (arg == "--bind") {
             if (!value(options.bind)) return false;
         } else if (arg == "--data-dir") {
@@ -40,14 +46,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             if (!value(text)) return false;
             options.logFile = text;
         } else if (arg == "--event-retention-days") {
+            if (!number(options.eventRetentionDays, 1, 36500, "a number of days from 1 to 36500")) return false;
+        } else if (arg == "--tls-cert" || arg == "--tls-key" || arg == "--tls-self-signed") {
             if (!value(text)) return false;
-            int days = 0;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), days);
-            if (ec != std::errc() || end != text.data() + text.size() || days < 1 || days > 36500) {
-                error = "--event-retention-days must be a number of days from 1 to 36500, not \"" + text + "\"";
-                return false;
-            }
-            options.eventRetentionDays = days;
+            (arg == "--tls-cert" ? options.tlsCert : arg == "--tls-key" ? options.tlsKey : options.tlsSelfSigned) = text;
+        } else if (arg == "--posts-per-minute") {
+            if (!number(options.postsPerMinute, 0, 1000000, "a number from 0 (no limit) to 1000000")) return false;
         } else if (arg == "--operator-token") {
             if (!value(options.operatorToken)) return false;
             if (options.operatorToken.size() < 16) {
@@ -72,6 +76,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
     }
+    if (options.tlsCert.empty() != options.tlsKey.empty()) {
+        error = "--tls-cert and --tls-key go together";
+        return false;
+    }
+    if (!options.tlsSelfSigned.empty() && !options.tlsCert.empty()) {
+        error = "--tls-self-signed makes its own pair; leave out --tls-cert and --tls-key";
+        return false;
+    }
     return true;
 }
 
@@ -87,6 +99,15 @@ std::string UsageText() {
            "                    (default $XDG_DATA_HOME/flapstrike-server)\n"
            "  --port-file FILE  write the port in use to FILE once the server listens\n"
            "  --log FILE        write the request log to FILE (default DIR/requests.log)\n"
+           "  --tls-cert FILE --tls-key FILE\n"
+           "                    serve HTTPS with this PEM certificate (chain after it) and key;\n"
+           "                    SIGHUP loads them again, so a renewed certificate needs no restart\n"
+           "  --tls-self-signed DIR\n"
+           "                    serve HTTPS with DIR/cert.pem and DIR/key.pem, made self-signed for\n"
+           "                    this machine when missing (the game trusts it with\n"
+           "                    --set webServerCertificate=DIR/cert.pem)\n"
+           "  --posts-per-minute N  posts one address may make a minute after a burst of twice that\n"
+           "                    (default 60; 0: no limit); past it the answer is 429 with Retry-After\n"
            "  --event-retention-days N\n"
            "                    delete the game's analytics events after N days (default 400)\n"
            "  --operator-token-file FILE\n"

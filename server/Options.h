@@ -14,6 +14,11 @@ struct Options {
     std::filesystem::path logFile;   // empty: <data dir>/requests.log
     // Game events older than this many days are deleted (checked at start and every hour).
     int eventRetentionDays = 400;
+    int postsPerMinute = 60;
+    // HTTPS: a certificate and its key, or a folder where a self-signed pair is kept (made when missing).
+    std::filesystem::path tlsCert;
+    std::filesystem::path tlsKey;
+    std::filesystem::path tlsSelfSigned;
     // The dashboard's operator token: given, or read from a file (made with a new token when it
     // does not exist; default <data dir>/operator-token).
     std::string operatorToken;

@@ -11,8 +11,18 @@ namespace server {
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(sqlite3* db, const char* sql) : owned_(true) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    // One prepared once and kept by its connection (null when it could not be prepared): readied for
+    // its next use when this ends instead of finalised.
+    explicit Statement(sqlite3_stmt* kept) : stmt_(kept), owned_(false) {}
+    ~Statement() {
+        if (owned_) {
+            sqlite3_finalize(stmt_);
+        } else if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -43,6 +53,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    bool owned_;
 };
 
 }  // namespace server

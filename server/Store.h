@@ -1,16 +1,18 @@
 #pragma once
-// The server's only state: the online leaderboards and the feedback messages, in one SQLite file.
-// Every statement is prepared with bound values; nothing a client sends becomes SQL text. One mutex
-// serialises the connection, which the request threads share.
+// The server's only state: the online leaderboards, the players' identities and the feedback
+// messages, in one SQLite file. Every statement is prepared with bound values; nothing a client sends
+// becomes SQL text. Requests run side by side, each on a connection of its own from a pool: readers
+// never wait (write-ahead log), writers take turns. Reads and posts cost the same on a board of a
+// hundred players and of a million: the top is read in index order, and a rank is summed from how
+// many players hold each higher score, not counted player by player.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
 
 namespace server {
 
@@ -33,12 +35,22 @@ class Store {
 public:
     static constexpr const char* kFileName = "flapstrike-server.sqlite3";
 
-    // Opens or creates the database; false with `error` set when it cannot be used.
-    bool Open(const std::filesystem::path& file, std::string& error);
+    Store();
     ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens or creates the database and brings its schema up to this server's; false with `error`
+    // set when it cannot be used (also when it is of a newer server's schema).
+    bool Open(const std::filesystem::path& file, std::string& error);
+    // The schema steps this server knows; a store that has taken them all is of this version.
+    int SchemaVersion() const;
+    // The store answers a query (for health checks).
+    bool Reachable(std::string& error);
 
     // Keeps the better of `score` and the player's best. A player is known by an identifier and
-    // proves it with a secret: the first post records a hash of the secret, later ones must match.
+    // proves it with a secret: the first post to any board records a hash of the secret, and later
+    // posts to every board must match it.
     PostOutcome PostScore(std::string_view board, std::string_view playerId, std::string_view secret,
                           std::string_view name, std::int64_t score);
     // Best first; equal scores in the order they were reached.
@@ -57,11 +69,18 @@ public:
     bool AllFeedback(std::vector<Feedback>& out, std::string& error);
 
 private:
-    bool Exec(const char* sql, std::string& error);
-    std::string LastError() const;
+    struct Connection;
+    class Lease;
 
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Connection> Connect(std::string& error) const;
+    std::unique_ptr<Connection> Take();
+    void Give(std::unique_ptr<Connection> connection);
+    bool Migrate(Connection& c, std::string& error);
+    static bool RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error);
+
+    std::filesystem::path file_;
+    std::mutex mutex_;  // guards idle_ only
+    std::vector<std::unique_ptr<Connection>> idle_;
 };
 
 // Lower-case hexadecimal SHA-256 of `text`.

@@ -3,124 +3,35 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "server/Limits.h"
+#include "server/Metrics.h"
 #include "server/PersonalData.h"
 #include "server/Pages.h"
+#include "server/RateLimit.h"
 #include "server/StaticFiles.h"
 #include "server/Store.h"
+#include "server/Tls.h"
 
 namespace server {
 namespace {
 
 using nlohmann::json;
 
-// ---------------------------------------------------------------------------------------------
-// What a client may send
-
-bool IsLowerHex(std::string_view s, std::size_t length) {
-    if (s.size() != length) return false;
-    for (char c : s) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
-bool IsBoardId(std::string_view s) {
-    if (s.empty() || s.size() > kMaxBoardChars) return false;
-    for (char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// Well-formed UTF-8 without control characters; counts the characters into `chars`.
-bool IsPrintableUtf8(std::string_view s, std::size_t& chars, bool allowNewlines) {
-    chars = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            code = c;
-        } else if ((c & 0xe0) == 0xc0) {
-            extra = 1;
-            code = c & 0x1f;
-        } else if ((c & 0xf0) == 0xe0) {
-            extra = 2;
-            code = c & 0x0f;
-        } else if ((c & 0xf8) == 0xf0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size() && extra > 0) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xc0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-        const bool newline = code == '\n' || code == '\r' || code == '\t';
-        if ((code < 0x20 && !(allowNewlines && newline)) || code == 0x7f || (code >= 0x80 && code < 0xa0)) return false;
-        i += extra + 1;
-        ++chars;
-    }
-    return true;
-}
-
-std::string WithoutControls(std::string_view s) {
-    std::string out;
-    for (char c : s) out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-    return out;
-}
-
-std::string Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t')) s.remove_suffix(1);
-    return std::string(s);
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 bool IsApiPath(std::string_view path) {
     return StartsWith(path, "/leaderboards/") || path == "/leaderboards" || path == "/events" || path == "/personal-data/access";
-}
-
-// ---------------------------------------------------------------------------------------------
-// Answers
-
-void SecurityHeaders(httplib::Response& res) {
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
-}
-
-void Html(httplib::Response& res, int status, std::string page) {
-    res.status = status;
-    SecurityHeaders(res);
-    // The pages need nothing but their own inline style and their own form target.
-    res.set_header("Content-Security-Policy",
-                   "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
-    res.set_content(std::move(page), "text/html; charset=utf-8");
-}
-
-void Json(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    SecurityHeaders(res);
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
-}
-
-void JsonError(httplib::Response& res, int status, std::string_view message) {
-    Json(res, status, json{{"error", message}});
 }
 
 std::string_view StatusTitle(int status) {
@@ -129,7 +40,9 @@ std::string_view StatusTitle(int status) {
         case 404: return "Not found";
         case 405: return "Method not allowed";
         case 413: return "Too large";
+        case 411: return "Length required";
         case 415: return "Unsupported content";
+        case 429: return "Too many requests";
         case 500: return "Server error";
         default: return "Error";
     }
@@ -139,28 +52,35 @@ std::string_view StatusDetail(int status) {
     switch (status) {
         case 400: return "The request could not be understood.";
         case 404: return "There is no such page on this server.";
+        case 411: return "Send the body with a Content-Length; this server takes no chunked bodies.";
         case 413: return "The request is larger than this server accepts.";
+        case 429: return "Too many requests from this address; please wait a little.";
         default: return "The request could not be served.";
     }
 }
 
-bool HasContentType(const httplib::Request& req, std::string_view type) {
-    const std::string value = req.get_header_value("Content-Type");
-    return StartsWith(value, type) && (value.size() == type.size() || value[type.size()] == ';' || value[type.size()] == ' ');
+// A browser says where a form was sent from; a post from another site's page (which could make a
+// visitor's browser send anything) is refused. Clients that name no origin are not browsers.
+bool FromOwnPage(const httplib::Request& req) {
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (!site.empty() && site != "same-origin" && site != "none") return false;
+    if (!req.has_header("Origin")) return true;
+    const std::string origin = req.get_header_value("Origin");
+    const std::string host = req.get_header_value("Host");
+    return !host.empty() && (origin == "http://" + host || origin == "https://" + host);
 }
 
 json EntryJson(const RankedScore& e) {
     return {{"rank", e.rank}, {"playerId", e.playerId}, {"name", e.name}, {"score", e.score}};
 }
 
-std::string UtcStamp(std::time_t when) {
-    std::tm utc{};
-    gmtime_r(&when, &utc);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                  utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
-}
+// The request this thread is answering: when its headers were read, and which route took it.
+struct InFlight {
+    std::chrono::steady_clock::time_point start;
+    const std::string* route = nullptr;
+};
+thread_local InFlight t_request;
+
 
 }  // namespace
 
@@ -175,43 +95,76 @@ std::string FormatServerDate(std::time_t when) {
     return text;
 }
 
-bool RequestLog::Open(const std::filesystem::path& file, bool echo, std::string& error) {
-    echo_ = echo;
-    if (file.empty()) return true;
-    file_ = std::fopen(file.c_str(), "a");
-    if (!file_) {
-        error = "cannot open the request log " + file.string();
-        return false;
-    }
-    return true;
+
+namespace {
+
+// A restarted server may take its port back from connections still closing (SO_REUSEADDR), but it
+// never shares a port with one that listens: no SO_REUSEPORT, which the library sets by default.
+void ListenAlone(int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-void RequestLog::Write(std::string_view line) {
-    std::lock_guard lock(mutex_);
-    if (file_) {
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
+// Why `host:port` cannot be listened on, asked of the system directly: the library says only that
+// it failed.
+std::string WhyNotListen(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) return "not an address of this machine";
+    int why = 0;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        const int sock = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (sock < 0) continue;
+        ListenAlone(sock);
+        why = ::bind(sock, a->ai_addr, a->ai_addrlen) == 0 && ::listen(sock, 1) == 0 ? 0 : errno;
+        ::close(sock);
+        if (why != 0) break;
     }
-    if (echo_ || !file_) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    freeaddrinfo(found);
+    if (why == EADDRINUSE) return "the port is already in use, perhaps by another flapstrike-server; stop it or choose another --port";
+    if (why == EACCES) return "this user may not listen on that port; choose one above 1023";
+    if (why == EADDRNOTAVAIL) return "not an address of this machine";
+    return why != 0 ? std::string(std::strerror(why)) : "the port could not be taken";
 }
 
-RequestLog::~RequestLog() {
-    if (file_) std::fclose(file_);
+}  // namespace
+
+namespace {
+
+std::unique_ptr<httplib::Server> MakeHttp(TlsCertificates* tls) {
+    if (!tls) return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>([tls](SSL_CTX& context) { return tls->Setup(context); });
 }
+
+}  // namespace
 
 WebServer::WebServer(ServerConfig config, Store& store, RequestLog* log)
-    : config_(std::move(config)), store_(store), log_(log), http_(std::make_unique<httplib::Server>()) {
-    http_->set_payload_max_length(kMaxBodyBytes);
+    : config_(std::move(config)),
+      store_(store),
+      log_(log),
+      http_(MakeHttp(config_.tls)),
+      metrics_(std::make_unique<Metrics>()),
+      posts_(std::make_unique<RateLimit>(config_.postBurst, config_.postsPerMinute / 60)),
+      feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)) {
+    // Each route's own limit is applied before its body is read (Screen); this is the backstop.
+    http_->set_payload_max_length(kMaxFeedbackBodyBytes);
+    // Small answers go out at once: without this each one on a kept-alive connection waits for the
+    // client's delayed acknowledgement (about 40 ms). Accepted sockets inherit it from the listener.
+    http_->set_tcp_nodelay(true);
+    http_->set_socket_options(ListenAlone);
     // A client that stops half-way through a request does not hold a thread for long.
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
     // An idle kept-alive connection holds a thread and holds up a stop; games reconnect cheaply.
     http_->set_keep_alive_timeout(1);
+    // A busy client keeps its connection for many requests rather than opening a new one every five.
+    http_->set_keep_alive_max_count(kMaxRequestsPerConnection);
+    const std::size_t workers = config_.workers;
+    http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     InstallRoutes();
 }
 
@@ -225,7 +178,69 @@ bool WebServer::Bind(const std::string& host, int port, std::string& error) {
         port_ = port;
         return true;
     }
-    error = "cannot listen on " + host + ":" + std::to_string(port) + " (in use, or not an address of this machine)";
+    error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + WhyNotListen(host, port);
+    return false;
+}
+
+void WebServer::AddRoutes(const std::vector<Route>& routes) {
+    for (const Route& r : routes) {
+        switch (r.method) {
+            case Method::Get:
+                http_->Get(r.pattern, [handler = r.handler, name = r.pattern](const httplib::Request& req, httplib::Response& res) {
+                    t_request.route = &name;
+                    handler(req, res);
+                });
+                break;
+            case Method::Post:
+                bodyLimits_.emplace_back(std::regex(r.pattern), r.maxBodyBytes);
+                // The body is read here rather than by the library, which cuts form bodies at 8 KB
+                // whatever the route accepts; Screen() has already held it to the route's limit.
+                http_->Post(r.pattern, [handler = r.handler, name = r.pattern](const httplib::Request& req, httplib::Response& res,
+                                                                                const httplib::ContentReader& read) {
+                    t_request.route = &name;
+                    std::string body;
+                    read([&body](const char* data, std::size_t length) {
+                        body.append(data, length);
+                        return true;
+                    });
+                    // The library's own request object, not a constant: the body goes where every
+                    // handler reads it.
+                    const_cast<httplib::Request&>(req).body = std::move(body);
+                    handler(req, res);
+                });
+                break;
+        }
+    }
+}
+
+std::size_t WebServer::BodyLimit(const std::string& path) const {
+    for (const auto& [pattern, limit] : bodyLimits_) {
+        if (std::regex_match(path, pattern)) return limit;
+    }
+    return kMaxBodyBytes;
+}
+
+bool WebServer::Screen(const httplib::Request& req, httplib::Response& res) {
+    t_request = {std::chrono::steady_clock::now(), nullptr};
+    auto refuse = [&](int status) {
+        // The rest of what the client sent is not read: the connection ends with this answer.
+        res.status = status;
+        res.set_header("Connection", "close");
+        return true;
+    };
+    if (req.has_header("Transfer-Encoding")) return refuse(411);
+    if (req.method != "POST") return false;
+    const std::string length = req.get_header_value("Content-Length");
+    std::size_t bytes = 0;
+    const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+    if (length.empty() || ec != std::errc() || end != length.data() + length.size()) return refuse(411);
+    if (bytes > BodyLimit(req.path)) return refuse(413);
+    const int wait = posts_->Take(req.remote_addr);
+    if (wait > 0) {
+        res.set_header("Retry-After", std::to_string(wait));
+        res.status = 429;
+        return true;
+    }
     return false;
 }
 
@@ -235,165 +250,50 @@ void WebServer::Stop() {
 }
 bool WebServer::IsRunning() const { return http_->is_running(); }
 
+namespace {
+
+// The server's own addresses. Others' come in through AddRoutes().
+struct OwnRoute {
+    Method method;
+    const char* pattern;
+    void (WebServer::*handle)(const httplib::Request&, httplib::Response&);
+    std::size_t maxBodyBytes = kMaxBodyBytes;
+};
+
+}  // namespace
+
 void WebServer::InstallRoutes() {
+    static const OwnRoute kRoutes[] = {
+        {Method::Get, "/getdate.php", &WebServer::ServeDate},
+        {Method::Get, "/healthz", &WebServer::ServeHealth},
+        {Method::Get, "/metrics", &WebServer::ServeMetrics},
+        {Method::Get, "/remote-config.json", &WebServer::ServeRemoteConfig},
+        {Method::Get, "/", &WebServer::ServeHome},
+        {Method::Get, "/privacy-policy/", &WebServer::ServePrivacyPolicy},
+        {Method::Get, "/feedback/", &WebServer::ServeFeedbackForm},
+        {Method::Get, "/(privacy-policy|feedback|personal-data)", &WebServer::RedirectToFolder},
+        {Method::Post, "/feedback/", &WebServer::ReceiveFeedback, kMaxFeedbackBodyBytes},
+        {Method::Post, R"(/leaderboards/([^/]+)/scores)", &WebServer::ReceiveScore},
+        {Method::Get, R"(/leaderboards/([^/]+))", &WebServer::ServeBoard},
+    };
+    std::vector<Route> routes;
+    for (const OwnRoute& r : kRoutes) {
+        routes.push_back({r.method, r.pattern,
+                          [this, handle = r.handle](const httplib::Request& req, httplib::Response& res) { (this->*handle)(req, res); },
+                          r.maxBodyBytes});
+    }
+    AddRoutes(routes);
     httplib::Server& s = *http_;
-
-    s.Get("/getdate.php", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        SecurityHeaders(res);
-        res.set_content(FormatServerDate(config_.now()), "text/plain; charset=utf-8");
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return Screen(req, res) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
     });
-
-    s.Get("/remote-config.json", [this](const httplib::Request&, httplib::Response& res) {
-        const std::filesystem::path file = config_.dataDir / kRemoteConfigFile;
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) {
-            // No file means no overrides: the game's built-in tuning applies.
-            Json(res, 200, json::object());
-            return;
-        }
-        const auto size = std::filesystem::file_size(file, ec);
-        if (ec || size > kMaxRemoteConfigBytes) {
-            JsonError(res, 500, "the tuning file cannot be served");
-            if (log_) log_->Write("error: " + file.string() + (ec ? " unreadable: " + ec.message() : " is larger than 64 KB"));
-            return;
-        }
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        json values = json::parse(text.str(), nullptr, false);
-        if (!in || !values.is_object()) {
-            // Serving a broken file would make every game fall back to its cache; say so here instead.
-            JsonError(res, 500, "the tuning file is not a JSON object");
-            if (log_) log_->Write("error: " + file.string() + " is not a JSON object; fix it, players keep their cached values");
-            return;
-        }
-        Json(res, 200, values);
-    });
-
-    s.Get("/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, HomePage()); });
-    s.Get(StaticFiles(config_.webDir, "/play").pattern(), [files = StaticFiles(config_.webDir, "/play")](const httplib::Request& req, httplib::Response& res) { files.Serve(req, res); });
-    s.Get("/privacy-policy/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, PrivacyPolicyPage()); });
     if (config_.events) {
         InstallAnalyticsRoutes(s, config_, log_);
     } else {
-        s.Get("/personal-data/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, PersonalDataPage()); });
+        AddRoutes({{Method::Get, "/personal-data/", [this](const httplib::Request& req, httplib::Response& res) { ServePersonalData(req, res); }}});
     }
-    for (const char* page : {"/privacy-policy", "/feedback", "/personal-data"}) {
-        s.Get(page, [page](const httplib::Request&, httplib::Response& res) { res.set_redirect(std::string(page) + "/", 301); });
-    }
-    s.Get("/feedback/", [](const httplib::Request&, httplib::Response& res) { Html(res, 200, FeedbackPage()); });
-    s.Post("/feedback/", [this](const httplib::Request& req, httplib::Response& res) {
-        if (!HasContentType(req, "application/x-www-form-urlencoded")) {
-            Html(res, 415, FeedbackPage("Please send the message from the form on this page."));
-            return;
-        }
-        const std::string message = Trimmed(req.get_param_value("message"));
-        const std::string contact = Trimmed(req.get_param_value("contact"));
-        std::size_t messageChars = 0;
-        std::size_t contactChars = 0;
-        const bool messageOk = IsPrintableUtf8(message, messageChars, true);
-        const bool contactOk = IsPrintableUtf8(contact, contactChars, false);
-        std::string error;
-        if (message.empty()) {
-            error = "Please write a message first.";
-        } else if (!messageOk || !contactOk) {
-            error = "The message or the address contains characters that cannot be stored.";
-        } else if (messageChars > kMaxFeedbackChars) {
-            error = "The message is longer than " + std::to_string(kMaxFeedbackChars) + " characters.";
-        } else if (contactChars > kMaxContactChars) {
-            error = "The address is longer than " + std::to_string(kMaxContactChars) + " characters.";
-        }
-        if (!error.empty()) {
-            // Only well-formed text goes back into the form.
-            Html(res, 400, FeedbackPage(error, messageOk ? message : std::string(), contactOk ? contact : std::string()));
-            return;
-        }
-        std::string why;
-        std::int64_t id = 0;
-        if (!store_.AddFeedback(message, contact, why, &id)) {
-            if (log_) log_->Write("error: feedback not stored: " + why);
-            Html(res, 500, FeedbackPage("Your message could not be stored just now. Please try again later.", message, contact));
-            return;
-        }
-        // Sent from the player's own page, the message is listed (and erased) with the rest of their data.
-        if (config_.events && req.has_param("session")) {
-            TieFeedbackToPlayer(*config_.events, req.get_param_value("session"), id, config_.now());
-        }
-        Html(res, 200, FeedbackThanksPage());
-    });
-
-    s.Post(R"(/leaderboards/([^/]+)/scores)", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string board = req.matches[1];
-        if (!IsBoardId(board)) return JsonError(res, 400, "the leaderboard name must be 1 to 64 letters, digits, '_', '-' or '.'");
-        if (!HasContentType(req, "application/json")) return JsonError(res, 415, "send the score as application/json");
-        const json body = json::parse(req.body, nullptr, false);
-        if (!body.is_object()) return JsonError(res, 400, "the body is not a JSON object");
-        auto text = [&body](const char* key) -> std::string {
-            return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-        };
-        const std::string playerId = text("playerId");
-        const std::string secret = text("secret");
-        const std::string name = text("name");
-        std::size_t nameChars = 0;
-        if (!IsLowerHex(playerId, 32)) return JsonError(res, 400, "playerId must be 32 lower-case hexadecimal characters");
-        if (!IsLowerHex(secret, 64)) return JsonError(res, 400, "secret must be 64 lower-case hexadecimal characters");
-        if (name.empty() || name.size() > kMaxNameBytes || !IsPrintableUtf8(name, nameChars, false)) {
-            return JsonError(res, 400, "name must be 1 to 32 bytes of printable text");
-        }
-        if (!body.contains("score") || !body["score"].is_number_integer() ||
-            (body["score"].is_number_unsigned() ? body["score"].get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxScore)
-                                                : (body["score"].get<std::int64_t>() < 0))) {
-            return JsonError(res, 400, "score must be a whole number from 0 to 9007199254740991");
-        }
-        const std::int64_t score = body["score"].get<std::int64_t>();
-        const PostOutcome outcome = store_.PostScore(board, playerId, secret, name, score);
-        switch (outcome.kind) {
-            case PostOutcome::Kind::Stored:
-            case PostOutcome::Kind::Kept:
-                return Json(res, 200, {{"stored", outcome.kind == PostOutcome::Kind::Stored}, {"best", outcome.best}, {"rank", outcome.rank}});
-            case PostOutcome::Kind::WrongSecret:
-                return JsonError(res, 403, "this player identifier belongs to another secret");
-            case PostOutcome::Kind::Failed:
-                if (log_) log_->Write("error: score not stored: " + outcome.error);
-                return JsonError(res, 500, "the score could not be stored just now");
-        }
-    });
-
-    s.Get(R"(/leaderboards/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string board = req.matches[1];
-        if (!IsBoardId(board)) return JsonError(res, 400, "the leaderboard name must be 1 to 64 letters, digits, '_', '-' or '.'");
-        int limit = kTopEntries;
-        if (req.has_param("limit")) {
-            const std::string text = req.get_param_value("limit");
-            int value = 0;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kTopEntries) {
-                return JsonError(res, 400, "limit must be a whole number from 1 to 100");
-            }
-            limit = value;
-        }
-        std::vector<RankedScore> top;
-        std::string why;
-        if (!store_.Top(board, limit, top, why)) {
-            if (log_) log_->Write("error: leaderboard not read: " + why);
-            return JsonError(res, 500, "the leaderboard could not be read just now");
-        }
-        json entries = json::array();
-        for (const RankedScore& e : top) entries.push_back(EntryJson(e));
-        json answer = {{"board", board}, {"entries", std::move(entries)}};
-        if (req.has_param("player")) {
-            const std::string playerId = req.get_param_value("player");
-            if (!IsLowerHex(playerId, 32)) return JsonError(res, 400, "player must be 32 lower-case hexadecimal characters");
-            std::optional<RankedScore> player;
-            if (!store_.Player(board, playerId, player, why)) {
-                if (log_) log_->Write("error: leaderboard not read: " + why);
-                return JsonError(res, 500, "the leaderboard could not be read just now");
-            }
-            answer["player"] = player ? EntryJson(*player) : json(nullptr);
-        }
-        Json(res, 200, answer);
-    });
+    const StaticFiles files(config_.webDir, "/play");
+    AddRoutes({{Method::Get, files.pattern(), [files](const httplib::Request& req, httplib::Response& res) { files.Serve(req, res); }}});
 
     // Everything that found no route or was refused before one ran (413, 400) gets a body that says so,
     // in the form its caller reads.
@@ -413,15 +313,205 @@ void WebServer::InstallRoutes() {
             what = ex.what();
         } catch (...) {
         }
-        if (log_) log_->Write("error: a request failed: " + WithoutControls(what));
+        if (log_) log_->Error("a request failed: " + WithoutControls(what));
         res.status = 500;
         res.body.clear();
     });
     s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t_request.start).count();
+        // Routes added straight to the library, and refusals before any route, are counted apart.
+        static const std::string kNoRoute = "(none)";
+        static const std::string kOther = "(other)";
+        const std::string& route = t_request.route ? *t_request.route : res.status == 404 || res.status >= 411 ? kNoRoute : kOther;
+        metrics_->Record(route, res.status, seconds);
+        t_request.route = nullptr;
         if (!log_) return;
-        log_->Write(UtcStamp(config_.now()) + " " + WithoutControls(req.method) + " " + WithoutControls(req.path) + " " +
-                    std::to_string(res.status) + " " + std::to_string(res.body.size()));
+        log_->Entry({{"time", UtcStamp(config_.now())},
+                     {"method", WithoutControls(req.method)},
+                     {"path", WithoutControls(req.path)},
+                     {"route", route},
+                     {"status", res.status},
+                     {"bytes", res.body.size()},
+                     {"ms", std::round(seconds * 1e4) / 10}});
     });
+}
+
+void WebServer::ServeDate(const httplib::Request&, httplib::Response& res) {
+    PlainText(res, 200, FormatServerDate(config_.now()));
+}
+
+void WebServer::ServeHealth(const httplib::Request&, httplib::Response& res) {
+    std::string why;
+    if (!store_.Reachable(why)) {
+        if (log_) log_->Error("health check: the store does not answer: " + why);
+        return PlainText(res, 503, "the store does not answer\n");
+    }
+    PlainText(res, 200, "ok\n");
+}
+
+void WebServer::ServeMetrics(const httplib::Request&, httplib::Response& res) {
+    std::string why;
+    const std::string up = std::string("# HELP flapstrike_store_up Whether the store answered this scrape.\n") +
+                           "# TYPE flapstrike_store_up gauge\nflapstrike_store_up " + (store_.Reachable(why) ? "1" : "0") + "\n";
+    PlainText(res, 200, metrics_->Text(up), "text/plain; version=0.0.4; charset=utf-8");
+}
+
+void WebServer::ServeRemoteConfig(const httplib::Request&, httplib::Response& res) {
+    const std::filesystem::path file = config_.dataDir / kRemoteConfigFile;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        // No file means no overrides: the game's built-in tuning applies.
+        Json(res, 200, json::object());
+        return;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxRemoteConfigBytes) {
+        JsonError(res, 500, "the tuning file cannot be served");
+        if (log_) log_->Error(file.string() + (ec ? " unreadable: " + ec.message() : " is larger than 64 KB"));
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    json values = json::parse(text.str(), nullptr, false);
+    if (!in || !values.is_object()) {
+        // Serving a broken file would make every game fall back to its cache; say so here instead.
+        JsonError(res, 500, "the tuning file is not a JSON object");
+        if (log_) log_->Error(file.string() + " is not a JSON object; fix it, players keep their cached values");
+        return;
+    }
+    Json(res, 200, values);
+}
+
+void WebServer::ServeHome(const httplib::Request&, httplib::Response& res) { Html(res, 200, HomePage()); }
+
+void WebServer::ServePrivacyPolicy(const httplib::Request&, httplib::Response& res) { Html(res, 200, PrivacyPolicyPage()); }
+
+// Without the analytics store there is nothing held on a player but their scores.
+void WebServer::ServePersonalData(const httplib::Request&, httplib::Response& res) { Html(res, 200, PersonalDataPage()); }
+
+void WebServer::ServeFeedbackForm(const httplib::Request&, httplib::Response& res) { Html(res, 200, FeedbackPage()); }
+
+void WebServer::RedirectToFolder(const httplib::Request& req, httplib::Response& res) { res.set_redirect(req.path + "/", 301); }
+
+void WebServer::ReceiveFeedback(const httplib::Request& req, httplib::Response& res) {
+    if (!HasContentType(req, "application/x-www-form-urlencoded")) {
+        Html(res, 415, FeedbackPage("Please send the message from the form on this page."));
+        return;
+    }
+    if (!FromOwnPage(req)) {
+        Html(res, 403, FeedbackPage("Please send the message from the form on this page."));
+        return;
+    }
+    if (const int wait = feedback_->Take(req.remote_addr); wait > 0) {
+        res.set_header("Retry-After", std::to_string(wait));
+        Html(res, 429, FeedbackPage("Thank you, we have your messages. Please wait a few minutes before sending another."));
+        return;
+    }
+    const std::string message = Trimmed(FormField(req.body, "message"));
+    const std::string contact = Trimmed(FormField(req.body, "contact"));
+    std::size_t messageChars = 0;
+    std::size_t contactChars = 0;
+    const bool messageOk = IsPrintableUtf8(message, messageChars, true);
+    const bool contactOk = IsPrintableUtf8(contact, contactChars, false);
+    std::string error;
+    if (message.empty()) {
+        error = "Please write a message first.";
+    } else if (!messageOk || !contactOk) {
+        error = "The message or the address contains characters that cannot be stored.";
+    } else if (messageChars > kMaxFeedbackChars) {
+        error = "The message is longer than " + std::to_string(kMaxFeedbackChars) + " characters.";
+    } else if (contactChars > kMaxContactChars) {
+        error = "The address is longer than " + std::to_string(kMaxContactChars) + " characters.";
+    }
+    if (!error.empty()) {
+        // Only well-formed text goes back into the form.
+        Html(res, 400, FeedbackPage(error, messageOk ? message : std::string(), contactOk ? contact : std::string()));
+        return;
+    }
+    std::string why;
+    std::int64_t id = 0;
+    if (!store_.AddFeedback(message, contact, why, &id)) {
+        if (log_) log_->Error("feedback not stored: " + why);
+        Html(res, 500, FeedbackPage("Your message could not be stored just now. Please try again later.", message, contact));
+        return;
+    }
+    // Sent from the player's own page, the message is listed (and erased) with the rest of their data.
+    const std::string session = FormField(req.body, "session");
+    if (config_.events && !session.empty()) TieFeedbackToPlayer(*config_.events, session, id, config_.now());
+    Html(res, 200, FeedbackThanksPage());
+}
+
+void WebServer::ReceiveScore(const httplib::Request& req, httplib::Response& res) {
+    const std::string board = req.matches[1];
+    if (!IsBoardId(board)) return JsonError(res, 400, "the leaderboard name must be 1 to 64 letters, digits, '_', '-' or '.'");
+    if (!HasContentType(req, "application/json")) return JsonError(res, 415, "send the score as application/json");
+    const json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object()) return JsonError(res, 400, "the body is not a JSON object");
+    auto text = [&body](const char* key) -> std::string {
+        return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
+    };
+    const std::string playerId = text("playerId");
+    const std::string secret = text("secret");
+    const std::string name = text("name");
+    std::size_t nameChars = 0;
+    if (!IsLowerHex(playerId, 32)) return JsonError(res, 400, "playerId must be 32 lower-case hexadecimal characters");
+    if (!IsLowerHex(secret, 64)) return JsonError(res, 400, "secret must be 64 lower-case hexadecimal characters");
+    if (name.empty() || name.size() > kMaxNameBytes || !IsPrintableUtf8(name, nameChars, false)) {
+        return JsonError(res, 400, "name must be 1 to 32 bytes of printable text");
+    }
+    if (!body.contains("score") || !body["score"].is_number_integer() ||
+        (body["score"].is_number_unsigned() ? body["score"].get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxScore)
+                                            : (body["score"].get<std::int64_t>() < 0))) {
+        return JsonError(res, 400, "score must be a whole number from 0 to 9007199254740991");
+    }
+    const std::int64_t score = body["score"].get<std::int64_t>();
+    const PostOutcome outcome = store_.PostScore(board, playerId, secret, name, score);
+    switch (outcome.kind) {
+        case PostOutcome::Kind::Stored:
+        case PostOutcome::Kind::Kept:
+            return Json(res, 200, {{"stored", outcome.kind == PostOutcome::Kind::Stored}, {"best", outcome.best}, {"rank", outcome.rank}});
+        case PostOutcome::Kind::WrongSecret:
+            return JsonError(res, 403, "this player identifier belongs to another secret");
+        case PostOutcome::Kind::Failed:
+            if (log_) log_->Error("score not stored: " + outcome.error);
+            return JsonError(res, 500, "the score could not be stored just now");
+    }
+}
+
+void WebServer::ServeBoard(const httplib::Request& req, httplib::Response& res) {
+    const std::string board = req.matches[1];
+    if (!IsBoardId(board)) return JsonError(res, 400, "the leaderboard name must be 1 to 64 letters, digits, '_', '-' or '.'");
+    int limit = kTopEntries;
+    if (req.has_param("limit")) {
+        const std::string text = req.get_param_value("limit");
+        int value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kTopEntries) {
+            return JsonError(res, 400, "limit must be a whole number from 1 to 100");
+        }
+        limit = value;
+    }
+    std::vector<RankedScore> top;
+    std::string why;
+    if (!store_.Top(board, limit, top, why)) {
+        if (log_) log_->Error("leaderboard not read: " + why);
+        return JsonError(res, 500, "the leaderboard could not be read just now");
+    }
+    json entries = json::array();
+    for (const RankedScore& e : top) entries.push_back(EntryJson(e));
+    json answer = {{"board", board}, {"entries", std::move(entries)}};
+    if (req.has_param("player")) {
+        const std::string playerId = req.get_param_value("player");
+        if (!IsLowerHex(playerId, 32)) return JsonError(res, 400, "player must be 32 lower-case hexadecimal characters");
+        std::optional<RankedScore> player;
+        if (!store_.Player(board, playerId, player, why)) {
+            if (log_) log_->Error("leaderboard not read: " + why);
+            return JsonError(res, 500, "the leaderboard could not be read just now");
+        }
+        answer["player"] = player ? EntryJson(*player) : json(nullptr);
+    }
+    Json(res, 200, answer);
 }
 
 }  // namespace server

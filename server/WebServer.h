@@ -7,8 +7,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "server/Http.h"
+#include "server/RequestLog.h"
 
 #include "server/Events.h"
 
@@ -21,27 +26,20 @@ namespace server {
 class Store;
 class EventStore;
 struct SimulatorRun;
+class RateLimit;
+class Metrics;
+class TlsCertificates;
 
-// One line per request: time, method, path without its query, status and body size. Never the body
-// or the query, which may carry a player's secret or words.
-class RequestLog {
-public:
-    // An empty path logs to standard output only; `echo` also copies file lines there.
-    bool Open(const std::filesystem::path& file, bool echo, std::string& error);
-    void Write(std::string_view line);
-    ~RequestLog();
-
-private:
-    std::mutex mutex_;
-    std::FILE* file_ = nullptr;
-    bool echo_ = true;
-};
 
 struct ServerConfig {
     // Holds remote-config.json and the store.
     std::filesystem::path dataDir;
     // The server's own clock, as seconds since 1970 (tests set it).
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // HTTPS with these certificates (none: plain HTTP).
+    TlsCertificates* tls = nullptr;
+    // Threads answering requests; each kept-alive connection holds one while it lasts.
+    std::size_t workers = 64;
     // The analytics events, the personal-data pages and the dashboard (none: not served).
     EventStore* events = nullptr;
     EventLimits eventLimits;
@@ -49,6 +47,12 @@ struct ServerConfig {
     // beside the players' figures.
     std::string operatorToken;
     std::shared_ptr<const SimulatorRun> simulator;
+    // Posts of any kind one client (one address) may make: a burst, then this many a minute. 0: no limit.
+    double postsPerMinute = 60;
+    double postBurst = 120;
+    // Feedback messages one client may send: a few at once, then one every two minutes.
+    double feedbackPerMinute = 0.5;
+    double feedbackBurst = 5;
     // The browser build served under /play/ (server/StaticFiles.h); empty: none.
     std::filesystem::path webDir;
 };
@@ -69,7 +73,13 @@ public:
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    // Port 0 picks a free one; Port() tells which.
+    // More addresses, from code of its own file; before Run(). Every route gets the same error
+    // pages, limits and request log as the server's own.
+    void AddRoutes(const std::vector<Route>& routes);
+
+    // Port 0 picks a free one; Port() tells which. A port another program (or another copy of this
+    // server) already listens on is refused: two servers splitting one port's requests between two
+    // stores would lose players' scores from view.
     bool Bind(const std::string& host, int port, std::string& error);
     int Port() const { return port_; }
     // Serves until Stop(); false when it could not listen.
@@ -79,12 +89,34 @@ public:
 
 private:
     void InstallRoutes();
+    // What every request meets before its route: limits that hold whatever the body's encoding.
+    // True when it answered the request itself.
+    bool Screen(const httplib::Request& req, httplib::Response& res);
+    std::size_t BodyLimit(const std::string& path) const;
+
+    // The server's own routes (the table in WebServer.cpp names them).
+    void ServeDate(const httplib::Request& req, httplib::Response& res);
+    void ServeHealth(const httplib::Request& req, httplib::Response& res);
+    void ServeMetrics(const httplib::Request& req, httplib::Response& res);
+    void ServeRemoteConfig(const httplib::Request& req, httplib::Response& res);
+    void ServeHome(const httplib::Request& req, httplib::Response& res);
+    void ServePrivacyPolicy(const httplib::Request& req, httplib::Response& res);
+    void ServePersonalData(const httplib::Request& req, httplib::Response& res);
+    void ServeFeedbackForm(const httplib::Request& req, httplib::Response& res);
+    void ReceiveFeedback(const httplib::Request& req, httplib::Response& res);
+    void ReceiveScore(const httplib::Request& req, httplib::Response& res);
+    void ServeBoard(const httplib::Request& req, httplib::Response& res);
+    void RedirectToFolder(const httplib::Request& req, httplib::Response& res);
 
     ServerConfig config_;
     Store& store_;
     RequestLog* log_;
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
+    std::vector<std::pair<std::regex, std::size_t>> bodyLimits_;
+    std::unique_ptr<Metrics> metrics_;
+    std::unique_ptr<RateLimit> posts_;
+    std::unique_ptr<RateLimit> feedback_;
 };
 
 }  // namespace server

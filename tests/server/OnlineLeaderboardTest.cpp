@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine/base/Log.h"
@@ -101,9 +103,32 @@ TEST_F(OnlineLeaderboard, TwoDataDirectoriesPostToOneBoardAndEachSeesItself) {
     const platform::LeaderboardResult seenByBo = Show(bo);
     ASSERT_TRUE(seenByBo.ok) << seenByBo.error;
     EXPECT_EQ(seenByBo.entries, (std::vector<platform::LeaderboardEntry>{{1, "Bo", 615, true}, {2, "Ada", 420, false}}));
-    // Each directory keeps its own identity for the next launch.
-    EXPECT_TRUE(fs::exists(root_ / "ada" / platform::LocalGamesService::kPlayerFileName));
-    EXPECT_TRUE(fs::exists(root_ / "bo" / platform::LocalGamesService::kPlayerFileName));
+    // Each directory keeps its own identity for the next launch, readable by the player alone.
+    for (const char* who : {"ada", "bo"}) {
+        const fs::path file = root_ / who / platform::LocalGamesService::kPlayerFileName;
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << who;
+    }
+}
+
+TEST_F(OnlineLeaderboard, AnIdentityFileOthersCouldReadIsMadePrivateAndKept) {
+    StartServer();
+    const fs::path file = root_ / "ada" / platform::LocalGamesService::kPlayerFileName;
+    const std::string identity = R"({"id": ")" + std::string(32, 'a') + R"(", "secret": ")" + std::string(64, 'b') + "\"}\n";
+    std::ofstream(file) << identity;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    platform::LocalGamesService ada(root_ / "ada", "Ada", Address(), &http_);
+    SignIn(ada);
+    ada.ReportScore("flapstrike_high_score", 12);
+    Settle(ada);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const platform::LeaderboardResult seen = Show(ada);
+    ASSERT_TRUE(seen.ok) << seen.error;
+    ASSERT_EQ(seen.entries.size(), 1u);
+    std::ifstream in(file);
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), identity);
 }
 
 TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentAtTheNextStart) {

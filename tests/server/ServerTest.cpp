@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -36,12 +43,11 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    void StartServer() {
+    void StartServer(server::ServerConfig config = {}) {
         store_ = std::make_unique<server::Store>();
         std::string error;
         ASSERT_TRUE(store_->Open(dir_ / server::Store::kFileName, error)) << error;
         ASSERT_TRUE(log_.Open(dir_ / "requests.log", false, error)) << error;
-        server::ServerConfig config;
         config.dataDir = dir_;
         config.now = [this] { return now_.load(); };
         web_ = std::make_unique<server::WebServer>(config, *store_, &log_);
@@ -139,7 +145,9 @@ TEST_F(ServerTest, PagesAreServedInTheGameLookAndAnswersTurnOutsideTextIntoText)
 }
 
 TEST_F(ServerTest, TheFeedbackFormStoresTheMessageAndKeepsItThroughARestart) {
-    StartServer();
+    server::ServerConfig config;
+    config.feedbackBurst = 20;
+    StartServer(config);
     auto sent = client_->Post("/feedback/", "message=The+archers+are+%3Cb%3Etoo%3C%2Fb%3E+fast%0Aplease&contact=me%40example.org",
                               "application/x-www-form-urlencoded");
     ASSERT_TRUE(sent);
@@ -252,6 +260,10 @@ TEST_F(ServerTest, APlayerIdentifierCannotBeTakenOverWithoutItsSecret) {
     auto stolen = PostScore("best", {{"playerId", Hex('1', 32)}, {"secret", Hex('f', 64)}, {"name", "Mallory"}, {"score", 9000}});
     ASSERT_TRUE(stolen);
     EXPECT_EQ(stolen->status, 403);
+    // Nor on a board the player has not posted to yet: the identity is one across boards.
+    auto elsewhere = PostScore("other", {{"playerId", Hex('1', 32)}, {"secret", Hex('f', 64)}, {"name", "Mallory"}, {"score", 1}});
+    EXPECT_EQ(elsewhere->status, 403);
+    EXPECT_EQ(Post('1', "Ada", 20, "other")->status, 200);
     const json entry = Board()["entries"][0];
     EXPECT_EQ(entry["name"], "Ada");
     EXPECT_EQ(entry["score"], 300);
@@ -299,7 +311,7 @@ TEST_F(ServerTest, MalformedAndOversizedRequestsAreRefusedWithAReason) {
         {"a name with a newline", "/leaderboards/best/scores", with("name", "Bo\nAdmin"), "application/json", 400, "name"},
         {"a bad board name", "/leaderboards/b%20est/scores", good.dump(), "application/json", 400, "leaderboard name"},
         {"a body past the limit", "/leaderboards/best/scores", std::string(server::kMaxBodyBytes + 1, ' '), "application/json", 413, "larger"},
-        {"a feedback past the limit", "/feedback/", "message=" + std::string(server::kMaxBodyBytes, 'a'),
+        {"a feedback past the limit", "/feedback/", "message=" + std::string(server::kMaxFeedbackBodyBytes, 'a'),
          "application/x-www-form-urlencoded", 413, "larger"},
         {"an unknown address", "/leaderboards/best/delete", "{}", "application/json", 404, "no such leaderboard address"},
     };
@@ -329,13 +341,330 @@ TEST_F(ServerTest, TheRequestLogHasOneLinePerRequestAndNeitherQueriesNorBodies) 
     client_->Get("/nothing%0aforged 200");
     StopServer();
     const std::string log = ReadLog();
-    EXPECT_NE(log.find("2026-12-17T16:05:09Z GET /getdate.php 200 19\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(" POST /leaderboards/best/scores 200 "), std::string::npos);
-    EXPECT_NE(log.find(" GET /leaderboards/best 200 "), std::string::npos);
-    EXPECT_NE(log.find(" GET /nothing?forged 200 404 "), std::string::npos) << log;
+    // Each request's line is written once its answer has gone, so two requests on two connections
+    // may be logged in either order.
+    std::map<std::string, json> byPath;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const json entry = json::parse(line);
+        byPath[entry["path"]] = entry;
+    }
+    ASSERT_EQ(byPath.size(), 4u) << log;
+    const json& date = byPath["/getdate.php"];
+    EXPECT_EQ(date["time"], "2026-12-17T16:05:09Z");
+    EXPECT_EQ(date["method"], "GET");
+    EXPECT_EQ(date["route"], "/getdate.php");
+    EXPECT_EQ(date["status"], 200);
+    EXPECT_EQ(date["bytes"], 19);
+    EXPECT_TRUE(date["ms"].is_number());
+    EXPECT_EQ(byPath["/leaderboards/best/scores"]["route"], "/leaderboards/([^/]+)/scores");
+    EXPECT_EQ(byPath["/leaderboards/best"]["status"], 200);
+    // A path a client chose cannot start a line of its own.
+    EXPECT_EQ(byPath["/nothing?forged 200"]["status"], 404) << log;
     EXPECT_EQ(log.find(Hex('1', 32)), std::string::npos);
     EXPECT_EQ(log.find(Hex('1', 64)), std::string::npos);
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+}
+
+TEST_F(ServerTest, TheLogRotatesBySizeKeepingTheNewestFiles) {
+    const std::filesystem::path file = dir_ / "rotating.log";
+    {
+        server::RequestLog log;
+        std::string error;
+        ASSERT_TRUE(log.Open(file, false, error, server::LogRotation{1000, 2})) << error;
+        for (int i = 0; i < 100; ++i) log.Write("line " + std::to_string(i) + std::string(40, '.'));
+    }
+    auto size = [](const std::filesystem::path& p) { return std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0; };
+    EXPECT_LE(size(file), 1200u);
+    EXPECT_GT(size(dir_ / "rotating.log.1"), 900u);
+    EXPECT_GT(size(dir_ / "rotating.log.2"), 900u);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "rotating.log.3"));
+    std::ifstream newest(file);
+    std::string last;
+    for (std::string line; std::getline(newest, line);) last = line;
+    EXPECT_NE(last.find("line 99"), std::string::npos);
+}
+
+TEST_F(ServerTest, HealthAndMetricsTellTheOperatorHowTheServerFares) {
+    StartServer();
+    auto health = client_->Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    client_->Get("/getdate.php");
+    client_->Get("/getdate.php");
+    Post('1', "Ada", 3);
+    client_->Get("/no-such-page");
+    auto metrics = client_->Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->status, 200);
+    const std::string& text = metrics->body;
+    EXPECT_NE(text.find("flapstrike_requests_total{route=\"/getdate.php\",status=\"200\"} 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("flapstrike_requests_total{route=\"/leaderboards/([^/]+)/scores\",status=\"200\"} 1\n"), std::string::npos);
+    EXPECT_NE(text.find("flapstrike_requests_total{route=\"(none)\",status=\"404\"} 1\n"), std::string::npos);
+    EXPECT_NE(text.find("flapstrike_request_seconds_bucket{route=\"/getdate.php\",le=\"+Inf\"} 2\n"), std::string::npos);
+    EXPECT_NE(text.find("flapstrike_request_seconds_count{route=\"/getdate.php\"} 2\n"), std::string::npos);
+    EXPECT_NE(text.find("flapstrike_store_up 1\n"), std::string::npos);
+    // Only route patterns are labels: a path a client chose never becomes a series.
+    EXPECT_EQ(text.find("no-such-page"), std::string::npos);
+}
+
+// Sends `request` as it stands on a new connection and reads what comes back until the server
+// closes it or `wait` passes.
+std::string Raw(int port, const std::string& request, std::chrono::milliseconds wait = std::chrono::milliseconds(3000)) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return "(no connection)";
+    }
+    timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    for (std::size_t sent = 0; sent < request.size();) {
+        const ssize_t n = send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string answer;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = recv(sock, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+    close(sock);
+    return answer;
+}
+
+TEST_F(ServerTest, BodyLimitsHoldWhateverTheBodysEncoding) {
+    StartServer();
+    const int port = web_->Port();
+    // A chunked body could be of any length: it is refused before a byte of it is read.
+    std::string chunked = "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 8; ++i) chunked += "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
+    chunked += "0\r\n\r\n";
+    const std::string refused = Raw(port, chunked);
+    EXPECT_EQ(refused.rfind("HTTP/1.1 411", 0), 0u) << refused.substr(0, 200);
+    EXPECT_NE(refused.find("Connection: close"), std::string::npos);
+    // A declared length past the route's limit is refused the same way, unread.
+    const std::string large = Raw(port, "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                                        "Content-Length: 1000000\r\n\r\n{");
+    EXPECT_EQ(large.rfind("HTTP/1.1 413", 0), 0u) << large.substr(0, 200);
+    // Nothing refused reached the board, and the server still answers.
+    EXPECT_TRUE(Board()["entries"].empty());
+}
+
+TEST_F(ServerTest, FeedbackTakesTheFormsFullLengthInAnyScriptOnlyFromItsOwnPageAndAFewAtATime) {
+    server::ServerConfig config;
+    config.feedbackBurst = 3;
+    StartServer(config);
+    // Form-encoded as a browser sends it: every byte outside letters and digits as %XX.
+    auto form = [](const std::string& text) {
+        std::string out = "message=";
+        for (unsigned char c : text) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            out += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(escaped);
+        }
+        return out;
+    };
+    std::string cjk;
+    for (int i = 0; i < static_cast<int>(server::kMaxFeedbackChars); ++i) cjk += "\xe9\xb3\xa5";  // 鳥
+    httplib::Headers own = {{"Origin", "http://127.0.0.1:" + std::to_string(web_->Port())}, {"Sec-Fetch-Site", "same-origin"}};
+    auto full = client_->Post("/feedback/", own, form(cjk), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->status, 200) << full->body.substr(0, 300);
+    for (const httplib::Headers& foreign : {httplib::Headers{{"Origin", "https://elsewhere.example"}},
+                                            httplib::Headers{{"Origin", "null"}}, httplib::Headers{{"Sec-Fetch-Site", "cross-site"}}}) {
+        auto res = client_->Post("/feedback/", foreign, form("hello"), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403);
+    }
+    EXPECT_EQ(client_->Post("/feedback/", own, form("two"), "application/x-www-form-urlencoded")->status, 200);
+    EXPECT_EQ(client_->Post("/feedback/", own, form("three"), "application/x-www-form-urlencoded")->status, 200);
+    auto flood = client_->Post("/feedback/", own, form("four"), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(flood);
+    EXPECT_EQ(flood->status, 429);
+    EXPECT_GT(std::stoi(flood->get_header_value("Retry-After")), 0);
+    std::vector<server::Store::Feedback> all;
+    std::string error;
+    ASSERT_TRUE(store_->AllFeedback(all, error));
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].message, cjk);
+}
+
+TEST_F(ServerTest, OneClientsPostsPastItsRateAreAnsweredWithWhenToTryAgain) {
+    server::ServerConfig config;
+    config.postBurst = 5;
+    config.postsPerMinute = 6;
+    StartServer(config);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Post('1', "Ada", i)->status, 200) << i;
+    auto limited = Post('1', "Ada", 99);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->status, 429);
+    EXPECT_EQ(limited->get_header_value("Retry-After"), "10");
+    EXPECT_TRUE(json::parse(limited->body).contains("error"));
+    // Reads are not posts.
+    EXPECT_EQ(Board()["entries"][0]["score"], 4);
+}
+
+// The server's end of every connection a client has open to `port` in this process.
+std::vector<int> AcceptedSockets(int port) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        struct stat st{};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || local.ss_family != AF_INET) continue;
+        if (ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) != port) continue;
+        // The listening socket has no peer.
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+        found.push_back(fd);
+    }
+    return found;
+}
+
+TEST_F(ServerTest, AKeptAliveConnectionCarriesManyRequestsAndSendsEachAnswerWithoutWaiting) {
+    StartServer();
+    httplib::Client kept("127.0.0.1", web_->Port());
+    kept.set_keep_alive(true);
+    for (int i = 0; i < 20; ++i) {
+        auto res = kept.Get("/getdate.php");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200);
+    }
+    // All twenty went over one connection, and the server's end of it sends small answers at once
+    // (TCP_NODELAY): otherwise each round trip waits for the client's delayed acknowledgement.
+    const std::vector<int> accepted = AcceptedSockets(web_->Port());
+    ASSERT_EQ(accepted.size(), 1u);
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(accepted[0], IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
+}
+
+TEST_F(ServerTest, ASecondServerOnABusyPortIsRefusedWithTheReason) {
+    StartServer();
+    const int port = web_->Port();
+    server::Store other;
+    std::string error;
+    ASSERT_TRUE(other.Open(dir_ / "other.sqlite3", error)) << error;
+    server::ServerConfig config;
+    config.dataDir = dir_;
+    server::WebServer second(config, other, nullptr);
+    EXPECT_FALSE(second.Bind("127.0.0.1", port, error));
+    EXPECT_NE(error.find("already in use"), std::string::npos) << error;
+
+    // The program says so and exits 1 instead of sharing the port.
+    const std::string portText = std::to_string(port);
+    const std::string dataDir = (dir_ / "second").string();
+    const std::string errFile = (dir_ / "second.err").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::FILE* err = std::freopen(errFile.c_str(), "w", stderr);
+        (void)err;
+        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", portText.c_str(), "--data-dir", dataDir.c_str(),
+              "--quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // One that took the port would serve on; it is stopped and counted as a failure.
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 3000 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "a second server started on a busy port";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(errFile);
+    std::ostringstream said;
+    said << in.rdbuf();
+    EXPECT_NE(said.str().find("cannot listen on 127.0.0.1:" + portText + ": the port is already in use"), std::string::npos)
+        << said.str();
+    // The first server still answers.
+    EXPECT_EQ(client_->Get("/getdate.php")->status, 200);
+}
+
+// The program on a free port of its own, its port read from --port-file.
+struct ServerProcess {
+    pid_t pid = -1;
+    int port = 0;
+};
+
+ServerProcess StartProgram(const std::filesystem::path& dir) {
+    ServerProcess p;
+    const std::string portFile = (dir / "port").string();
+    const std::string dataDir = (dir / "program").string();
+    p.pid = fork();
+    if (p.pid == 0) {
+        std::FILE* err = std::freopen("/dev/null", "w", stderr);
+        (void)err;
+        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", "0", "--port-file", portFile.c_str(), "--data-dir",
+              dataDir.c_str(), "--quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 1000 && p.port == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(portFile);
+        in >> p.port;
+    }
+    return p;
+}
+
+TEST_F(ServerTest, SigtermEndsTheProgramPromptlyWhateverItsClientsDo) {
+    const ServerProcess program = StartProgram(dir_);
+    ASSERT_GT(program.port, 0);
+    // One client trickles a request in a byte at a time and never finishes it; another keeps its
+    // connection open.
+    std::atomic<bool> trickling{true};
+    std::thread slow([&] {
+        const int sock = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(program.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string start = "GET /getdate.php HTTP/1.1\r\nX-Slow: ";
+            send(sock, start.data(), start.size(), MSG_NOSIGNAL);
+            while (trickling && send(sock, "a", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        close(sock);
+    });
+    httplib::Client kept("127.0.0.1", program.port);
+    kept.set_keep_alive(true);
+    ASSERT_TRUE(kept.Get("/getdate.php"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(program.pid, SIGTERM);
+    // Stopped well within the two seconds allowed, or counted a failure after ten.
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1000 && (done = waitpid(program.pid, &status, WNOHANG)) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    trickling = false;
+    slow.join();
+    if (done == 0) {
+        kill(program.pid, SIGKILL);
+        waitpid(program.pid, &status, 0);
+        FAIL() << "the server was still running ten seconds after SIGTERM";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // New connections are refused once it has gone.
+    EXPECT_EQ(Raw(program.port, "GET / HTTP/1.1\r\n\r\n", std::chrono::milliseconds(200)), "(no connection)");
 }
 
 TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
@@ -355,6 +684,9 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--port", "65536"}, "--port must be"},
         {{"--port", "80x"}, "--port must be"},
+        {{"--posts-per-minute", "-1"}, "--posts-per-minute must be"},
+        {{"--tls-cert", "c.pem"}, "go together"},
+        {{"--tls-self-signed", "d", "--tls-cert", "c", "--tls-key", "k"}, "leave out"},
         {{"--port"}, "needs a value"},
         {{"--data-dir", ""}, "needs a value"},
         {{"--verbose"}, "unknown option"},

@@ -1,0 +1,220 @@
+// Each case starts flapstrike-server on a prepared data folder, lets N clients (each on its own
+// kept-alive connection) send one kind of request for a fixed time, and reports requests/s and the
+// 50th and 99th percentile latency over every request of every client. The boards are filled
+// straight into the store, in one transaction, since a million posts one by one would take hours.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "server/Store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kSecondsPerCase = 1.5;
+
+std::string Id(std::uint64_t n, int width) {
+    char text[65];
+    std::snprintf(text, sizeof text, "%0*llx", width, static_cast<unsigned long long>(n));
+    return text;
+}
+
+// FLAPSTRIKE_BENCH_ROOT: another folder of prepared boards (one per size, board-N with a file
+// "ready" in it), e.g. ones made for an older server's schema.
+fs::path BenchRoot() {
+    if (const char* root = std::getenv("FLAPSTRIKE_BENCH_ROOT"); root && *root) return root;
+    return fs::temp_directory_path() / ("flapstrike-bench-server-" + std::to_string(::getuid()));
+}
+
+// A data folder whose board "best" holds `players` players, made once and kept for later runs.
+fs::path PreparedFolder(int players) {
+    const fs::path dir = BenchRoot() / ("board-" + std::to_string(players));
+    const fs::path done = dir / "ready";
+    if (fs::exists(done)) return dir;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        server::Store store;  // the schema this server makes
+        std::string error;
+        if (!store.Open(dir / server::Store::kFileName, error)) {
+            std::fprintf(stderr, "bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / server::Store::kFileName).c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* score = nullptr;
+    sqlite3_stmt* player = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO scores (board, player_id, name, score, reached) VALUES ('best', ?1, 'Bird', ?2, ?3)", -1,
+                       &score, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO players (player_id, secret_hash) VALUES (?1, ?2)", -1, &player, nullptr);
+    std::mt19937_64 random(3);
+    const std::string hash = server::Sha256Hex(std::string(64, 'a'));
+    for (int i = 0; i < players; ++i) {
+        const std::string id = Id(static_cast<std::uint64_t>(i), 32);
+        // Scores spread like a game's: most rounds end early, a few go far.
+        const auto value = static_cast<std::int64_t>(std::min<double>(std::exponential_distribution<double>(1.0 / 60)(random), 5000));
+        sqlite3_bind_text(score, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(score, 2, value);
+        sqlite3_bind_int64(score, 3, i + 1);
+        sqlite3_step(score);
+        sqlite3_reset(score);
+        sqlite3_bind_text(player, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(player, 2, hash.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(player);
+        sqlite3_reset(player);
+    }
+    sqlite3_finalize(score);
+    sqlite3_finalize(player);
+    const std::string counts =
+        "INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;"
+        "UPDATE counters SET value = " + std::to_string(players) + " WHERE name = 'reached'; COMMIT";
+    if (sqlite3_exec(db, counts.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // An older server's schema: the bench measures it on the first table alone.
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    std::ofstream(done) << "ok\n";
+    return dir;
+}
+
+// flapstrike-server on a copy of a prepared folder, stopped (SIGTERM) when this goes.
+class RunningServer {
+public:
+    explicit RunningServer(int players) {
+        dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::copy(PreparedFolder(players), dir_, fs::copy_options::recursive);
+        const fs::path portFile = dir_ / "port";
+        const char* program = std::getenv("FLAPSTRIKE_BENCH_SERVER");
+        const std::string path = program && *program ? program : FLAPSTRIKE_SERVER_PROGRAM;
+        const std::string data = dir_.string();
+        const std::string ports = portFile.string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The bench is one client address: this build's post limit is lifted; another build
+            // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
+            const bool own = !(program && *program);
+            execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),
+                  "--log", "/dev/null", "--quiet", own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 3000 && port_ == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::ifstream in(portFile);
+            in >> port_;
+        }
+        if (port_ == 0) {
+            std::fprintf(stderr, "bench: %s did not start\n", path.c_str());
+            std::exit(1);
+        }
+    }
+    ~RunningServer() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    int Port() const { return port_; }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+enum class Kind { Date, Board, Post };
+
+void Measure(benchmark::State& state, Kind kind) {
+    const int clients = static_cast<int>(state.range(0));
+    const int players = static_cast<int>(state.range(1));
+    RunningServer server(players);
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::atomic<long> failed{0};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&, c] {
+                httplib::Client client("127.0.0.1", server.Port());
+                client.set_keep_alive(true);
+                // As the game's client does: a post's body does not wait behind its headers.
+                client.set_tcp_nodelay(true);
+                client.set_read_timeout(10, 0);
+                auto& mine = latencies[static_cast<std::size_t>(c)];
+                mine.reserve(200000);
+                const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
+                std::uint64_t n = 0;
+                while (!go) std::this_thread::yield();
+                while (!stop) {
+                    const auto start = Clock::now();
+                    const httplib::Result res = [&] {
+                        if (kind == Kind::Date) return client.Get("/getdate.php");
+                        if (kind == Kind::Board) return client.Get(read.c_str());
+                        // Fresh players, so each post writes.
+                        const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
+                        const std::string body = R"({"playerId":")" + Id(who, 32) + R"(","secret":")" + Id(who, 64) +
+                                                 R"(","name":"Bench","score":)" + std::to_string(who % 500) + "}";
+                        return client.Post("/leaderboards/best/scores", body, "application/json");
+                    }();
+                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    if (!res || res->status != 200) {
+                        ++failed;
+                        continue;
+                    }
+                    mine.push_back(ms);
+                }
+            });
+        }
+        const auto start = Clock::now();
+        go = true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
+        stop = true;
+        for (auto& t : threads) t.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::vector<double> all;
+        for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+        std::sort(all.begin(), all.end());
+        auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
+        state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+        state.counters["p50_ms"] = at(0.50);
+        state.counters["p99_ms"] = at(0.99);
+        state.counters["failed"] = static_cast<double>(failed.load());
+    }
+}
+
+void Cases(benchmark::internal::Benchmark* b) {
+    for (int players : {1000, 1000000}) {
+        for (int clients : {1, 8, 64}) b->Args({clients, players});
+    }
+    b->ArgNames({"clients", "players"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void BM_Date(benchmark::State& state) { Measure(state, Kind::Date); }
+void BM_LeaderboardRead(benchmark::State& state) { Measure(state, Kind::Board); }
+void BM_Post(benchmark::State& state) { Measure(state, Kind::Post); }
+BENCHMARK(BM_Date)->Apply(Cases);
+BENCHMARK(BM_LeaderboardRead)->Apply(Cases);
+BENCHMARK(BM_Post)->Apply(Cases);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -243,15 +243,23 @@ void SdlInputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>& 
             }
             break;
         }
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                const bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                if (gained != focused_) {
-                    focused_ = gained;
-                    out.push_back({T::Focus, {}, gained});
-                }
+        case SDL_WINDOWEVENT: {
+            bool change = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+            bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+#if defined(__EMSCRIPTEN__)
+            // A page whose tab is hidden (another tab, the phone locked) has lost the player as a
+            // window that lost focus has; shown again, it has them back.
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                change = true;
+                gained = e.window.event == SDL_WINDOWEVENT_SHOWN;
+            }
+#endif
+            if (change && gained != focused_) {
+                focused_ = gained;
+                out.push_back({T::Focus, {}, gained});
             }
             break;
+        }
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERFOREGROUND: {
             const bool gained = e.type == SDL_APP_DIDENTERFOREGROUND;

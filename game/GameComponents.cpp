@@ -69,6 +69,7 @@
 #include "game/ui/ShopCloseButtonScript_.h"
 #include "game/ui/SkinSelectionButtonScript_.h"
 #include "game/ui/SkinSelectionCloseButtonScript_.h"
+#include "game/ui/SoundCues.h"
 #include "game/ui/TutorialButtonScript_.h"
 #include "game/ui/TutorialCloseButtonScript_.h"
 #include "game/ui/TutorialController_.h"
@@ -164,6 +165,7 @@ void RegisterGameComponents() {
     Register<ShopCloseButtonScript_>();
     Register<SkinSelectionButtonScript_>();
     Register<SkinSelectionCloseButtonScript_>();
+    Register<SoundCues>();
     Register<TutorialButtonScript_>();
     Register<TutorialCloseButtonScript_>();
     Register<TutorialController_>();

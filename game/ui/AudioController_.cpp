@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "game/ui/SoundCues.h"
 
 void AudioController_::OnStart() { _defaultAudioSource_ = object().GetComponent<engine::AudioSource>(); }
 
@@ -11,5 +12,8 @@ void AudioController_::PlayAudio_(const engine::AudioClip* audioClip_, float vol
 
 void AudioController_::PlayAudio_(engine::AudioSource* audioSource_, const engine::AudioClip* audioClip_,
                                   float volumeScale_) {
-    if (audioSource_ && audioClip_) audioSource_->PlayOneShot(audioClip_, volumeScale_);
+    if (audioSource_ && audioClip_) {
+        audioSource_->PlayOneShot(audioClip_, volumeScale_);
+        SoundCues::Heard(*audioSource_, *audioClip_);
+    }
 }

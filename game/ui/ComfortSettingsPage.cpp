@@ -65,6 +65,7 @@ constexpr SwitchRow kRows[] = {
     {ComfortSettingsPage::Switch::ReduceFlashing, "Reduce flashing"},
     {ComfortSettingsPage::Switch::ReduceMotion, "Reduce motion"},
     {ComfortSettingsPage::Switch::LargerText, "Larger text"},
+    {ComfortSettingsPage::Switch::VisualSoundCues, "Visual sound cues"},
     {ComfortSettingsPage::Switch::OneButton, "One-button flaps"},
     {ComfortSettingsPage::Switch::SwapTouchHalves, "Swap touch sides"},
 };

@@ -27,6 +27,7 @@ inline constexpr PlacedKind kPlacedGameKinds[] = {
     {"Game", "CloseDoubleCoinsButton", "CloseDoubleCoinsButtonScript"},
     {"Game", "Main Camera", "EntryC"},
     {"Game", "ComfortSettingsCanvas", "ComfortSettingsPage"},
+    {"Game", "SoundCues", "SoundCues"},
 };
 
 // Kinds the scenes already place but the game has not written yet; the kinds check skips them and

@@ -122,26 +122,11 @@ public:
         engine::TextField::SetSizeScale(1);
         engine::AnimationClip::SetReduceMotion(false);
     }
-    void TapOn(std::string_view element) {
-        const engine::Vec2 p = ScreenPointOf(element);
-        Tap(p.x, p.y);
-    }
+    using GameSceneFixture::TapOn;
     // Elements the page builds have no name of their own to find them by.
     void TapOn(engine::Component& c) {
         const engine::Vec2 p = ScreenPointOf(&c.object());
         Tap(p.x, p.y);
-    }
-    void PressKey(Key k) {
-        run().KeyDown(k);
-        Frames(1);
-        run().KeyUp(k);
-        Frames(1);
-    }
-    void PressButton(GamepadButton b) {
-        run().ButtonDown(b);
-        Frames(1);
-        run().ButtonUp(b);
-        Frames(1);
     }
     void ToMenu() {
         PlayerPastFirstLaunch();
@@ -216,6 +201,13 @@ TEST_F(ComfortPage, OpensFromTheSettingsScreenOverItAndTheBackKeyOrTheCloseButto
     Seconds(0.5f);
     EXPECT_FALSE(page().isOpen());
     EXPECT_TRUE(S::UIController_->_isSettingsActivated_);
+    // The pad reaches it from the settings screen too.
+    ASSERT_TRUE(FocusWithPad(page().openButton()));
+    PressButton(GamepadButton::South);
+    Seconds(0.5f);
+    ASSERT_TRUE(page().isOpen());
+    run().Back();
+    Frames(1);
     // The next back key closes the settings screen as before.
     run().Back();
     Frames(1);
@@ -225,7 +217,8 @@ TEST_F(ComfortPage, OpensFromTheSettingsScreenOverItAndTheBackKeyOrTheCloseButto
 TEST_F(ComfortPage, EverySwitchTurnsByTapKeysAndPadIsWrittenAtOnceAndHoldsAfterARestart) {
     ToPage();
     const std::filesystem::path file = engine::Os::DataDirectory() / ComfortSettings::kFileName;
-    for (Switch s : {Switch::ReduceFlashing, Switch::ReduceMotion, Switch::LargerText, Switch::OneButton, Switch::SwapTouchHalves}) {
+    for (Switch s : {Switch::ReduceFlashing, Switch::ReduceMotion, Switch::LargerText, Switch::VisualSoundCues,
+                     Switch::OneButton, Switch::SwapTouchHalves}) {
         SCOPED_TRACE(static_cast<int>(s));
         engine::Toggle* t = page().toggle(s);
         ASSERT_NE(t, nullptr);

@@ -57,6 +57,24 @@ protected:
 
     // A tap at a screen point (pixels, origin bottom-left); both frames are stepped.
     void Tap(float x, float y) { run_->Tap(x, y); }
+    // A tap on the middle of an interface element found by name.
+    void TapOn(std::string_view element) {
+        const engine::Vec2 p = ScreenPointOf(element);
+        Tap(p.x, p.y);
+    }
+    // A key or gamepad button down for one frame and up in the next.
+    void PressKey(engine::Key k) {
+        run_->KeyDown(k);
+        Frames(1);
+        run_->KeyUp(k);
+        Frames(1);
+    }
+    void PressButton(engine::GamepadButton b) {
+        run_->ButtonDown(b);
+        Frames(1);
+        run_->ButtonUp(b);
+        Frames(1);
+    }
     // Clicks a button of the scene as the event system would (only when interactable).
     bool Click(std::string_view buttonName);
     // The screen point over an interface element's centre.

@@ -29,22 +29,10 @@ using engine::Key;
 
 class KeysAndPause : public GameSceneFixture {
 public:
-    void TapOn(std::string_view element) {
-        const engine::Vec2 p = ScreenPointOf(element);
-        Tap(p.x, p.y);
-    }
-    void PressKey(Key k) {
-        run().KeyDown(k);
-        Frames(1);
-        run().KeyUp(k);
-        Frames(1);
-    }
-    void PressButton(GamepadButton b) {
-        run().ButtonDown(b);
-        Frames(1);
-        run().ButtonUp(b);
-        Frames(1);
-    }
+    // The cases below call them on the fixture.
+    using GameSceneFixture::PressButton;
+    using GameSceneFixture::PressKey;
+    using GameSceneFixture::TapOn;
     // The main menu of a player past the first launch, after its fade in.
     void ToMenu() {
         remoteConfig.SetBool("PlayerInvulnerable", true);

@@ -58,7 +58,7 @@ WEB_NATIVE ?= release
 web: setup
 	bash scripts/setup web
 	cmake --preset $(WEB_NATIVE)
-	cmake --build --preset $(WEB_NATIVE) -j $(JOBS) --target flapstrike_assets flapstrike-server flapstrike-save
+	cmake --build --preset $(WEB_NATIVE) -j $(JOBS) --target flapstrike flapstrike-server flapstrike-save
 	JOBS=$(JOBS) bash scripts/web build/web-build build/$(WEB_NATIVE)/assets build/web
 
 # The browser game served by the game's own server; prints the address to open. WEB_ARGS, e.g.
@@ -69,7 +69,7 @@ play-web: web
 # The browser game in headless Chromium against the game's server: the title, a round by touch, a
 # reload that keeps the save, a console without errors.
 test-web: web
-	bash scripts/test-web build/$(WEB_NATIVE) build/web
+	bash scripts/test-web build/$(WEB_NATIVE) build/web build/web-build
 
 clean:
 	rm -rf build

@@ -44,6 +44,7 @@
 #include "game/scoring/DoubleCoinsButtonScript.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/shop/ScrollingMenuFunctions_.h"
+#include "game/shop/BirdReveal.h"
 #include "game/shop/ShopController_.h"
 #include "game/shop/SkinController_.h"
 #include "game/shop/SkinPurchaseConfirmationCloseButtonScript_.h"
@@ -141,6 +142,7 @@ void RegisterGameComponents() {
     Register<ScoreController_>();
     Register<ScrollingMenuFunctions_>();
     Register<ShopController_>();
+    Register<BirdReveal>();
     Register<SkinController_>();
     Register<SkinPurchaseConfirmationCloseButtonScript_>();
     Register<SkinSelectionController_>();

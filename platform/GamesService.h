@@ -21,6 +21,9 @@ struct LeaderboardResult {
     bool ok = false;
     std::string error;                      // why not, when !ok
     std::vector<LeaderboardEntry> entries;  // best first
+    // For the player, over the entries: the board shown is not the one asked for (the online board
+    // could not be reached, so this device's scores stand in). Empty when there is nothing to say.
+    std::string notice;
 };
 
 class GamesService {

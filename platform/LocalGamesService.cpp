@@ -98,13 +98,17 @@ void LocalGamesService::ShowOnline(std::string_view leaderboardId, std::function
     options.timeout = kOnlineTimeout;
     options.maxBodyBytes = kMaxBoardBytes;
     HttpRequest request = http_->Get(webServer_ + "/leaderboards/" + std::string(leaderboardId) + "?player=" + playerId_, options);
-    pending_.push_back({std::move(request), [this, onResult](const HttpResponse& r) {
+    pending_.push_back({std::move(request), [this, onResult, id = std::string(leaderboardId)](const HttpResponse& r) {
                             LeaderboardResult result;
                             nlohmann::json body = r.Ok() ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
                             if (!r.Ok() || !body.is_object() || !body.contains("entries") || !body["entries"].is_array()) {
-                                result.error = "the online leaderboard did not answer (" +
-                                               (r.Ok() ? std::string("not a leaderboard") : ServerErrorOf(r)) + ")";
-                                if (onResult) onResult(result);
+                                // The player gets this device's board and one plain sentence; the
+                                // details are for the log.
+                                engine::Log::Info("The online leaderboard did not answer (" +
+                                                  (r.Ok() ? std::string("not a leaderboard") : ServerErrorOf(r)) + ")");
+                                LeaderboardResult local = Entries(id);
+                                local.notice = "Offline: the scores on this device";
+                                if (onResult) onResult(local);
                                 return;
                             }
                             auto entry = [this](const nlohmann::json& e, LeaderboardEntry& out) {

@@ -1,4 +1,5 @@
 #include "engine/anim/ParticleSystem.h"
+#include "engine/base/Trig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,10 +86,10 @@ void ParticleSystem::Spawn(const Vec3& origin, float baseAngle) {
     if (settings_.radius > 0) {
         const float a = Random01() * 2 * kPi;
         const float r = settings_.radius * std::sqrt(Random01());
-        at += Vec3(std::cos(a) * r, std::sin(a) * r, 0);
+        at += Vec3(engine::trig::Cos(a) * r, engine::trig::Sin(a) * r, 0);
     }
     p.position = at;
-    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed, 0};
+    p.velocity = {engine::trig::Cos(angle) * speed, engine::trig::Sin(angle) * speed, 0};
     p.age = 0;
     p.lifetime = std::max(0.0001f, Pick(settings_.startLifetime));
     p.size = Pick(settings_.startSize);
@@ -191,7 +192,7 @@ void ParticleSystem::Submit(RenderQueue& queue) const {
         const Vec3 at = ParticleWorldPosition(p);
         const float half = ParticleSize(p) * 0.5f;
         const float a = p.rotation * kDeg2Rad;
-        const Vec2 x{std::cos(a) * half, std::sin(a) * half};
+        const Vec2 x{engine::trig::Cos(a) * half, engine::trig::Sin(a) * half};
         const Vec2 y{-x.y, x.x};
         const Vec2 c{at.x, at.y};
         q.corners[0] = c - x - y;

@@ -42,6 +42,8 @@ void HeadlessRun::Tap(float x, float y) {
 
 void HeadlessRun::Back() { frontEnd_->Queue({InputEvent::Type::Back, {}, false}); }
 void HeadlessRun::Focus(bool hasFocus) { frontEnd_->Queue({InputEvent::Type::Focus, {}, hasFocus}); }
+void HeadlessRun::Wheel(float notches) { frontEnd_->Queue({InputEvent::Type::Wheel, {0, notches}, false}); }
+
 void HeadlessRun::KeyDown(Key key) {
     InputEvent e{InputEvent::Type::KeyDown, {}, false};
     e.key = key;

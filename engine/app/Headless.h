@@ -33,6 +33,8 @@ public:
     void KeyUp(Key key);
     void ButtonDown(GamepadButton button);
     void ButtonUp(GamepadButton button);
+    // The mouse wheel turned by `notches` (away from the player positive).
+    void Wheel(float notches);
     void Resize(int width, int height);
 
     int LogCount(std::string_view needle) const { return Log::CountCaptured(needle); }

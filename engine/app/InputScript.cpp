@@ -1,5 +1,6 @@
 #include "engine/app/InputScript.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -50,6 +51,11 @@ bool InputScript::Parse(std::string_view text, std::string& error) {
                          : kind == "up"   ? InputEvent::Type::PointerUp
                                           : InputEvent::Type::PointerMove;
             e.event.position = {x, y};
+        } else if (kind == "wheel") {
+            float notches;
+            if (!(ls >> notches) || !std::isfinite(notches)) return bad("wheel needs the notches turned");
+            e.event.type = InputEvent::Type::Wheel;
+            e.event.position = {0, notches};
         } else if (kind == "back") {
             e.event.type = InputEvent::Type::Back;
         } else if (kind == "focus") {
@@ -106,6 +112,11 @@ std::string InputScript::FormatLine(const ScriptedEvent& e) {
         case T::PointerUp: return at("up");
         case T::PointerMove: return at("move");
         case T::Back: return frame + "back";
+        case T::Wheel: {
+            std::ostringstream out;
+            out << std::setprecision(9) << frame << "wheel " << e.event.position.y;
+            return out.str();
+        }
         case T::Focus: return frame + "focus " + (e.event.flag ? "1" : "0");
         case T::KeyDown:
         case T::KeyUp: {

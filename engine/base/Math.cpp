@@ -1,4 +1,5 @@
 #include "engine/base/Math.h"
+#include "engine/base/Trig.h"
 
 #include <cmath>
 
@@ -12,12 +13,24 @@ float NormalizeDegrees(float degrees) {
     return d;
 }
 
-Quat QuatFromZ(float degrees) { return glm::angleAxis(degrees * kDeg2Rad, Vec3(0, 0, 1)); }
+namespace {
+
+// A turn of `radians` about a unit axis, as glm::angleAxis makes it but with the engine's own sine and
+// cosine, so every build turns alike.
+Quat AxisTurn(float radians, const Vec3& axis) {
+    const float half = radians * 0.5f;
+    const float s = trig::Sin(half);
+    return Quat(trig::Cos(half), axis.x * s, axis.y * s, axis.z * s);
+}
+
+}  // namespace
+
+Quat QuatFromZ(float degrees) { return AxisTurn(degrees * kDeg2Rad, Vec3(0, 0, 1)); }
 
 Quat QuatFromEuler(const Vec3& e) {
-    const Quat qx = glm::angleAxis(e.x * kDeg2Rad, Vec3(1, 0, 0));
-    const Quat qy = glm::angleAxis(e.y * kDeg2Rad, Vec3(0, 1, 0));
-    const Quat qz = glm::angleAxis(e.z * kDeg2Rad, Vec3(0, 0, 1));
+    const Quat qx = AxisTurn(e.x * kDeg2Rad, Vec3(1, 0, 0));
+    const Quat qy = AxisTurn(e.y * kDeg2Rad, Vec3(0, 1, 0));
+    const Quat qz = AxisTurn(e.z * kDeg2Rad, Vec3(0, 0, 1));
     return glm::normalize(qy * qx * qz);
 }
 
@@ -27,14 +40,14 @@ Vec3 EulerFromQuat(const Quat& qIn) {
     auto at = [&](int row, int col) { return m[col][row]; };
     float sx = -at(1, 2);
     sx = std::fmax(-1.0f, std::fmin(1.0f, sx));
-    float x = std::asin(sx);
+    float x = trig::Asin(sx);
     float y, z;
     if (std::fabs(sx) < 0.99999f) {
-        y = std::atan2(at(0, 2), at(2, 2));
-        z = std::atan2(at(1, 0), at(1, 1));
+        y = trig::Atan2(at(0, 2), at(2, 2));
+        z = trig::Atan2(at(1, 0), at(1, 1));
     } else {
         // Gimbal lock: fold the whole turn into y.
-        y = std::atan2(-at(2, 0), at(0, 0));
+        y = trig::Atan2(-at(2, 0), at(0, 0));
         z = 0.0f;
     }
     auto clean = [](float deg) {

@@ -20,6 +20,7 @@ std::size_t Index(GamepadButton b) { return static_cast<std::size_t>(b); }
 void InputState::BeginFrame() {
     pointerDown = false;
     pointerUp = false;
+    wheel = 0;
     backPressed = false;
     keyPressed.reset();
     keyReleased.reset();
@@ -51,6 +52,9 @@ void InputState::Apply(const InputEvent& e) {
             break;
         case InputEvent::Type::Back:
             backPressed = true;
+            break;
+        case InputEvent::Type::Wheel:
+            wheel += e.position.y;
             break;
         case InputEvent::Type::Quit:
             quitRequested = true;
@@ -91,6 +95,7 @@ bool Input::GetPointer() { return InputInUse().pointerHeld; }
 bool Input::GetPointerUp() { return InputInUse().pointerUp; }
 Vec2 Input::pointerPosition() { return InputInUse().pointerPosition; }
 bool Input::GetBackDown() { return InputInUse().backPressed; }
+float Input::wheelDelta() { return InputInUse().wheel; }
 void Input::SetMultiTouch(bool enabled) { g_multiTouch = enabled; }
 bool Input::multiTouch() { return g_multiTouch; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One pointer (the mouse, or the first touch), the back key (Escape, a phone's back button or a
+// One pointer (the mouse, or the first touch), the mouse wheel, the back key (Escape, a phone's back button or a
 // gamepad's east button), the keys and gamepad buttons the game reads, and window focus. Positions
 // are screen pixels with the origin at the bottom-left.
 #include <bitset>
@@ -135,7 +135,8 @@ struct InputEvent {
         KeyDown,
         KeyUp,
         ButtonDown,
-        ButtonUp
+        ButtonUp,
+        Wheel  // position.y: notches turned, away from the player positive
     };
     Type type = Type::PointerMove;
     Vec2 position{0, 0};
@@ -160,6 +161,7 @@ public:
     bool pointerHeld = false;
     bool pointerUp = false;  // went up this frame
     Vec2 pointerPosition{0, 0};
+    float wheel = 0;  // notches turned this frame, away from the player positive
     bool backPressed = false;
     bool quitRequested = false;
 
@@ -178,6 +180,8 @@ public:
     static bool GetPointerUp();
     static Vec2 pointerPosition();
     static bool GetBackDown();
+    // Notches the mouse wheel turned this frame: positive away from the player (scrolling up).
+    static float wheelDelta();
     // Only one pointer is ever reported; the flag is kept for callers that set it.
     static void SetMultiTouch(bool enabled);
     static bool multiTouch();

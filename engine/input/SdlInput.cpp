@@ -175,6 +175,12 @@ void SdlInputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>& 
             out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp,
                            ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), false});
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) break;
+            const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            out.push_back({T::Wheel, {0, notches}, false});
+            break;
+        }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             out.push_back({T::PointerMove, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), false});
@@ -237,15 +243,23 @@ void SdlInputTranslator::Translate(const SDL_Event& e, std::vector<InputEvent>& 
             }
             break;
         }
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                const bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                if (gained != focused_) {
-                    focused_ = gained;
-                    out.push_back({T::Focus, {}, gained});
-                }
+        case SDL_WINDOWEVENT: {
+            bool change = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+            bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+#if defined(__EMSCRIPTEN__)
+            // A page whose tab is hidden (another tab, the phone locked) has lost the player as a
+            // window that lost focus has; shown again, it has them back.
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                change = true;
+                gained = e.window.event == SDL_WINDOWEVENT_SHOWN;
+            }
+#endif
+            if (change && gained != focused_) {
+                focused_ = gained;
+                out.push_back({T::Focus, {}, gained});
             }
             break;
+        }
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERFOREGROUND: {
             const bool gained = e.type == SDL_APP_DIDENTERFOREGROUND;

@@ -1,6 +1,7 @@
 // Body sync: a rigid body enters and leaves Box2D with its component, is placed where its transform
 // says before a step, and carries its mass. Where a body of triggers is placed is BodyPlacement.cpp.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/base/Trig.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ float WrapPi(float a) {
 Pose RawPoseOf(const Transform& t) {
     const Vec3 p = t.position();
     const Vec3 right = t.rotation() * Vec3(1, 0, 0);
-    return {Vec2(p.x, p.y), std::atan2(right.y, right.x)};
+    return {Vec2(p.x, p.y), engine::trig::Atan2(right.y, right.x)};
 }
 
 Pose PoseOf(const Transform& t, float nearAngle) {

@@ -1,6 +1,7 @@
 // Collider shapes: a collider's outline worked out in its body's frame (circle, convex polygon, or
 // triangles of a concave one), built into Box2D fixtures, and checked again when a transform moved it.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/base/Trig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ Affine AffineOf(const Transform& t) {
 
 Vec2 ToFrame(const Pose& f, Vec2 world) {
     const Vec2 d = world - f.position;
-    const float c = std::cos(f.angle), s = std::sin(f.angle);
+    const float c = engine::trig::Cos(f.angle), s = engine::trig::Sin(f.angle);
     return {c * d.x + s * d.y, -s * d.x + c * d.y};
 }
 

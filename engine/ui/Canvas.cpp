@@ -118,6 +118,15 @@ Vec2 Canvas::CanvasToScreen(Vec2 local, const ScreenView& view) const {
     return view.WorldToScreen(transform().TransformPoint({local.x, local.y, 0}));
 }
 
+namespace {
+void SetPortraitBelow(Transform& t, bool portrait) {
+    for (Transform* child : t.children()) {
+        if (RectTransform* r = RectTransform::Of(child->object())) r->SetPortrait(portrait);
+        SetPortraitBelow(*child, portrait);
+    }
+}
+}  // namespace
+
 void Canvas::Resize(Vec2 size) {
     if (sized_ && size == size_) return;
     size_ = size;
@@ -136,12 +145,20 @@ void Canvas::SyncToView(const ScreenView& view) {
     if (t.localScale() != Vec3(s, s, s)) t.SetLocalScale({s, s, s});
     if (t.rotation() != Quat(1, 0, 0, 0)) t.SetRotation(Quat(1, 0, 0, 0));
     Resize({layoutHeight * view.aspect(), layoutHeight});
+    const bool portrait = view.aspect() < 1;
+    if (portrait != portrait_) {
+        portrait_ = portrait;
+        SetPortraitBelow(t, portrait);
+    }
 }
 
 float Canvas::LayoutHeight(const ScreenView& view) {
     const float aspect = view.aspect();
-    // Narrower than the reference: the full reference width still fits, with room above and below.
-    return aspect > 0 && kReferenceWidth / aspect > kReferenceHeight ? kReferenceWidth / aspect : kReferenceHeight;
+    if (aspect > 0 && aspect < 1) return kReferenceHeight / aspect;
+    // Narrower than the reference: the landscape layout's width still fits, with room above and
+    // below. That width leaves out the reference's outer margins, so a tablet's buttons stay
+    // thumb-sized.
+    return aspect > 0 && kLandscapeWidth / aspect > kReferenceHeight ? kLandscapeWidth / aspect : kReferenceHeight;
 }
 
 void Canvas::Load(const nlohmann::json& p) {

@@ -1,7 +1,9 @@
 #pragma once
 // Canvases: the roots of interface trees. A camera canvas is laid out against the 1920 x 1080
-// reference scaled to match the screen's height (or its width, on a screen narrower than 16:9, so
-// the whole reference width always fits) and is kept in front of the camera, one canvas unit being
+// reference scaled to match the screen's height; on a landscape screen narrower than about 16:10 it
+// matches the width instead, so that the reference's 1700 middle units always fit; a portrait screen
+// is laid out 1080 units across (the reference's shorter side on the screen's shorter side) and its
+// rectangles take their portrait shapes. It is kept in front of the camera, one canvas unit being
 // 0.01 world units with the default camera at 16:9 and wider, so interface elements have meaningful
 // world positions. A world canvas stays where its transform puts it. Disabling the component hides the
 // whole tree from drawing and hit tests while its objects stay active. Canvases draw over the
@@ -28,6 +30,8 @@ public:
     enum class Mode { Camera, World };
     static constexpr float kReferenceWidth = 1920;
     static constexpr float kReferenceHeight = 1080;
+    // The width a landscape layout needs: the reference without its outer margins.
+    static constexpr float kLandscapeWidth = 1700;
     // Depth of a camera canvas in front of the camera (a camera at z = -10 puts it at z = 0).
     static constexpr float kDefaultPlaneDistance = 10;
 
@@ -56,7 +60,8 @@ public:
     bool isShown() const;
 
     // Canvas units from the bottom to the top of the screen for a camera canvas: the reference
-    // height, or more on a screen narrower than the reference so that its full width fits.
+    // height, or more on a screen narrower than the reference so that its full width fits; on a
+    // portrait screen, as many as keep 1080 units across.
     static float LayoutHeight(const ScreenView& view);
     // Size in canvas units and the canvas rectangle, centred on the canvas origin.
     Vec2 size() const;
@@ -92,6 +97,7 @@ private:
     float scaleFactor_ = 1;
     bool sized_ = false;
     bool registered_ = false;
+    bool portrait_ = false;
 };
 
 }  // namespace engine

@@ -205,8 +205,10 @@ void EventSystem::FocusCandidates(std::vector<Selectable*>& out) {
 void EventSystem::Navigate(const InputState& in) {
     const bool up = NavigateKey(in, Key::Up, GamepadButton::DpadUp, GamepadButton::StickUp);
     const bool down = NavigateKey(in, Key::Down, GamepadButton::DpadDown, GamepadButton::StickDown);
-    const bool left = NavigateKey(in, Key::Left, GamepadButton::DpadLeft, GamepadButton::StickLeft);
-    const bool right = NavigateKey(in, Key::Right, GamepadButton::DpadRight, GamepadButton::StickRight);
+    const bool sidesTaken = sideKeysTaken_;
+    sideKeysTaken_ = false;
+    const bool left = !sidesTaken && NavigateKey(in, Key::Left, GamepadButton::DpadLeft, GamepadButton::StickLeft);
+    const bool right = !sidesTaken && NavigateKey(in, Key::Right, GamepadButton::DpadRight, GamepadButton::StickRight);
     const bool submit = in.keyPressed[static_cast<std::size_t>(Key::Return)] ||
                         in.keyPressed[static_cast<std::size_t>(Key::KeypadEnter)] ||
                         in.buttonPressed[static_cast<std::size_t>(GamepadButton::South)];

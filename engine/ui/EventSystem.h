@@ -88,6 +88,9 @@ public:
     void ForgetFocus(Selectable* s);
     // Whether the focus ring is being drawn (keys in use).
     bool focusVisible() const { return focusVisible_; }
+    // Left and right (keys, d-pad, stick) do not move the focus in the next frame: something in
+    // front, such as a row of pages, turns on them. Asked for again every frame it holds.
+    void TakeSideKeys() { sideKeysTaken_ = true; }
     // Every selectable that can take the focus now, in draw order. `out` is cleared first.
     void FocusCandidates(std::vector<Selectable*>& out);
     // The look of the ring (the last style enabled); without one a plain frame is drawn.
@@ -130,6 +133,7 @@ private:
     Component* dragCandidate_ = nullptr;
     Selectable* focused_ = nullptr;
     bool focusVisible_ = false;
+    bool sideKeysTaken_ = false;
     const FocusRingStyle* ringStyle_ = nullptr;
     std::vector<Selectable*> candidates_;
 };

@@ -129,6 +129,40 @@ void RectTransform::ParentRectChanged() {
     if (anchorMin_ != anchorMax_) NotifyChildren(transform());
 }
 
+RectTransform::Shape RectTransform::Capture(const Shape& fields) const {
+    Shape now;
+    if (fields.anchorMin) now.anchorMin = anchorMin_;
+    if (fields.anchorMax) now.anchorMax = anchorMax_;
+    if (fields.pivot) now.pivot = pivot_;
+    if (fields.anchoredPosition) now.anchoredPosition = anchoredPosition();
+    if (fields.sizeDelta) now.sizeDelta = sizeDelta_;
+    if (fields.scale) now.scale = transform().localScale().x;
+    return now;
+}
+
+void RectTransform::Apply(const Shape& shape) {
+    // Anchors and pivot first: each keeps the anchored position, which is set last.
+    if (shape.anchorMin || shape.anchorMax) SetAnchors(shape.anchorMin.value_or(anchorMin_), shape.anchorMax.value_or(anchorMax_));
+    if (shape.pivot) SetPivot(*shape.pivot);
+    if (shape.sizeDelta) SetSizeDelta(*shape.sizeDelta);
+    if (shape.anchoredPosition) SetAnchoredPosition(*shape.anchoredPosition);
+    if (shape.scale) {
+        const Vec3 s = transform().localScale();
+        transform().SetLocalScale({*shape.scale, *shape.scale, s.z});
+    }
+}
+
+void RectTransform::SetPortrait(bool portrait) {
+    if (!portraitShape_ || portrait == portrait_) return;
+    portrait_ = portrait;
+    if (portrait) {
+        landscapeShape_ = std::make_unique<Shape>(Capture(*portraitShape_));
+        Apply(*portraitShape_);
+    } else if (landscapeShape_) {
+        Apply(*landscapeShape_);
+    }
+}
+
 Vec3 RectTransform::localScale() const { return transform().localScale(); }
 void RectTransform::SetLocalScale(const Vec3& s) { transform().SetLocalScale(s); }
 
@@ -177,6 +211,19 @@ void RectTransform::Load(const nlohmann::json& p) {
     anchorValid_ = false;
     // Without an anchored position the object's own local position stands.
     if (p.contains("anchoredPosition")) SetAnchoredPosition(json_read::ReadVec2(p, "anchoredPosition", {0, 0}));
+    if (auto it = p.find("portrait"); it != p.end() && it->is_object()) {
+        const nlohmann::json& q = *it;
+        auto shape = std::make_unique<Shape>();
+        const Vec2 none{0, 0};
+        if (q.contains("anchorMin")) shape->anchorMin = json_read::ReadVec2(q, "anchorMin", none);
+        if (q.contains("anchorMax")) shape->anchorMax = json_read::ReadVec2(q, "anchorMax", none);
+        if (q.contains("pivot")) shape->pivot = json_read::ReadVec2(q, "pivot", none);
+        if (q.contains("anchoredPosition")) shape->anchoredPosition = json_read::ReadVec2(q, "anchoredPosition", none);
+        if (q.contains("size")) shape->sizeDelta = json_read::ReadVec2(q, "size", none);
+        if (q.contains("scale")) shape->scale = json_read::ReadFloat(q, "scale", 1);
+        portraitShape_ = std::move(shape);
+        portrait_ = false;
+    }
 }
 
 void RectTransform::OnCreate() {

@@ -6,8 +6,14 @@
 //
 // Scene-file properties: "anchorMin", "anchorMax", "pivot", "anchoredPosition", "size" (the size
 // delta: the size itself with coinciding anchors), "anchors": "stretch" (fill the parent). Without
-// "anchoredPosition" the object's own position stands.
+// "anchoredPosition" the object's own position stands. "portrait": an object with any of "anchorMin",
+// "anchorMax", "pivot", "anchoredPosition", "size" and "scale" (one number) that replace the
+// landscape values while the canvas is taller than wide (a phone held upright); leaving portrait
+// brings the landscape values back. Give it only to rectangles that code does not move or scale.
 #include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <optional>
 
 #include "engine/base/Math.h"
 #include "engine/core/Component.h"
@@ -90,7 +96,20 @@ public:
     // Lets every child rectangle of `t` know that the rectangle of `t` changed.
     static void NotifyChildren(Transform& t);
 
+    // Takes the portrait shape (when it has one) or gives it back; the canvas calls it on every
+    // rectangle below it when the screen turns.
+    void SetPortrait(bool portrait);
+    bool hasPortraitShape() const { return portraitShape_ != nullptr; }
+
 private:
+    struct Shape {
+        std::optional<Vec2> anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        std::optional<float> scale;
+    };
+    // The shape's fields as they stand now, so that leaving portrait restores exactly them.
+    Shape Capture(const Shape& fields) const;
+    void Apply(const Shape& shape);
+
     Vec2 ComputeAnchorReference() const;
     Vec2 AnchorReference() const;
     void OwnRectChanged();
@@ -104,6 +123,9 @@ private:
     mutable Vec2 anchorRef_{0, 0};
     mutable const Transform* anchorParent_ = nullptr;
     mutable bool anchorValid_ = false;
+    std::unique_ptr<Shape> portraitShape_;
+    std::unique_ptr<Shape> landscapeShape_;
+    bool portrait_ = false;
 };
 
 }  // namespace engine

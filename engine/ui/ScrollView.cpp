@@ -1,4 +1,5 @@
 #include "engine/ui/ScrollView.h"
+#include "engine/base/Trig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,7 +155,7 @@ void ScrollView::Tick(float dt) {
                 if (std::fabs(speed) < 1) speed = 0;
                 velocity_[axis] = speed;
             } else if (inertia_) {
-                velocity_[axis] *= std::pow(decelerationRate_, dt);
+                velocity_[axis] *= engine::trig::Pow(decelerationRate_, dt);
                 if (std::fabs(velocity_[axis]) < 1) velocity_[axis] = 0;
                 position[axis] += velocity_[axis] * dt;
             } else {

@@ -31,6 +31,7 @@
 #include "game/player/PlayerControls_.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/services/AdManager_.h"
+#include "game/services/InGameDialog.h"
 #include "game/ui/AudioController_.h"
 #include "game/ui/MusicPlayer.h"
 #include "game/ui/SceneTransitions_.h"
@@ -93,6 +94,19 @@ void GameController_::AssignVariables_() {
     if (engine::Button* resume = panel ? panel->object().GetComponent<engine::Button>() : nullptr) {
         resume->onClick().AddListener([this] { TogglePause(); });
     }
+    // The paused screen's own buttons act at once: the round's time stands still while it shows.
+    const auto listen = [this, panel](const char* name, void (GameController_::*action)()) {
+        engine::Transform* t = panel ? panel->Find(name) : nullptr;
+        engine::Button* b = t ? t->object().GetComponent<engine::Button>() : nullptr;
+        if (!b) return;
+        b->onClick().AddListener([this, action] {
+            if (S::AudioController_) S::AudioController_->PlayAudio_(S::ButtonClickSound_, 1);
+            (this->*action)();
+        });
+    };
+    listen("PausedBadge", &GameController_::TogglePause);
+    listen("PauseRestartButton", &GameController_::RestartFromPause);
+    listen("PauseHomeButton", &GameController_::HomeFromPause);
     if (engine::Button* button = pause ? pause->object().GetComponent<engine::Button>() : nullptr) {
         button->onClick().AddListener([this] {
             if (S::AudioController_) S::AudioController_->PlayAudio_(S::ButtonClickSound_, 1);
@@ -168,7 +182,10 @@ engine::Routine GameController_::WaitForPlayersFirstInput_() {
 }
 
 void GameController_::OnUpdate() {
-    if (ComfortSettings::Pressed(ComfortSettings::Action::Pause)) TogglePause();
+    // Escape too: on a computer it is the way to the paused screen and back. A phone's back key
+    // (and the pad's east button, which stands for it) leaves the round alone.
+    const bool escape = engine::Input::GetKeyDown(engine::Key::Escape) && !InGameDialog::HoldsTheBackKey();
+    if (ComfortSettings::Pressed(ComfortSettings::Action::Pause) || escape) TogglePause();
     if (!_gameStarted_ || _applicationPauseStatus) return;
     ScoreController_* score = S::ScoreControllerScript_;
     if (!score) return;
@@ -209,6 +226,39 @@ void GameController_::TogglePause() {
         PauseRound();
         pausedOnDemand_ = true;
     }
+}
+
+void GameController_::LeavePause() {
+    _applicationPauseStatus = false;
+    pausedOnDemand_ = false;
+    ShowPaused(false);
+    if (_gameUIAnim) _gameUIAnim->Play("CountDownIdle");
+    engine::Time::SetTimeScale(1);
+}
+
+void GameController_::RestartFromPause() {
+    if (!_gameStarted_ || !_applicationPauseStatus) return;
+    LeavePause();
+    // The round is dropped, not ended: no tally, no death counted. What it collected stays.
+    _gameStarted_ = false;
+    if (S::EnemySpawnerScript_) S::EnemySpawnerScript_->StopAllRoutines();
+    if (S::EggSpawnerScript_) S::EggSpawnerScript_->StopSpawningEggs_();
+    if (S::CoinSpawnerScript_) S::CoinSpawnerScript_->StopSpawningCoins_();
+    DeactivatePlayer_();
+    ResetPlayerVelocity_();
+    SetButtonInteractable(S::EggButton_, false);
+    DataController_::Save_();
+    DataController_::_restartHome = false;
+    RestartGame_();
+}
+
+void GameController_::HomeFromPause() {
+    if (!_gameStarted_ || !_applicationPauseStatus) return;
+    LeavePause();
+    // Ended as a death ends it (tally, coins, best score, save), then home instead of the offers.
+    homeAfterRoundEnd_ = true;
+    SetPlayerStatus_(false);
+    GameOver_();
 }
 
 void GameController_::PauseRound() {
@@ -273,6 +323,11 @@ engine::Routine GameController_::GameOverRoutine_() {
     co_await engine::Seconds(1.0f);
 
     SetActive(S::EggButton_, false);
+    if (homeAfterRoundEnd_) {
+        DataController_::_restartHome = true;
+        RestartGame_();
+        co_return;
+    }
     if (DataController_::_roundsPlayed >= 3) {
         if (S::UIController_) S::UIController_->CheckRewardAdButtonsStatus();
     } else {

@@ -72,6 +72,10 @@ public:
     // A pause asked for this way outlasts a focus loss and regain.
     void TogglePause();
     bool pausedOnDemand() const { return pausedOnDemand_; }
+    // The paused screen's ways out: a new round at once, or the round ended as a death would end
+    // it (with the tally) and then the main menu. Nothing outside the paused screen.
+    void RestartFromPause();
+    void HomeFromPause();
     void MoveMainCameraWithPlayer_();
 
     void OnCreate() override;
@@ -95,6 +99,7 @@ private:
     void PauseRound();
     void ResumeRound();
     void ShowPaused(bool paused);
+    void LeavePause();
 
     engine::Transform* _transform = nullptr;
     engine::Transform* _playerTransform = nullptr;
@@ -102,6 +107,7 @@ private:
     platform::ReviewService* reviewClient_ = nullptr;
     bool showDailyRewards_ = false;
     bool pausedOnDemand_ = false;
+    bool homeAfterRoundEnd_ = false;
     engine::SceneObject* pausedPanel_ = nullptr;
     engine::Image* pauseButtonImage_ = nullptr;
     const engine::Sprite* pauseSprite_ = nullptr;

@@ -6,6 +6,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/data/TimeManager.h"
+#include "game/shop/BirdReveal.h"
 #include "game/shop/SkinController_.h"
 #include "game/shop/SkinSelectionController_.h"
 #include "game/ui/UIController_.h"
@@ -97,6 +98,7 @@ void DailyRewardManager::ClaimReward() {
         if (S::SkinControllerScript_) S::SkinControllerScript_->SetSpriteSheetName_(kRewardSkin);
         DataController_::SetDailyRewardDateTime(claimTime);
         DataController_::SetDailyRewardClaims(5);
+        BirdReveal::Show(kRewardSkin);
     }
     if (S::UIController_) S::UIController_->DeactivateDailyRewardsMenu();
 }

@@ -319,13 +319,19 @@ void DataController_::AddSkinToPurchasedSkins_(const std::string& purchasedSkin_
     Save_();
 }
 
-void DataController_::SignInGoogle_(bool silent) {
+void DataController_::SignInGoogle_(bool silent) { SignInGoogle_(silent, {}); }
+
+void DataController_::SignInGoogle_(bool silent, std::function<void(bool signedIn)> answered) {
     platform::GamesService* g = platform::Services::Current().games;
     if (!g) {
         _signedInGoogle = false;
+        if (answered) answered(false);
         return;
     }
-    g->SignIn(silent, [](bool signedIn) { _signedInGoogle = signedIn; });
+    g->SignIn(silent, [answered = std::move(answered)](bool signedIn) {
+        _signedInGoogle = signedIn;
+        if (answered) answered(signedIn);
+    });
 }
 
 void DataController_::OnCreate() {

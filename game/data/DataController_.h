@@ -3,6 +3,7 @@
 // file whenever a persistent value changes outside a running round. The component instance exists
 // only to sign in once per launch; it survives scene loads and later copies remove themselves.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -113,6 +114,8 @@ public:
     static bool IsSkinOwned(const std::string& skin);
 
     static void SignInGoogle_(bool silent);
+    // The same, and `answered` hears the outcome (false at once without a games service).
+    static void SignInGoogle_(bool silent, std::function<void(bool signedIn)> answered);
 
     void OnCreate() override;
     void OnStart() override;

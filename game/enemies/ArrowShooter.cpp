@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Random.h"
+#include "engine/base/Trig.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
@@ -28,6 +29,6 @@ void ArrowShooter::Shoot() {
     const engine::Vec3 own = transform().position();
     const engine::Vec3 target = player->transform().position();
     const float error = engine::Random::Range(-kMaxAimError, kMaxAimError);
-    const float z = error - 90.0f + std::atan2(target.y - own.y, target.x - own.x) * engine::kRad2Deg;
+    const float z = error - 90.0f + engine::trig::Atan2(target.y - own.y, target.x - own.x) * engine::kRad2Deg;
     lastShot = engine::Instantiate(*arrowTemplate, own, engine::QuatFromZ(z));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/base/Trig.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
@@ -147,7 +148,7 @@ engine::Routine Arrow_::ArcArrowRoutine_() {
     co_await step;
     while (_arrowRb_) {
         const engine::Vec2 v = _arrowRb_->velocity();
-        _arrowRb_->SetRotation(std::atan2(v.y, v.x) * engine::kRad2Deg - 90.0f);
+        _arrowRb_->SetRotation(engine::trig::Atan2(v.y, v.x) * engine::kRad2Deg - 90.0f);
         co_await step;
     }
 }

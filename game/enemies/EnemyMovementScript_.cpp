@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/base/Trig.h"
 #include "engine/routine/Time.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
@@ -32,7 +33,7 @@ int EnemyMovementScript_::Hundredths(float x) {
 }
 
 float EnemyMovementScript_::CalculateAngleToTarget_(const engine::Vec3& target_, const engine::Vec3& objectPosition) {
-    return std::atan2(target_.y - objectPosition.y, target_.x - objectPosition.x) * kRadiansToDegrees - 90.0f;
+    return engine::trig::Atan2(target_.y - objectPosition.y, target_.x - objectPosition.x) * kRadiansToDegrees - 90.0f;
 }
 
 engine::Vec3 EnemyMovementScript_::CalculateRotationToTarget_(const engine::Transform& target_,

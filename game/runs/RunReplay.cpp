@@ -45,6 +45,12 @@ std::string SettingValue(const platform::BuildSettings& s, std::string_view key)
     return {};
 }
 
+// The desktop's x86-64 and the browser's WebAssembly both round every decimal operation to its own
+// type as IEEE 754 says (no wider registers, no fused operations in our builds), and the game and its
+// physics use one implementation of the maths functions on both (engine/base/Trig.h): their runs are
+// the same bit for bit, which the browser test checks, so their replays play on either.
+bool SameArithmetic(const std::string& machine) { return machine == "x86_64" || machine == "wasm32"; }
+
 }  // namespace
 
 std::string ProgramVersion() { return FLAPSTRIKE_VERSION; }
@@ -65,6 +71,8 @@ std::string ProgramMachine() {
     return "ppc64le";
 #elif defined(__s390x__)
     return "s390x";
+#elif defined(__wasm32__)
+    return "wasm32";
 #else
     return "other";
 #endif
@@ -96,7 +104,7 @@ bool CheckPlayable(const engine::ReplayFile& replay, std::string& error, std::st
     }
     // Another processor family may round decimals differently (and its maths library with them), so
     // the run could take another turn.
-    if (replay.machine != ProgramMachine()) {
+    if (replay.machine != ProgramMachine() && !(SameArithmetic(replay.machine) && SameArithmetic(ProgramMachine()))) {
         error = "it was recorded by a build for " + (replay.machine.empty() ? std::string("an unnamed machine") : engine::Printable(replay.machine)) +
                 " and this is a build for " + ProgramMachine() +
                 "; their decimal arithmetic may differ, so a replay only plays on the kind of machine that recorded it";

@@ -1,5 +1,8 @@
 #pragma once
-// The sign-in button: an interactive sign-in to the games service.
+// The sign-in button: an interactive sign-in to the games service, whose outcome the player is
+// told in a short notice.
+#include <memory>
+
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -12,7 +15,10 @@ public:
     engine::Button* button_ = nullptr;
 
     void OnStart() override;
+    void OnDestroy() override;
 
 private:
     void ClickButton_();
+    // The sign-in may answer after the scene has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

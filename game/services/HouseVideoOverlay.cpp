@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/routine/Time.h"
 #include "game/services/InGameDialog.h"
+#include "game/services/WebPage.h"
 
 namespace {
 
@@ -23,7 +24,14 @@ void HouseVideoOverlay::PresentHouseVideo(platform::HouseVideoSession session) {
     auto left = std::make_shared<float>(session.Seconds());
     auto watched = std::make_shared<bool>(false);
     std::vector<InGameDialog::Choice> choices;
-    choices.push_back({"Learn more", [session]() mutable { session.Clicked(); }, false});
+    // A click counts as a finished video, and the player is shown where the click leads.
+    choices.push_back({"Learn more",
+                       [session]() mutable {
+                           session.Clicked();
+                           if (InGameDialog* d = InGameDialog::Current()) d->SetLine(0, "The game's page opens in your browser.");
+                           web_page::Open("/");
+                       },
+                       false});
     choices.push_back({"Close", [session]() mutable { session.Closed(); }, true});
     InGameDialog* dialog = InGameDialog::Open(session.TestMode() ? "Test video" : "A word from Flapstrike",
                                               {"Eggs, arrows and a very brave bird.", Countdown(*left)}, std::move(choices),

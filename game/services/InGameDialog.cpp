@@ -6,6 +6,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/base/Context.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -14,6 +16,11 @@
 #include "game/ui/InterfaceParts.h"
 
 InGameDialog* InGameDialog::current_ = nullptr;
+unsigned long long InGameDialog::backTakenFrame_ = ~0ull;
+
+bool InGameDialog::HoldsTheBackKey() {
+    return current_ != nullptr || backTakenFrame_ == engine::Time::frameCount();
+}
 
 namespace {
 
@@ -68,10 +75,11 @@ InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::
     // The title on a ribbon across the panel's top edge, as long as the words need.
     engine::SceneObject* ribbon = &Picture(*world, "Ribbon", panel->transform(), "Ribbon", {0, height / 2}, {600, 120}, true)->object();
     engine::TextField* heading = Caption(*world, ribbon->transform(), title, 54, {0, 8}, {kWidth, 100});
-    const float ribbonWidth = std::clamp(heading->preferredSize().x + 240, 520.0f, kWidth + 60);
+    // Within the panel, so that on a phone held upright the ribbon and its icon stay on screen.
+    const float ribbonWidth = std::clamp(heading->preferredSize().x + 240, 520.0f, kWidth - 40);
     engine::RectTransform::Of(*ribbon)->SetSizeDelta({ribbonWidth, 120});
     if (!look.icon.empty()) {
-        Picture(*world, "Icon", ribbon->transform(), look.icon, {-ribbonWidth / 2 + 30, 12}, {120, 120}, false);
+        Picture(*world, "Icon", ribbon->transform(), look.icon, {-ribbonWidth / 2 + 70, 12}, {120, 120}, false);
     }
 
     float y = height / 2 - kTop - kLineHeight / 2;
@@ -96,21 +104,35 @@ InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::
 
     dialog->title_ = std::string(title);
     dialog->choices_ = std::move(choices);
-    const std::size_t n = dialog->choices_.size();
-    float x = -(static_cast<float>(n) * kButtonWidth + static_cast<float>(n > 0 ? n - 1 : 0) * kButtonGap) / 2 + kButtonWidth / 2;
+    // Each button as wide as its words need on one line, the row centred.
+    std::vector<engine::Image*> faces;
+    std::vector<float> widths;
+    float rowSpan = 0;
     bool first = true;
     for (const Choice& c : dialog->choices_) {
         // The first choice is the one the dialog is for: green like every go-ahead button.
         engine::Image* face = Picture(*world, "Button", panel->transform(), first ? "ButtonGreen" : "ButtonBlue",
-                                      {x, -height / 2 + 100}, {kButtonWidth, kButtonHeight}, true);
+                                      {0, -height / 2 + 100}, {kButtonWidth, kButtonHeight}, true);
         face->SetRaycastTarget(true);
         engine::Button* button = face->object().AddComponent<engine::Button>();
         const std::string label = c.label;
         button->onClick().AddListener([dialog, label] { dialog->Choose(label); });
-        // Above the button's lip.
-        Caption(*world, face->transform(), c.label, 40, {0, 7}, {kButtonWidth - 30, kButtonHeight - 20});
-        x += kButtonWidth + kButtonGap;
+        // Above the button's lip; measured on one line first.
+        engine::TextField* caption = Caption(*world, face->transform(), c.label, 40, {0, 7}, {kWidth, kButtonHeight - 20});
+        const float width = std::max(kButtonWidth, caption->preferredSize().x + 70);
+        engine::RectTransform::Of(face->object())->SetSizeDelta({width, kButtonHeight});
+        for (engine::Transform* words : face->transform().children()) {  // the caption and its shadow
+            if (engine::RectTransform* r = engine::RectTransform::Of(words->object())) r->SetSizeDelta({width - 30, kButtonHeight - 20});
+        }
+        faces.push_back(face);
+        widths.push_back(width);
+        rowSpan += width + (first ? 0 : kButtonGap);
         first = false;
+    }
+    float x = -rowSpan / 2;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        engine::RectTransform::Of(faces[i]->object())->SetAnchoredPosition({x + widths[i] / 2, -height / 2 + 100});
+        x += widths[i] + kButtonGap;
     }
     current_ = dialog;
     return dialog;
@@ -146,7 +168,18 @@ const std::string& InGameDialog::line(std::size_t index) const {
 }
 
 void InGameDialog::OnUpdate() {
-    if (closed_ || !onUpdate) return;
+    if (closed_) return;
+    if (engine::Input::GetBackDown() && current_ == this) {
+        backTakenFrame_ = engine::Time::frameCount();
+        for (auto it = choices_.rbegin(); it != choices_.rend(); ++it) {
+            if (!it->closes) continue;
+            Choose(std::string(it->label));
+            return;
+        }
+        Close();
+        return;
+    }
+    if (!onUpdate) return;
     // A copy: the callback may close the dialog.
     std::function<void(InGameDialog&)> tick = onUpdate;
     tick(*this);

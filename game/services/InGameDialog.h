@@ -42,6 +42,9 @@ public:
                               const Look& look = {});
     // The dialog that is up, or nullptr.
     static InGameDialog* Current() { return current_; }
+    // The back key (Escape) closes the dialog up as its last closing choice would; in that frame
+    // the key is the dialog's alone. True while a dialog is up or took the key in this frame.
+    static bool HoldsTheBackKey();
 
     // Closes without choosing (runs no action).
     void Close();
@@ -60,6 +63,7 @@ public:
 
 private:
     static InGameDialog* current_;
+    static unsigned long long backTakenFrame_;
     std::string title_;
     std::vector<Choice> choices_;
     std::vector<engine::TextField*> lines_;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "game/services/InGameDialog.h"
 #include "game/ui/MenuButton.h"
 #include "platform/BuildSettings.h"
@@ -23,10 +24,11 @@ void LeaderboardButtonScript_::ClickButton_() {
         InGameDialog::Look look;
         look.icon = "LeaderboardIcon";
         if (!result.ok) {
-            lines.push_back("The leaderboard cannot be shown:");
-            lines.push_back(result.error);
-        } else if (result.entries.empty()) {
-            lines.push_back("No scores yet.");
+            engine::Log::Info("The leaderboard cannot be shown: " + result.error);
+            lines.push_back("The leaderboard cannot be shown now.");
+        } else {
+            if (!result.notice.empty()) lines.push_back(result.notice);
+            if (result.entries.empty()) lines.push_back("No scores yet.");
         }
         // The ten best fit the dialog.
         for (std::size_t i = 0; i < result.entries.size() && i < InGameDialog::kMostRows; ++i) {

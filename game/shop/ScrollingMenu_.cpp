@@ -11,7 +11,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Toggle.h"
+#include "game/core/StoredComponents_.h"
+#include "game/ui/AudioController_.h"
+#include "game/ui/InterfaceParts.h"
+
+using interface_parts::FindBelow;
 
 ScrollingMenu_::ScrollingMenu_(engine::SceneObject* canvasObject_) {
     _dragThresholdPercent_ = 0.8f;
@@ -54,16 +61,24 @@ ScrollingMenu_::ScrollingMenu_(engine::SceneObject* canvasObject_) {
     }
     const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
     _startPosition_ = {p.x, p.y, 0};
+
+    previousButton = FindBelow(_canvasObject_->transform(), "PreviousPageButton");
+    nextButton = FindBelow(_canvasObject_->transform(), "NextPageButton");
+    for (auto [button, step] : {std::pair{previousButton, -1}, std::pair{nextButton, 1}}) {
+        engine::Button* b = button ? button->GetComponent<engine::Button>() : nullptr;
+        if (!b) continue;
+        b->onClick().AddListener([this, step = step] {
+            if (StoredComponents_::AudioController_) StoredComponents_::AudioController_->PlayAudio_(StoredComponents_::ButtonClickSound_, 1);
+            TurnPage(step);
+        });
+    }
+    ShowPageButtons();
 }
 
 void ScrollingMenu_::ProcessPlayerDragging_() {
     if (!_scrollPanelRectTransform_) return;
-    if (canvas && !canvas->isShown()) {
-        if (!restingHidden || _scrollPanelRectTransform_->anchoredPosition().x != 0) RestOnFirstPage();
-        return;
-    }
-    restingHidden = false;
-
+    // A hidden row keeps the page it settled on: no momentum left from before carries it off.
+    if (canvas && !canvas->isShown() && scrollView) scrollView->StopMovement();
     _dragging_ = CheckForMouseDrag_();
     if (_panelResetting_) {
         MovePanel_(0);
@@ -80,6 +95,50 @@ void ScrollingMenu_::ProcessPlayerDragging_() {
     }
 }
 
+void ScrollingMenu_::TurnPage(int step) {
+    if (!_scrollPanelRectTransform_ || _UIElements_.empty()) return;
+    const int last = static_cast<int>(_UIElements_.size()) - 1;
+    const int page = std::clamp(_minImageNum_ + step, 0, last);
+    if (page == _minImageNum_) return;
+    if (scrollView) scrollView->StopMovement();
+    SetStartPositionForPanelLerp_();
+    _minImageNum_ = page;
+    _currentImageNum_ = page;
+    _panelResetting_ = false;
+    _startMovingPanel_ = true;
+    _lerpRate_ = 0;
+    if (_areMarkersActive_) SetMarker_(page, _markers_);
+    ShowPageButtons();
+}
+
+void ScrollingMenu_::TurnPageFromKeys(bool inFront) {
+    if (!inFront || !canvas || !canvas->isShown() || _dragging_) return;
+    // The sideways keys are the pages' while the menu is in front, not the focus ring's.
+    if (engine::EventSystem* events = engine::EventSystem::current()) events->TakeSideKeys();
+    using engine::GamepadButton;
+    using engine::Input;
+    using engine::Key;
+    int step = 0;
+    if (Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::PageUp) || Input::GetButtonDown(GamepadButton::DpadLeft) ||
+        Input::GetButtonDown(GamepadButton::StickLeft) || Input::GetButtonDown(GamepadButton::LeftShoulder)) {
+        step = -1;
+    } else if (Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::PageDown) ||
+               Input::GetButtonDown(GamepadButton::DpadRight) || Input::GetButtonDown(GamepadButton::StickRight) ||
+               Input::GetButtonDown(GamepadButton::RightShoulder)) {
+        step = 1;
+    } else if (Input::wheelDelta() != 0) {
+        // Turned away from the player is back toward the first page, like scrolling up a list.
+        step = Input::wheelDelta() > 0 ? -1 : 1;
+    }
+    if (step != 0) TurnPage(step);
+}
+
+void ScrollingMenu_::ShowPageButtons() {
+    const int last = static_cast<int>(_UIElements_.size()) - 1;
+    if (previousButton && previousButton->activeSelf() != (_minImageNum_ > 0)) previousButton->SetActive(_minImageNum_ > 0);
+    if (nextButton && nextButton->activeSelf() != (_minImageNum_ < last)) nextButton->SetActive(_minImageNum_ < last);
+}
+
 void ScrollingMenu_::ResetPanelPosition_() {
     _panelResetting_ = true;
     // The glide starts from where the row is now, and the first page stays chosen afterwards:
@@ -90,6 +149,7 @@ void ScrollingMenu_::ResetPanelPosition_() {
     _currentImageNum_ = 0;
     _startMovingPanel_ = true;
     if (_areMarkersActive_) SetMarker_(0, _markers_);
+    ShowPageButtons();
 }
 
 bool ScrollingMenu_::CheckForMouseDrag_() {
@@ -110,6 +170,7 @@ void ScrollingMenu_::SetupPanelForMouseRelease_() {
     _startMovingPanel_ = true;
     if (_areMarkersActive_) SetMarker_(_minImageNum_, _markers_);
     _lerpRate_ = 0;
+    ShowPageButtons();
 }
 
 int ScrollingMenu_::SnapPage(float rowX, int spacing, std::size_t pageCount, float dragStart, float dragEnd,
@@ -165,19 +226,4 @@ void ScrollingMenu_::SetMarker_(int minImageNum_, std::vector<engine::Toggle*>& 
 void ScrollingMenu_::SetStartPositionForPanelLerp_() {
     const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
     _startPosition_ = {p.x, p.y, 0};
-}
-
-void ScrollingMenu_::RestOnFirstPage() {
-    restingHidden = true;
-    if (scrollView) scrollView->StopMovement();
-    const engine::Vec2 p = _scrollPanelRectTransform_->anchoredPosition();
-    _scrollPanelRectTransform_->SetAnchoredPosition({0, p.y});
-    SetStartPositionForPanelLerp_();
-    _minImageNum_ = 0;
-    _currentImageNum_ = 0;
-    _panelResetting_ = false;
-    _startMovingPanel_ = true;
-    _dragging_ = false;
-    _lerpRate_ = 0;
-    if (_areMarkersActive_) SetMarker_(0, _markers_);
 }

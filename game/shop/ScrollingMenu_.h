@@ -5,7 +5,10 @@
 // Not a component: the owner of the canvas makes one and calls ProcessPlayerDragging_ every frame.
 //
 // The canvas it is made on holds "Panel" (the window, with the scroll view), "Panel/ScrollPanel"
-// (the row, one child per page) and optionally "Panel/MarkerPanel" (child i marks page i).
+// (the row, one child per page) and optionally "Panel/MarkerPanel" (child i marks page i) and the
+// buttons "PreviousPageButton" and "NextPageButton" anywhere below it, each shown only where there
+// is a page to go to. Besides a swipe, those buttons, the left and right keys (the d-pad, the
+// shoulder buttons, page up and down) and the mouse wheel turn the page while the menu is in front.
 #include <cstddef>
 #include <vector>
 
@@ -27,6 +30,12 @@ public:
     void ProcessPlayerDragging_();
     // Glides the row back to the first page.
     void ResetPanelPosition_();
+    // Glides to the page `step` pages on (negative: back), stopping at the first and last pages,
+    // as a swipe there would.
+    void TurnPage(int step);
+    // Once per frame after ProcessPlayerDragging_: the keys and the wheel turn the page while the
+    // menu is the one in front (its canvas shown, nothing open over it).
+    void TurnPageFromKeys(bool inFront);
 
     // The page the snap rule picks. rowX is the row's anchored x, spacing the page spacing; a
     // release that moved the pointer right (dragStart < dragEnd) heads for earlier pages, any other
@@ -61,10 +70,11 @@ private:
     engine::Vec3 SetEndPosition_(int minImageNum_) const;
     void SetMarker_(int minImageNum_, std::vector<engine::Toggle*>& markers_);
     void SetStartPositionForPanelLerp_();
-    // While the canvas is hidden the row waits on the first page, so a menu always opens there.
-    void RestOnFirstPage();
+
+    void ShowPageButtons();
 
     engine::Canvas* canvas = nullptr;
     engine::ScrollView* scrollView = nullptr;
-    bool restingHidden = false;
+    engine::SceneObject* previousButton = nullptr;
+    engine::SceneObject* nextButton = nullptr;
 };

@@ -13,9 +13,12 @@
 #include "engine/ui/TextField.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
+#include "game/services/InGameDialog.h"
+#include "game/shop/BirdReveal.h"
 #include "game/shop/SkinController_.h"
 #include "game/shop/SkinSelectionController_.h"
 #include "game/ui/AudioController_.h"
+#include "game/ui/InterfaceParts.h"
 #include "game/ui/UIController_.h"
 #include "platform/Services.h"
 
@@ -43,15 +46,7 @@ void ShowAsPurchased(engine::Button& button) {
     if (engine::Image* image = button.object().GetComponent<engine::Image>()) image->SetSprite(S::SkinPurchasedSprite);
 }
 
-// Depth first below `from`; the shop's names repeat in the skin carousel, so the shop searches
-// only its own canvas.
-engine::SceneObject* FindBelow(const engine::Transform& from, std::string_view name) {
-    for (const engine::Transform* child : from.children()) {
-        if (child->object().name() == name) return &child->object();
-        if (engine::SceneObject* found = FindBelow(*child, name)) return found;
-    }
-    return nullptr;
-}
+using interface_parts::FindBelow;
 
 bool IsListedSkin(std::string_view name) {
     for (const auto& entry : DataController_::_purchasedSkins_) {
@@ -72,7 +67,10 @@ void ShopController_::OnStart() {
 }
 
 void ShopController_::OnUpdate() {
-    if (_shopScrollingPanel_) _shopScrollingPanel_->ProcessPlayerDragging_();
+    if (!_shopScrollingPanel_) return;
+    _shopScrollingPanel_->ProcessPlayerDragging_();
+    const UIController_* ui = S::UIController_;
+    _shopScrollingPanel_->TurnPageFromKeys(!InGameDialog::Current() && !(ui && ui->_isSkinConfirmationActive));
 }
 
 void ShopController_::ResetShopPanelPosition_() {
@@ -125,6 +123,11 @@ void ShopController_::SetUpPremiumSkinButtons() {
         if (!button) continue;
         ShowAsPurchased(*button);
         if (engine::TextField* text = item->GetComponentInChildren<engine::TextField>(true)) text->SetText("");
+        // Every player owns them: a price on the card would ask for money that buys nothing.
+        engine::Transform* card = item->transform().parent();
+        if (engine::SceneObject* price = card ? FindBelow(*card, "PremiumPrice") : nullptr) {
+            if (engine::TextField* text = price->GetComponent<engine::TextField>()) text->SetText("");
+        }
     }
 }
 
@@ -166,5 +169,6 @@ void ShopController_::PurchaseItem_(engine::Button* itemButton_) {
     if (!S::SkinSelectionController_ || !S::AudioController_) engine::Log::Error("Add skin to datacontroller skin list!");
     if (S::SkinControllerScript_) S::SkinControllerScript_->SetSpriteSheetName_(skin);
     if (S::UIController_) S::UIController_->CloseSkinPurchaseConfirmationScreen_();
+    BirdReveal::Show(skin);
     if (platform::Analytics* analytics = platform::Services::Current().analytics) analytics->LogEvent("PurchasedSkin" + skin, {});
 }

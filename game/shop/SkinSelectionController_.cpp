@@ -8,8 +8,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/DailyRewardManager.h"
 #include "game/data/DataController_.h"
+#include "game/services/InGameDialog.h"
+#include "game/shop/ShopController_.h"
 #include "game/shop/SkinController_.h"
+#include "game/ui/InterfaceParts.h"
 #include "game/ui/MenuButton.h"
 
 void SkinSelectionController_::OnStart() {
@@ -37,7 +41,12 @@ void SkinSelectionController_::OnStart() {
 }
 
 void SkinSelectionController_::OnUpdate() {
-    if (_skinSelectionScrollingPanel_) _skinSelectionScrollingPanel_->ProcessPlayerDragging_();
+    // The shop fills its prices on its own first frame, which may come after this one's.
+    if (!hintsWritten) WriteHints();
+    if (_skinSelectionScrollingPanel_) {
+        _skinSelectionScrollingPanel_->ProcessPlayerDragging_();
+        _skinSelectionScrollingPanel_->TurnPageFromKeys(!InGameDialog::Current());
+    }
     if (shownWorn != DataController_::_selectedSkin_) ShowWornSkin();
 }
 
@@ -45,7 +54,31 @@ void SkinSelectionController_::ActivatePurchasedSkinButton_(const std::string& S
     for (engine::SceneObject* skinButton : SkinSelectionButtons_) {
         if (skinButton->name() != Skin_) continue;
         if (engine::Button* button = skinButton->GetComponent<engine::Button>()) button->SetInteractable(true);
-        return;
+        break;
+    }
+    for (engine::SceneObject* hint : hints) {
+        if (hint->name() == "HowToWin" + Skin_) hint->SetActive(false);
+    }
+}
+
+std::string SkinSelectionController_::HowToWin(const std::string& skin) {
+    if (skin == DailyRewardManager::kRewardSkin) return "DAY 5 REWARD";
+    const ShopController_* shop = StoredComponents_::ShopControllerScript_;
+    const int* price = shop ? shop->PriceOf(skin) : nullptr;
+    return price ? "SHOP " + std::to_string(*price) : std::string();
+}
+
+void SkinSelectionController_::WriteHints() {
+    hintsWritten = true;
+    for (engine::SceneObject* skinButton : SkinSelectionButtons_) {
+        engine::Transform* slot = skinButton->transform().parent();
+        const std::string& name = skinButton->name();
+        const std::string line = HowToWin(name);
+        if (!slot || DataController_::IsSkinOwned(name) || line.empty()) continue;
+        // Under the bird, inside the card.
+        engine::SceneObject* hint = interface_parts::Element(object().world(), ("HowToWin" + name).c_str(), *slot, {0, -128}, {250, 48});
+        interface_parts::Caption(object().world(), hint->transform(), line, 26, {0, 0}, {250, 48});
+        hints.push_back(hint);
     }
 }
 

@@ -54,4 +54,12 @@ engine::TextField* Caption(engine::World& world, engine::Transform& parent, std:
     return Label(world, parent, upper, size, position, box, kWhite, align);
 }
 
+engine::SceneObject* FindBelow(const engine::Transform& from, std::string_view name) {
+    for (const engine::Transform* child : from.children()) {
+        if (child->object().name() == name) return &child->object();
+        if (engine::SceneObject* found = FindBelow(*child, name)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace interface_parts

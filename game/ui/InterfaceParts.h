@@ -32,6 +32,10 @@ engine::TextField* Label(engine::World& world, engine::Transform& parent, std::s
                          engine::Vec2 position, engine::Vec2 box, engine::Vec4 colour,
                          engine::TextAlignH align = engine::TextAlignH::Center);
 // The shadow is a second field under the one returned; `shadow` (when given) receives it.
+// The first object of that name below `from`, depth first; nullptr when there is none. Screens
+// repeat names (the shop's skin buttons are named like the carousel's), so each searches its own.
+engine::SceneObject* FindBelow(const engine::Transform& from, std::string_view name);
+
 engine::TextField* Caption(engine::World& world, engine::Transform& parent, std::string_view text, float size,
                            engine::Vec2 position, engine::Vec2 box, engine::TextAlignH align = engine::TextAlignH::Center,
                            engine::TextField** shadow = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
-// Drives the swiped pages of the tutorial canvas: they snap like the shop's.
+// Drives the swiped pages of the tutorial canvas: they snap and turn like the shop's, and the last
+// page's play button starts a round.
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -17,4 +18,7 @@ public:
 
     void OnStart() override;
     void OnUpdate() override;
+
+private:
+    engine::Routine PlayRoutine();
 };

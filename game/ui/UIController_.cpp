@@ -17,6 +17,7 @@
 #include "game/data/DailyRewardManager.h"
 #include "game/data/DataController_.h"
 #include "game/services/AdManager_.h"
+#include "game/services/InGameDialog.h"
 #include "game/ui/AudioController_.h"
 #include "game/ui/ComfortSettingsPage.h"
 #include "game/ui/MenuButton.h"
@@ -87,7 +88,10 @@ void UIController_::OnStart() {
     _doubleCoinsButton = ButtonOf(S::DoubleCoinsButton);
 }
 
-void UIController_::OnUpdate() { CheckForBackButtonPress(); }
+void UIController_::OnUpdate() {
+    CheckForBackButtonPress();
+    giveWay_.Step();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Slides and growth
@@ -168,8 +172,7 @@ engine::Routine UIController_::DeactivateMenuUiAfterDelay() {
 
 void UIController_::ResetGameOverUIPositions_() {
     SetScale(S::GameOverImage_, {0, 0, 1});
-    // An offer closed at the last round end was shrunk to nothing; the next one arrives whole.
-    SetScale(S::DoubleCoinsImage, {1, 1, 1});
+    // The offer's scale is left alone: one the player closed stays closed for this scene load.
     Place(S::DoubleCoinsImage, -183, 594);
     Place(S::GameOverBottomUI, -100, -600);
     if (_gameOverArrow1Animator) _gameOverArrow1Animator->SetBool("ResetArrow", true);
@@ -406,7 +409,8 @@ void UIController_::DeactivateDailyRewardsMenu() {
 // The back key: Escape (or a phone's back button) on every platform.
 
 void UIController_::CheckForBackButtonPress() {
-    if (!engine::Input::GetBackDown()) return;
+    // A dialog over the screens takes the key first.
+    if (!engine::Input::GetBackDown() || InGameDialog::HoldsTheBackKey()) return;
     // The comfort page lies over the settings screen and goes first.
     if (ComfortSettingsPage* comfort = ComfortSettingsPage::Current(); comfort && comfort->Back()) return;
     if (isGameOverUIActivated_) {

@@ -3,6 +3,7 @@
 // screen, panels that slide in and out, button groups switched between interactable and not, the
 // end-of-round sequence, and the back key that closes the topmost screen.
 #include "engine/core/Component.h"
+#include "game/ui/HudGiveWay.h"
 
 namespace engine {
 class Animator;
@@ -82,4 +83,6 @@ public:
 private:
     engine::Routine EndGameSequence();
     engine::Routine DeactivateMenuUiAfterDelay();
+
+    HudGiveWay giveWay_;
 };

@@ -36,7 +36,7 @@ public:
 private:
     bool signInSucceeds_ = true;
     bool signedIn_ = false;
-    LeaderboardResult leaderboard_{true, {}, {}};
+    LeaderboardResult leaderboard_{true, {}, {}, {}};
     std::vector<bool> signIns_;
     std::vector<ScorePost> posts_;
     std::vector<std::string> shows_;

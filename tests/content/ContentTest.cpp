@@ -942,8 +942,11 @@ TEST_F(Templates, EachCarriesTheTagsChildrenBodiesAndAnimatorsItsPoolNeeds) {
         ASSERT_NE(o, nullptr) << n;
         EXPECT_NE(o->GetComponentInChildren<SpriteRenderer>(true), nullptr) << n;
     }
-    // Flying coins are drawn over the end-of-round screen.
-    EXPECT_EQ(Get<SpriteRenderer>(Make("GameOverCoin"))->sortingLayerName(), "Overlay");
+    // Flying coins leave from behind the end-of-round board (never over its score) and fly over the
+    // round-end dim into the coin counter of the round's interface.
+    const SpriteRenderer* coin = Get<SpriteRenderer>(Make("GameOverCoin"));
+    EXPECT_EQ(coin->sortingLayerName(), "Interface");
+    EXPECT_EQ(coin->sortingOrder(), 1);
     for (int n = 1; n <= 3; ++n) {
         SceneObject* c = Make("Cloud" + std::to_string(n));
         ASSERT_NE(c, nullptr);

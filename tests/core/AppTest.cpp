@@ -44,13 +44,15 @@ TEST(CommandLine, OptionsAndErrors) {
 TEST(InputScript, ParsesEventsAndNamesTheBadLine) {
     InputScript s;
     std::string err;
-    ASSERT_TRUE(s.Parse("# a tap\n0 down 541 300\n1 up 541 300\n\n2 move 10 20\n3 back\n4 focus 0\n", err)) << err;
-    ASSERT_EQ(s.events().size(), 5u);
+    ASSERT_TRUE(s.Parse("# a tap\n0 down 541 300\n1 up 541 300\n\n2 move 10 20\n3 back\n4 focus 0\n5 wheel -2\n", err)) << err;
+    ASSERT_EQ(s.events().size(), 6u);
     EXPECT_EQ(s.events()[0].event.type, InputEvent::Type::PointerDown);
     EXPECT_FLOAT_EQ(s.events()[0].event.position.x, 541);
     EXPECT_EQ(s.events()[4].event.type, InputEvent::Type::Focus);
     EXPECT_FALSE(s.events()[4].event.flag);
-    for (const char* text : {"x down 1 2", "1 down 1", "1 jump", "1 focus 2", "-1 back", "1 back extra"}) {
+    EXPECT_EQ(s.events()[5].event.type, InputEvent::Type::Wheel);
+    EXPECT_FLOAT_EQ(s.events()[5].event.position.y, -2);
+    for (const char* text : {"x down 1 2", "1 down 1", "1 jump", "1 focus 2", "-1 back", "1 back extra", "1 wheel", "1 wheel up"}) {
         InputScript t;
         EXPECT_FALSE(t.Parse(std::string("0 back\n") + text, err)) << text;
         EXPECT_NE(err.find("line 2"), std::string::npos) << err;
@@ -102,7 +104,7 @@ TEST(InputScript, KeyAndButtonLinesUseSdlNames) {
     // Every line a script can hold formats back to a line that parses as the same event.
     InputScript all;
     ASSERT_TRUE(all.Parse("0 down 541.5 300\n1 up 541.5 300\n2 move 3 4\n3 back\n4 focus 1\n5 key down Keypad Enter\n"
-                          "6 key up Space\n7 button down dpleft\n8 button up b\n",
+                          "6 key up Space\n7 button down dpleft\n8 button up b\n9 wheel 1.5\n10 key down PageDown\n",
                           err))
         << err;
     std::string text;

@@ -16,6 +16,7 @@
 #include "game/data/DataController_.h"
 #include "game/data/PlayerSaveFile.h"
 #include "game/data/TimeManager.h"
+#include "game/shop/BirdReveal.h"
 #include "platform/HttpClient.h"
 
 namespace {
@@ -315,6 +316,8 @@ TEST_F(DailyRewards, TheFifthClaimGivesAndWearsTheSkinAndNoDateIsAskedForAgain) 
 
     Collect();
     EXPECT_TRUE(skinButton->IsInteractable());
+    ASSERT_NE(BirdReveal::Current(), nullptr) << "the new bird is shown off";
+    EXPECT_EQ(BirdReveal::Current()->skin(), DailyRewardManager::kRewardSkin);
     const PlayerData saved = Saved();
     EXPECT_EQ(saved._dailyRewardClaims, 5);
     EXPECT_EQ(saved._selectedSkin_, DailyRewardManager::kRewardSkin);

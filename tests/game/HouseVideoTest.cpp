@@ -1,7 +1,9 @@
 // Rewarded videos of this build: the local service drawn by the game's overlay, end to end through
 // the continue by video.
 #include "GameSceneFixture.h"
+#include "engine/base/Os.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
@@ -67,6 +69,30 @@ TEST_F(HouseVideo, AVideoClosedEarlyStillContinuesButEarnsNoReward) {
     Frames(2);
     EXPECT_FALSE(S::AdManagerScript_->_isRewardVideoFinished_);
     Seconds(2);
+    EXPECT_TRUE(S::GameController_->_hasPlayedContinueAd_);
+}
+
+// Learn more says where it leads and counts as a finished video; Escape then closes the video as its
+// close button would, and only the video: the round-end screen under it stays.
+TEST_F(HouseVideo, LearnMoreOpensTheGamesPageAndEscapeClosesOnlyTheVideo) {
+    EndARound();
+    S::GameController_->ContinueGameAd_();
+    Frames(2);
+    ASSERT_NE(InGameDialog::Current(), nullptr);
+    EXPECT_TRUE(InGameDialog::Current()->Choose("Learn more"));
+    Frames(2);
+    ASSERT_NE(InGameDialog::Current(), nullptr);
+    EXPECT_EQ(InGameDialog::Current()->line(0), "The game's page opens in your browser.");
+    EXPECT_EQ(engine::Os::openedAddresses().size(), 1u);
+    EXPECT_TRUE(S::AdManagerScript_->_isRewardVideoFinished_);
+    run().KeyDown(engine::Key::Escape);
+    Frames(1);
+    run().KeyUp(engine::Key::Escape);
+    Frames(1);
+    EXPECT_EQ(InGameDialog::Current(), nullptr);
+    EXPECT_TRUE(S::AdManagerScript_->_isRewardVideoClosed_);
+    EXPECT_TRUE(S::UIController_->isGameOverUIActivated_) << "the back key did not also restart the game";
+    Seconds(3.5f);  // the 2 s wait for the video to start and the 1 s fade of the continue
     EXPECT_TRUE(S::GameController_->_hasPlayedContinueAd_);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
+#include "game/data/DataController_.h"
 #include "game/pickups/EggCountController_.h"
 #include "game/player/PlayerControls_.h"
 #include "game/scoring/ScoreController_.h"
@@ -114,6 +115,53 @@ TEST_F(KeysAndPause, PAndThePauseButtonPauseWithThePausedLookAndResumeThroughThe
         // Neither the taps on the pause controls nor the pause itself flapped the bird.
         EXPECT_EQ(bird()._playerRB_->velocity(), velocity);
     }
+}
+
+// Escape opens the paused screen and closes it again; its Restart drops the round for a new one at
+// once (no death counted), its Home ends the round as a death does, tally and save included, and
+// then shows the main menu.
+TEST_F(KeysAndPause, EscapeOpensThePausedScreenWhoseButtonsRestartTheRoundOrGoHome) {
+    ToRound();
+    PressKey(Key::Escape);
+    EXPECT_TRUE(game()._applicationPauseStatus);
+    EXPECT_TRUE(PausedPanel()->activeInHierarchy());
+    PressKey(Key::Escape);
+    EXPECT_FALSE(PausedPanel()->activeSelf());
+    EXPECT_TRUE(CountingDown());
+    Seconds(3.5f);
+    ASSERT_FLOAT_EQ(engine::Time::timeScale(), 1);
+
+    const int deaths = DataController_::_deathCounter_;
+    PressKey(Key::Escape);
+    ASSERT_TRUE(Click("PauseRestartButton"));
+    Frames(1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_FALSE(game()._gameStarted_);
+    Seconds(1.5f);
+    // The scene came back with a new round waiting for its first tap.
+    EXPECT_FALSE(DataController_::_restartHome);
+    EXPECT_TRUE(S::PlayerControlsScript_->_isPlayerAlive_);
+    EXPECT_FALSE(S::MainMenu_->isShown());
+    EXPECT_EQ(DataController_::_deathCounter_, deaths);
+
+    PressKey(Key::Right);
+    ASSERT_TRUE(game()._gameStarted_);
+    bird().SetPlayerGravity_(0);
+    Seconds(2.2f);
+    PressKey(Key::P);
+    ASSERT_TRUE(Click("PauseHomeButton"));
+    Frames(1);
+    EXPECT_FALSE(game()._gameStarted_);
+    EXPECT_FALSE(bird()._isPlayerAlive_);
+    Seconds(2);
+    EXPECT_TRUE(S::GameOverUI_->isShown());
+    EXPECT_EQ(DataController_::_deathCounter_, deaths + 1);
+    Seconds(6);
+    // The tally ran: the round's seconds became the best score.
+    EXPECT_GE(DataController_::_highScore_, 2);
+    EXPECT_TRUE(DataController_::_restartHome);
+    EXPECT_TRUE(S::MainMenu_->isShown());
+    EXPECT_FALSE(S::GameOverUI_->isShown());
 }
 
 TEST_F(KeysAndPause, APauseOnDemandOutlastsAFocusLossAndAPauseDuringTheCountdownStopsIt) {

@@ -17,6 +17,7 @@
 #include "game/data/PlayerSaveFile.h"
 #include "game/player/PlayerControls_.h"
 #include "game/services/InGameDialog.h"
+#include "game/services/InGameNotice.h"
 #include "game/ui/UIController_.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/Services.h"
@@ -234,8 +235,23 @@ TEST_F(MenuButtons, WithoutAServerThePagesOpenNothing) {
     EXPECT_TRUE(engine::Os::openedAddresses().empty());
 }
 
+// The sign-in button answers: a short notice tells whether the player is signed in now.
+TEST_F(MenuButtons, TheSignInButtonTellsItsOutcome) {
+    LaunchToMenu();
+    for (const bool works : {true, false}) {
+        SCOPED_TRACE(works);
+        games.ScriptSignIn(works);
+        ASSERT_TRUE(Click("GoogleSignInButton"));
+        Frames(2);
+        ASSERT_NE(InGameNotice::Current(), nullptr);
+        EXPECT_EQ(InGameNotice::Current()->text(), works ? "Signed in: your best scores go on the leaderboard"
+                                                         : "Not signed in: try again in a moment");
+        EXPECT_EQ(DataController_::_signedInGoogle, works);
+    }
+}
+
 TEST_F(MenuButtons, SignInAndLeaderboardActWithoutDelay) {
-    games.ScriptLeaderboard({true, {}, {{1, "Robin", 420, true}, {2, "Sam", 90, false}}});
+    games.ScriptLeaderboard({true, {}, {{1, "Robin", 420, true}, {2, "Sam", 90, false}}, {}});
     LaunchToMenu();
     ASSERT_TRUE(Click("GoogleSignInButton"));
     ASSERT_TRUE(Click("GoogleSignInButton"));

@@ -1,5 +1,5 @@
 // The snapping page menus: the snap rule, and the shop, skin carousel and tutorial settling on a
-// page with its dot after a swipe, gliding there in 0.2 s and reopening on their first page.
+// page with its dot after a swipe, gliding there in 0.2 s and reopening on the page they settled on.
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -13,7 +13,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
+#include "engine/input/Input.h"
 #include "game/core/StoredComponents_.h"
+#include "game/player/PlayerControls_.h"
 #include "game/shop/ScrollingMenu_.h"
 #include "game/shop/ShopController_.h"
 #include "game/shop/SkinSelectionController_.h"
@@ -89,6 +91,26 @@ protected:
         Frames(1);
     }
     static float RowX(const ScrollingMenu_& m) { return m._scrollPanelRectTransform_->anchoredPosition().x; }
+    static engine::SceneObject* FindBelow(engine::Transform& from, std::string_view name) {
+        for (engine::Transform* child : from.children()) {
+            if (child->object().name() == name) return &child->object();
+            if (engine::SceneObject* found = FindBelow(*child, name)) return found;
+        }
+        return nullptr;
+    }
+    void TapOn(const engine::SceneObject& o) {
+        engine::Vec3 corners[4];
+        engine::RectTransform::Of(o)->GetWorldCorners(corners);
+        const engine::Vec3 a = engine::Camera::main()->WorldToScreenPoint(corners[0]);
+        const engine::Vec3 b = engine::Camera::main()->WorldToScreenPoint(corners[2]);
+        Tap((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+    }
+    void PressKey(engine::Key k) {
+        run().KeyDown(k);
+        Frames(1);
+        run().KeyUp(k);
+        Frames(1);
+    }
     static int LitMarker(const ScrollingMenu_& m) {
         int lit = -1;
         for (std::size_t i = 0; i < m._markers_.size(); ++i) {
@@ -100,7 +122,7 @@ protected:
     }
 };
 
-TEST_P(PageMenus, SettleOnAPageWithItsDotAndReopenOnTheFirst) {
+TEST_P(PageMenus, SettleOnAPageWithItsDotAndReopenOnIt) {
     const MenuCase& c = GetParam();
     UIController_& ui = *S::UIController_;
     c.open(ui);
@@ -132,14 +154,63 @@ TEST_P(PageMenus, SettleOnAPageWithItsDotAndReopenOnTheFirst) {
     EXPECT_NEAR(RowX(*menu), -spacing, 0.01f);
     EXPECT_EQ(LitMarker(*menu), 1);
 
+    // Hidden, the row keeps its page whatever the pointer does elsewhere, and the menu reopens on it.
     c.close(ui);
+    Frames(2);
+    run().Tap(400, 700);  // the open sky of the menu behind
+    Swipe(canvas, -0.6f * spacing);
     Frames(2);
     c.open(ui);
     Frames(1);
-    EXPECT_EQ(RowX(*menu), 0);
-    EXPECT_EQ(LitMarker(*menu), 0);
+    EXPECT_NEAR(RowX(*menu), -spacing, 0.01f);
+    EXPECT_EQ(LitMarker(*menu), 1);
     Seconds(0.5f);
-    EXPECT_EQ(RowX(*menu), 0);
+    EXPECT_NEAR(RowX(*menu), -spacing, 0.01f);
+}
+
+// The arrows beside the window, the sideways keys and the mouse wheel each turn one page with the
+// same glide; an arrow shows only where there is a page to go to, and the ends hold.
+TEST_P(PageMenus, ArrowsKeysAndTheWheelTurnOnePageAtATime) {
+    const MenuCase& c = GetParam();
+    c.open(*S::UIController_);
+    Seconds(0.5f);
+    ScrollingMenu_* menu = c.menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->_UIElements_.size(), 4u);
+    const float spacing = static_cast<float>(menu->_UIElementDistance_);
+    engine::Transform& canvas = menu->_canvasObject_->transform();
+    engine::SceneObject* previous = FindBelow(canvas, "PreviousPageButton");
+    engine::SceneObject* next = FindBelow(canvas, "NextPageButton");
+    ASSERT_NE(previous, nullptr);
+    ASSERT_NE(next, nullptr);
+    const auto settlesOn = [&](int page) {
+        Seconds(0.3f);
+        EXPECT_NEAR(RowX(*menu), -spacing * static_cast<float>(page), 0.01f) << "page " << page;
+        EXPECT_EQ(LitMarker(*menu), page);
+        EXPECT_EQ(previous->activeSelf(), page > 0) << "page " << page;
+        EXPECT_EQ(next->activeSelf(), page < 3) << "page " << page;
+    };
+    settlesOn(0);
+    TapOn(*next);
+    settlesOn(1);
+    PressKey(engine::Key::Right);
+    settlesOn(2);
+    run().Wheel(-1);
+    Frames(1);
+    settlesOn(3);
+    PressKey(engine::Key::Right);  // the last page holds
+    run().Wheel(-2);
+    Frames(1);
+    settlesOn(3);
+    run().Wheel(1);
+    Frames(1);
+    settlesOn(2);
+    PressKey(engine::Key::Left);
+    settlesOn(1);
+    TapOn(*previous);
+    settlesOn(0);
+    PressKey(engine::Key::PageDown);
+    settlesOn(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,6 +225,30 @@ INSTANTIATE_TEST_SUITE_P(
                                [](UIController_& ui) { ui.OpenTutorial_(false); },
                                [](UIController_& ui) { ui.CloseTutorial_(); }}),
     [](const ::testing::TestParamInfo<MenuCase>& param) { return std::string(param.param.canvas); });
+
+// The tutorial's last page has a play button: from the tutorial opened in settings it goes back
+// through the menu and starts a round.
+TEST_P(PageMenus, TheTutorialsLastPagePlays) {
+    if (std::string(GetParam().canvas) != "TutorialCanvas") GTEST_SKIP() << "the tutorial's own";
+    ASSERT_TRUE(Click("SettingsButton"));
+    Seconds(0.5f);
+    ASSERT_TRUE(Click("TutorialButton"));
+    Seconds(0.8f);
+    UIController_& ui = *S::UIController_;
+    ASSERT_TRUE(ui._isTutActivated_);
+    ScrollingMenu_& menu = *S::TutorialControllerScript_->_tutorialScrollingPanel_;
+    menu.TurnPage(3);
+    Seconds(0.4f);
+    engine::SceneObject* play = FindBelow(menu._canvasObject_->transform(), "TutorialPlayButton");
+    ASSERT_NE(play, nullptr);
+    TapOn(*play);
+    Seconds(0.5f);
+    EXPECT_FALSE(ui._isTutActivated_);
+    EXPECT_FALSE(ui._isSettingsActivated_);
+    EXPECT_FALSE(S::TutorialCanvas_->isShown());
+    EXPECT_TRUE(S::PlayerControlsScript_->_isPlayerAlive_) << "a round waits for its first tap";
+    EXPECT_TRUE(S::TapHereImage_->activeSelf());
+}
 
 // Three pages, two markers: a canvas the scene could get wrong.
 class ShortOfMarkers : public GameSceneFixture {

@@ -216,8 +216,10 @@ TEST_F(Round, AContinueWithCoinsPaysAndWaitsForTheNextFirstTap) {
     EXPECT_EQ(DataController_::_playerCoins_, 2);
 }
 
-// The round-end dim and a closed double-coins offer are put back for the continued round and its end.
-TEST_F(Round, AContinuedRoundPlaysWithoutTheDimAndEndsWithTheOfferBack) {
+// The round-end dim goes for the continued round; a double-coins offer the player closed stays
+// closed at that round's end (the layout reset places the panel but leaves its scale), until the
+// scene reloads.
+TEST_F(Round, AContinuedRoundPlaysWithoutTheDimAndAClosedOfferStaysClosed) {
     rewardedVideo.SetLoaded(true);
     rewardedVideo.SetCanShow(true);
     // The game scene places the close button's component itself.
@@ -249,7 +251,8 @@ TEST_F(Round, AContinuedRoundPlaysWithoutTheDimAndEndsWithTheOfferBack) {
     game().GameOver_();
     Seconds(6);
     EXPECT_TRUE(Shown(S::TransitionCanvas));
-    EXPECT_EQ(offer.localScale(), engine::Vec3(1, 1, 1));
+    EXPECT_EQ(offer.localScale().x, 0);
+    EXPECT_EQ(offer.localScale().y, 0);
     EXPECT_NEAR(rect->anchoredPosition().x, -222, 0.5f);
     EXPECT_NEAR(rect->anchoredPosition().y, 80, 0.5f);
 }

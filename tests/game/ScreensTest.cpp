@@ -1,6 +1,8 @@
-// Every screen of the built game at the window shapes players use, from a phone held upright (9:16)
-// to an ultra-wide monitor (21:9): nothing drawn is cut by a screen edge and no text outgrows its
-// box. With FLAPSTRIKE_SCREENSHOT_DIR set, each screen is also written there as <size>-<screen>.png.
+// Every screen of the built game at the window shapes players use, from a tall phone held upright
+// (9:19.5) to an ultra-wide monitor (21:9) and a tablet (4:3): nothing drawn is cut by a screen edge,
+// no text outgrows its box, every button is thumb-sized (about 9% of the screen's shorter side), no
+// world sprite is drawn over an open panel, and the interface never hides the bird. With
+// FLAPSTRIKE_SCREENSHOT_DIR set, each screen is also written there as <size>-<screen>.png.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,9 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -22,6 +27,8 @@
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
+#include "game/player/PlayerControls_.h"
+#include "engine/physics/RigidBody2D.h"
 #include "game/services/HouseVideoOverlay.h"
 #include "game/services/InGameDialog.h"
 #include "game/services/ReviewPromptDialog.h"
@@ -53,6 +60,34 @@ void ScreenBounds(const engine::Camera& camera, const engine::RectTransform& rec
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, p.y);
     }
+}
+
+// Screen bounds of a world sprite as drawn.
+bool SpriteBounds(const engine::Camera& camera, const engine::SpriteRenderer& r, float& x0, float& y0, float& x1, float& y1) {
+    const engine::Sprite* sprite = r.sprite();
+    if (!sprite) return false;
+    const engine::Vec2 size = sprite->size();
+    const engine::Vec2 pivot = sprite->pivot();
+    x0 = y0 = INFINITY;
+    x1 = y1 = -INFINITY;
+    for (const engine::Vec2 f : {engine::Vec2{0, 0}, engine::Vec2{1, 0}, engine::Vec2{0, 1}, engine::Vec2{1, 1}}) {
+        const engine::Vec3 local{(f.x - pivot.x) * size.x, (f.y - pivot.y) * size.y, 0};
+        const engine::Vec3 p = camera.WorldToScreenPoint(r.transform().TransformPoint(local));
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return true;
+}
+
+// Canvases that are always up behind the screens (the sky, the round's counters, the fades and the
+// round-end dim) or that the world is meant to show through (the main menu's buttons).
+bool IsPanelCanvas(const engine::Canvas& canvas) {
+    for (const char* backdrop : {"SkyCanvas", "TransitionCanvas", "MainMenu", "GameUI", "FadeCanvas"}) {
+        if (canvas.object().name() == backdrop) return false;
+    }
+    return true;
 }
 
 class Screens : public GameSceneFixture, public ::testing::WithParamInterface<ScreenSize> {
@@ -112,6 +147,15 @@ protected:
                 out.push_back(name + " is cut by the screen edge: " + std::to_string(int(x0)) + "," + std::to_string(int(y0)) +
                               " to " + std::to_string(int(x1)) + "," + std::to_string(int(y1)));
             }
+            // Thumb-sized: the shorter side of every button a player can press.
+            if (auto* button = g->object().GetComponent<engine::Button>();
+                button && button->interactable() && !away && g->object().GetComponent<engine::Graphic>() == g) {
+                const float shorter = std::min(x1 - x0, y1 - y0);
+                if (shorter < 0.09f * std::min(w, h)) {
+                    out.push_back(name + " is a button " + std::to_string(int(x1 - x0)) + "x" + std::to_string(int(y1 - y0)) +
+                                  " pixels, under 9% of the screen's shorter side");
+                }
+            }
             if (auto* text = dynamic_cast<engine::TextField*>(g); text && !away) {
                 const engine::Vec2 need = text->preferredSize();
                 const engine::Rect box = text->rectTransform().rect();
@@ -119,6 +163,43 @@ protected:
                     out.push_back(name + " \"" + text->text() + "\" needs " + std::to_string(int(need.x)) + "x" +
                                   std::to_string(int(need.y)) + " in a box of " + std::to_string(int(box.width())) + "x" +
                                   std::to_string(int(box.height())));
+                }
+            }
+        }
+        // The round's interface never hides the bird: nothing of it drawn over the bird at more than
+        // half its opacity.
+        const engine::SpriteRenderer* bird = S::Player_ ? S::Player_->GetComponent<engine::SpriteRenderer>() : nullptr;
+        float bx0, by0, bx1, by1;
+        if (bird && S::GameUI_ && S::GameUI_->isShown() && S::PlayerControlsScript_->_isPlayerAlive_ &&
+            SpriteBounds(*camera, *bird, bx0, by0, bx1, by1)) {
+            for (engine::Graphic* g : run().world().FindComponents<engine::Graphic>()) {
+                if (!g->isActiveAndEnabled() || g->canvas() != S::GameUI_ || g->drawnColor().a <= 0.5f) continue;
+                float x0, y0, x1, y1;
+                ScreenBounds(*camera, g->rectTransform(), x0, y0, x1, y1);
+                // A backdrop over the whole screen (the paused shade) is meant to lie over everything.
+                if (x0 <= 1 && y0 <= 1 && x1 >= w - 1 && y1 >= h - 1) continue;
+                if (bx1 > x0 && x1 > bx0 && by1 > y0 && y1 > by0) out.push_back(g->object().name() + " hides the bird");
+            }
+        }
+        // No world sprite over an open panel: a sprite drawn after the panel's canvas (a later
+        // sorting layer, or a higher order in the same one) that overlaps any of its drawn graphics.
+        for (engine::SpriteRenderer* r : run().world().FindComponents<engine::SpriteRenderer>()) {
+            if (!r->isActiveAndEnabled() || r->color().a < 0.02f) continue;
+            float sx0, sy0, sx1, sy1;
+            if (!SpriteBounds(*camera, *r, sx0, sy0, sx1, sy1)) continue;
+            for (engine::Graphic* g : run().world().FindComponents<engine::Graphic>()) {
+                engine::Canvas* canvas = g->canvas();
+                if (!g->isActiveAndEnabled() || !canvas || !canvas->isShown() || g->drawnColor().a < 0.02f) continue;
+                const engine::Canvas& root = *canvas->rootCanvas();
+                const bool drawnAfter = r->sortingLayerValue() > root.sortingLayerValue() ||
+                                        (r->sortingLayerValue() == root.sortingLayerValue() && r->sortingOrder() > root.sortingOrder());
+                if (!IsPanelCanvas(root) || !drawnAfter) continue;
+                float x0, y0, x1, y1;
+                ScreenBounds(*camera, g->rectTransform(), x0, y0, x1, y1);
+                if (sx1 > x0 && x1 > sx0 && sy1 > y0 && y1 > sy0) {
+                    out.push_back(r->object().name() + " (world sprite) is drawn over " + g->object().name() + " of " +
+                                  root.object().name());
+                    break;
                 }
             }
         }
@@ -189,7 +270,7 @@ TEST_P(Screens, MenusFitTheScreen) {
 TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
     remoteConfig.SetBool("PlayerInvulnerable", true);
     games.ScriptLeaderboard({true, "", {{1, "Robin", 1840, false}, {2, "Player", 1210, true}, {3, "Wren", 640, false},
-                                        {4, "Kestrel", 415, false}, {5, "Finch", 99, false}}});
+                                        {4, "Kestrel", 415, false}, {5, "Finch", 99, false}}, ""});
     LaunchAtSize();
     // Signed in, so the round end offers the leaderboard.
     DataController_::_signedInGoogle = true;
@@ -202,6 +283,25 @@ TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
         Seconds(0.6f);
     }
     Screen("round");
+    // The bird up in the top row, behind the score: the counters give way.
+    {
+        PlayerControls_& bird = *S::PlayerControlsScript_;
+        bird.SetPlayerGravity_(0);
+        bird._playerRB_->SetVelocity({0, 0});
+        const engine::Vec3 score = engine::RectTransform::Of(*Find("ScorePanel"))->transform().position();
+        engine::Vec3 at = S::Player_->transform().position();
+        at.y = score.y;
+        bird._playerRB_->SetPosition({at.x, at.y});
+        S::Player_->transform().SetPosition(at);
+        Seconds(0.5f);
+        Screen("round-bird-behind-score");
+        bird.SetPlayerGravity_(1);
+    }
+    S::GameController_->TogglePause();
+    Frames(2);
+    Screen("pause");
+    S::GameController_->TogglePause();
+    Seconds(3.5f);
     S::GameController_->GameOver_();
     Seconds(6);
     Screen("round-end");
@@ -230,7 +330,7 @@ TEST_P(Screens, ARoundItsEndAndTheDialogsFitTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Screens,
                          ::testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}, ScreenSize{2560, 1080},
-                                           ScreenSize{720, 1280}, ScreenSize{1080, 1920}, ScreenSize{1440, 1080}),
+                                           ScreenSize{720, 1280}, ScreenSize{1080, 2340}, ScreenSize{2048, 1536}),
                          [](const ::testing::TestParamInfo<ScreenSize>& test) { return "Size" + Name(test.param); });
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 #include "game/data/PlayerSaveFile.h"
+#include "game/shop/BirdReveal.h"
 #include "game/shop/ShopController_.h"
 #include "game/shop/SkinController_.h"
 #include "game/shop/SkinSelectionController_.h"
@@ -127,6 +128,11 @@ TEST_F(ShopAndSkins, ABoughtSkinIsPaidSavedAndWornAndTheCarouselWearsAnother) {
     EXPECT_FALSE(ButtonOf(ShopItem(nude))->interactable());
     EXPECT_EQ(ShownSprite(ShopItem(nude)), S::SkinPurchasedSprite);
     EXPECT_TRUE(ButtonOf(CarouselItem(nude))->interactable());
+    // The new bird has a moment of its own, which then goes by itself.
+    ASSERT_NE(BirdReveal::Current(), nullptr);
+    EXPECT_EQ(BirdReveal::Current()->skin(), nude);
+    Seconds(2);
+    EXPECT_EQ(BirdReveal::Current(), nullptr);
 
     TapOn(S::CloseShopButton_);
     Seconds(0.3f);
@@ -219,11 +225,11 @@ TEST_F(ShopAndSkins, PremiumSkinsAreOwnedAndNeverSoldForCoins) {
         EXPECT_FALSE(ButtonOf(item)->interactable());
         EXPECT_EQ(ShownSprite(item), S::SkinPurchasedSprite);
         EXPECT_EQ(S::ShopControllerScript_->PriceOf(skin), nullptr);
-        // No price under the tick on the button itself; the card still tells what it costs.
+        // No price under the tick, nor on the card: the bird is the player's already.
         EXPECT_EQ(item->GetComponentInChildren<engine::TextField>(true)->text(), "");
         engine::SceneObject* price = FindBelow(&item->transform().parent()->object(), "PremiumPrice");
         ASSERT_NE(price, nullptr);
-        EXPECT_FALSE(price->GetComponent<engine::TextField>()->text().empty());
+        EXPECT_EQ(price->GetComponent<engine::TextField>()->text(), "");
         TapOn(item);
         EXPECT_FALSE(ConfirmationOpen());
     }
@@ -244,6 +250,19 @@ TEST_F(ShopAndSkins, TheCarouselTellsOwnedLockedAndWornApart) {
     EXPECT_EQ(card(pirate), "SkinWornCard");
     EXPECT_EQ(card(king), "ShopCard");
 
+    // A locked skin's card says how it is won; an owned one's says nothing.
+    const auto hint = [](engine::SceneObject* o) -> std::string {
+        for (engine::Transform* t : o->transform().parent()->children()) {
+            if (t->object().name() != "HowToWin" + o->name() || !t->object().activeSelf()) continue;
+            const engine::TextField* text = t->object().GetComponentInChildren<engine::TextField>();
+            return text ? text->text() : std::string("?");
+        }
+        return {};
+    };
+    EXPECT_EQ(hint(ninja), "SHOP 500");
+    EXPECT_EQ(hint(CarouselItem("DiscoBirdSpriteSheet")), "DAY 5 REWARD");
+    EXPECT_EQ(hint(pirate), "");
+
     // A locked skin cannot be worn; once it is owned, its button wears it.
     ButtonOf(ninja)->Press();
     EXPECT_EQ(D::_selectedSkin_, "PirateBirdSpriteSheet");
@@ -251,6 +270,7 @@ TEST_F(ShopAndSkins, TheCarouselTellsOwnedLockedAndWornApart) {
     S::SkinSelectionController_->ActivatePurchasedSkinButton_("NinjaBirdSpriteSheet");
     ButtonOf(ninja)->Press();
     Frames(1);
+    EXPECT_EQ(hint(ninja), "");
     EXPECT_EQ(OnDisk()._selectedSkin_, "NinjaBirdSpriteSheet");
     EXPECT_EQ(BirdSheet(), "Art/Skins/NinjaBirdSpriteSheet");
     EXPECT_EQ(card(ninja), "SkinWornCard");

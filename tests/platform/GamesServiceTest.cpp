@@ -143,7 +143,7 @@ TEST(FakeGamesServiceTest, ScriptsAnswersAndRecordsCalls) {
     fake.ReportScore("high", 600);
     using Post = platform::FakeGamesService::ScorePost;
     EXPECT_EQ(fake.ScorePosts(), (std::vector<Post>{{"high", 512, false}, {"high", 600, true}}));
-    fake.ScriptLeaderboard({true, "", {{1, "Ada", 600, true}}});
+    fake.ScriptLeaderboard({true, "", {{1, "Ada", 600, true}}, ""});
     EXPECT_EQ(Show(fake, "high").entries.size(), 1u);
     EXPECT_EQ(fake.LeaderboardShows(), std::vector<std::string>{"high"});
 }

@@ -141,6 +141,34 @@ TEST(SdlInput, OnePointerFromTheFirstFinger) {
     EXPECT_EQ(e[0].type, InputEvent::Type::PointerDown);
 }
 
+// The wheel's notches, turned back when the system flips them; a touchpad's copy of a touch is not a wheel.
+TEST(SdlInput, WheelNotchesAwayFromThePlayerArePositive) {
+    SdlInputTranslator t;
+    std::vector<InputEvent> e;
+    const auto wheel = [](int y, Uint32 direction, Uint32 which = 0) {
+        SDL_Event w{};
+        w.type = SDL_MOUSEWHEEL;
+        w.wheel.y = y;
+        w.wheel.direction = direction;
+        w.wheel.which = which;
+        return w;
+    };
+    t.Translate(wheel(2, SDL_MOUSEWHEEL_NORMAL), e);
+    t.Translate(wheel(1, SDL_MOUSEWHEEL_FLIPPED), e);
+    t.Translate(wheel(0, SDL_MOUSEWHEEL_NORMAL), e);  // sideways only
+    t.Translate(wheel(3, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID), e);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].type, InputEvent::Type::Wheel);
+    EXPECT_FLOAT_EQ(e[0].position.y, 2);
+    EXPECT_FLOAT_EQ(e[1].position.y, -1);
+    InputState state;
+    state.BeginFrame();
+    for (const InputEvent& each : e) state.Apply(each);
+    EXPECT_FLOAT_EQ(state.wheel, 1);
+    state.BeginFrame();
+    EXPECT_FLOAT_EQ(state.wheel, 0);
+}
+
 TEST(SdlInput, KeysFocusAndQuit) {
     SdlInputTranslator t;
     std::vector<InputEvent> e;

@@ -141,9 +141,12 @@ TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentAtTheNextStart) 
         ada.ReportScore("flapstrike_high_score", 777);
         Settle(ada);
         EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Warning, "Score not posted to the online leaderboard"), 1);
+        // The board on this device stands in, with one plain sentence for the player.
         const platform::LeaderboardResult down = Show(ada);
-        EXPECT_FALSE(down.ok);
-        EXPECT_NE(down.error.find("did not answer"), std::string::npos);
+        ASSERT_TRUE(down.ok);
+        EXPECT_EQ(down.notice, "Offline: the scores on this device");
+        EXPECT_EQ(down.entries, (std::vector<platform::LeaderboardEntry>{{1, "Ada", 777, true}}));
+        EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Info, "The online leaderboard did not answer"), 1);
     }
     StartServer(port);
     platform::LocalGamesService ada(root_ / "ada", "Ada", Address(), &http_);

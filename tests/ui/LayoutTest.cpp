@@ -1,6 +1,7 @@
 // Rectangles against the canvas: anchored positions become world positions (one canvas unit is
-// 0.01 world units in front of the camera at 16:9 and wider; a narrower window keeps the whole
-// reference width and gets a taller canvas) at any window size.
+// 0.01 world units in front of the camera at 16:9 and wider; a narrower landscape window keeps the
+// reference's middle 1700 units and gets a taller canvas; a portrait window is 1080 units across)
+// at any window size, and rectangles take their portrait shapes while the window is upright.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -95,18 +96,67 @@ TEST_F(Layout, AnchoredPositionsBecomeWorldPositionsAtTwoWindowSizes) {
     run().Step();
     Check(2560, 1080, camera);
 
-    // A 4:3 window: the whole reference width still fits, so the canvas keeps its width and grows taller.
+    // A 16:10 window is still laid out to its height.
+    run().Resize(1728, 1080);
+    run().Step();
+    Check(1728, 1080, camera);
+
+    // A phone held upright: 1080 units across, as tall as the shape needs.
+    run().Resize(1080, 2340);
+    run().Step();
+    Check(1080, 2340, camera);
+
+    // A 4:3 window: the landscape layout's 1700 units still fit, so the canvas keeps that width and grows taller.
     run().Resize(1024, 768);
     run().Step();
-    Check(1920, 1440, camera);
+    Check(1700, 1275, camera);
 
     // The rectangle as drawn and hit: the centre element's corners on screen scale with the window.
     const RectTransform& centre = *RectTransform::Of(*world().Find("centre"));
-    const float k = 1024.0f / 1920.0f;
+    const float k = 1024.0f / 1700.0f;
     const Vec2 middle{512 + 100 * k, 384 - 50 * k};
     EXPECT_TRUE(centre.ContainsScreenPoint(middle + Vec2(39 * k, 19 * k)));
     EXPECT_FALSE(centre.ContainsScreenPoint(middle + Vec2(41 * k, 0)));
     EXPECT_FALSE(centre.ContainsScreenPoint(middle + Vec2(0, -21 * k)));
+}
+
+// A scene rectangle with a portrait shape: upright it takes every field the shape names and keeps
+// the others; turned back it has its landscape values again, as often as the window turns.
+TEST_F(Layout, PortraitShapesComeAndGoWithTheWindow) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    SceneObject* o = world().CreateObject("Button", &canvas->transform());
+    RectTransform& r = RectTransform::Ensure(*o);
+    r.Load(nlohmann::json::parse(R"({"anchorMin": [1, 1], "anchorMax": [1, 1], "size": [300, 120],
+        "anchoredPosition": [-400, -100],
+        "portrait": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, -300], "scale": 0.8}})"));
+    ASSERT_TRUE(r.hasPortraitShape());
+    run().Step();
+    const auto landscape = [&] {
+        EXPECT_EQ(r.anchorMin(), Vec2(1, 1));
+        EXPECT_NEAR(r.anchoredPosition().x, -400, 1e-3f);
+        EXPECT_NEAR(r.anchoredPosition().y, -100, 1e-3f);
+        EXPECT_EQ(r.size(), Vec2(300, 120));
+        EXPECT_FLOAT_EQ(o->transform().localScale().x, 1);
+    };
+    landscape();
+    for (int turn = 0; turn < 2; ++turn) {
+        run().Resize(720, 1280);
+        run().Step();
+        EXPECT_EQ(r.anchorMin(), Vec2(0.5f, 1));
+        EXPECT_EQ(r.anchorMax(), Vec2(0.5f, 1));
+        EXPECT_NEAR(r.anchoredPosition().x, 0, 1e-3f);
+        EXPECT_NEAR(r.anchoredPosition().y, -300, 1e-3f);
+        EXPECT_EQ(r.size(), Vec2(300, 120)) << "a field the shape leaves out stays";
+        EXPECT_FLOAT_EQ(o->transform().localScale().x, 0.8f);
+        EXPECT_FLOAT_EQ(o->transform().localScale().z, 1);
+        // Another upright size keeps the shape and follows the new height.
+        run().Resize(1080, 2340);
+        run().Step();
+        EXPECT_NEAR(o->transform().localPosition().y, 2340.0f / 2 - 300, 1e-2f);
+        run().Resize(1920, 1080);
+        run().Step();
+        landscape();
+    }
 }
 
 TEST_F(Layout, CameraCanvasMovesWithTheCameraAndWorldCanvasStays) {

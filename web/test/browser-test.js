@@ -128,6 +128,13 @@ test("a round by touch in the browser, kept over a reload", { timeout: 600000 },
     }
     // Once the round's tally is paid and stored (the page copies it to the browser's storage).
     await untilFrame(page, (await frameNow(page)) + 600);
+    // What the page cost to fetch, compressed as served, and the heap the round grew it to (a
+    // WebAssembly memory never shrinks: its size is the high-water mark).
+    const cost = await page.evaluate(() => ({
+      bytes: performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+        .reduce((sum, e) => sum + (e.encodedBodySize || 0), 0),
+      heap: Module.HEAP8.length,
+    }));
     const saved = await readSave(page);
     assert.ok(saved, "the round left no save in the browser");
     const shown = saveFields(saved, "before-reload.dat");
@@ -143,7 +150,9 @@ test("a round by touch in the browser, kept over a reload", { timeout: 600000 },
 
     const errors = log.filter((l) => l.type === "error");
     assert.deepStrictEqual(errors, [], "the console shows errors");
-    console.log(`first frame ${firstFrame.toFixed(2)} s after the page was asked for; ${taps} taps in the round; coins kept: ${coinsOf(shown)}`);
+    console.log(`first frame ${firstFrame.toFixed(2)} s after the page was asked for; download ` +
+                `${(cost.bytes / 1e6).toFixed(2)} MB as served; heap ${(cost.heap / 1048576).toFixed(0)} MiB after the round; ` +
+                `${taps} taps in the round; coins kept: ${coinsOf(shown)}`);
   } finally {
     await browser.close();
   }

@@ -237,6 +237,9 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
     }
     sqlite3* db = c->db;
     std::string error;
+    // This server's writers queue here in turn; SQLite's own wait (for other processes) sleeps in
+    // growing steps and would let one unlucky post wait seconds behind a stream of others.
+    std::lock_guard turn(writeMutex_);
     if (!Exec(db, "BEGIN IMMEDIATE", error)) {
         out.error = error;
         return out;

@@ -79,7 +79,8 @@ private:
     static bool RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error);
 
     std::filesystem::path file_;
-    std::mutex mutex_;  // guards idle_ only
+    std::mutex mutex_;       // guards idle_ only
+    std::mutex writeMutex_;  // one post at a time from this process; reads never take it
     std::vector<std::unique_ptr<Connection>> idle_;
 };
 

@@ -20,6 +20,7 @@
 #include "server/EventStore.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tests/server/ServerScratch.h"
 #include "tools/sim/SimStats.h"
 
 namespace {
@@ -33,23 +34,10 @@ constexpr std::int64_t kDay = 86400;
 std::string Hex(char digit, std::size_t n) { return std::string(n, digit); }
 const std::string kOperatorToken = "operator-" + std::string(40, '7');
 
-class AnalyticsServer : public ::testing::Test {
+class AnalyticsServer : public ::testing::Test, protected ServerScratch {
 protected:
-    AnalyticsServer() {
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() / ("flapstrike-analytics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        for (const char* d : {"server", "ada", "bo"}) fs::create_directories(root_ / d);
-        engine::Log::SetStderrLevel(engine::LogLevel::Off);
-        engine::Log::StartCapture();
-    }
-    ~AnalyticsServer() override {
-        StopServer();
-        engine::Log::StopCapture();
-        engine::Log::ClearCaptured();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    AnalyticsServer() : ServerScratch("flapstrike-analytics-") {}
+    ~AnalyticsServer() override { StopServer(); }
 
     void StartServer(int port = 0) {
         store_ = std::make_unique<server::Store>();
@@ -111,7 +99,6 @@ protected:
         return f.totals["event"][name];
     }
 
-    fs::path root_;
     platform::HttpClient http_;
     std::unique_ptr<server::Store> store_;
     std::unique_ptr<server::EventStore> events_;

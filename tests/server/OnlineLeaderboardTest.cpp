@@ -13,28 +13,16 @@
 #include "platform/LocalGamesService.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tests/server/ServerScratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class OnlineLeaderboard : public ::testing::Test {
+class OnlineLeaderboard : public ::testing::Test, protected ServerScratch {
 protected:
-    OnlineLeaderboard() {
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() / ("flapstrike-online-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        for (const char* d : {"server", "ada", "bo"}) fs::create_directories(root_ / d);
-        engine::Log::SetStderrLevel(engine::LogLevel::Off);
-        engine::Log::StartCapture();
-    }
-    ~OnlineLeaderboard() override {
-        StopServer();
-        engine::Log::StopCapture();
-        engine::Log::ClearCaptured();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    OnlineLeaderboard() : ServerScratch("flapstrike-online-") {}
+    ~OnlineLeaderboard() override { StopServer(); }
 
     void StartServer(int port = 0) {
         store_ = std::make_unique<server::Store>();
@@ -77,7 +65,6 @@ protected:
         return shown;
     }
 
-    fs::path root_;
     platform::HttpClient http_;
     std::unique_ptr<server::Store> store_;
     std::unique_ptr<server::WebServer> web_;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "platform/DataFiles.h"
 
@@ -14,6 +15,8 @@ namespace platform {
 namespace {
 
 constexpr std::chrono::milliseconds kOnlineTimeout{5000};
+// A post with its round's replay waits for the server's check (its time-out is 30 s) and its queue.
+constexpr std::chrono::milliseconds kCheckedPostTimeout{60000};
 constexpr std::size_t kMaxBoardBytes = 256 * 1024;
 // Damaged files are kept for a look, as the save keeps its own: the newest few, never piling up.
 constexpr std::size_t kDamagedCopiesKept = 5;
@@ -57,14 +60,26 @@ void LocalGamesService::PostOnline(const std::string& leaderboardId, std::int64_
         return;
     }
     if (!EnsurePlayer()) return;
-    const nlohmann::json body = {{"playerId", playerId_}, {"secret", playerSecret_}, {"name", playerName_}, {"score", score}};
+    nlohmann::json body = {{"playerId", playerId_}, {"secret", playerSecret_}, {"name", playerName_}, {"score", score}};
     HttpGetOptions options;
     options.timeout = kOnlineTimeout;
     options.maxBodyBytes = 4096;
+    if (const std::string replay = roundReplays_ ? roundReplays_(score) : std::string(); !replay.empty()) {
+        body["replay"] = engine::ToBase64(replay);
+        // The server plays the round through before it answers.
+        options.timeout = kCheckedPostTimeout;
+    }
     HttpRequest request = http_->Post(webServer_ + "/leaderboards/" + leaderboardId + "/scores",
                                       body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json", options);
-    pending_.push_back({std::move(request), [leaderboardId](const HttpResponse& r) {
+    pending_.push_back({std::move(request), [leaderboardId, score](const HttpResponse& r) {
                             if (r.Ok()) return;
+                            if (r.status == 422) {
+                                // The server played the round and does not take the score: sending it
+                                // again would change nothing.
+                                engine::Log::Warning("Score " + std::to_string(score) + " refused by the online leaderboard " +
+                                                     leaderboardId + " (" + ServerErrorOf(r) + ")");
+                                return;
+                            }
                             // The local file still has the score; the next sign-in sends it again.
                             engine::Log::Warning("Score not posted to the online leaderboard " + leaderboardId + " (" +
                                                  ServerErrorOf(r) + "); it is sent again at the next start");

@@ -12,9 +12,12 @@
 #include <iostream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "server/Dashboard.h"
 #include "server/EventStore.h"
 #include "server/Options.h"
+#include "server/ScoreCheck.h"
 #include "server/Store.h"
 #include "server/Tls.h"
 #include "server/WebServer.h"
@@ -103,6 +106,21 @@ int main(int argc, char** argv) {
         if (!tls.Load(tlsCert, tlsKey, error)) return Fail(error);
         config.tls = &tls;
     }
+    // Posted rounds are played through by the game's own program, under the tuning this server serves.
+    server::ReplayCheckOptions checks;
+    std::error_code self;
+    checks.program = options.game.empty() ? std::filesystem::read_symlink("/proc/self/exe", self).parent_path() / "flapstrike" : options.game;
+    if (::access(checks.program.c_str(), X_OK) != 0) {
+        return Fail("the game's program " + checks.program.string() + " cannot be run to check posted scores (use --game FILE)");
+    }
+    checks.tuningFile = dataDir / server::WebServer::kRemoteConfigFile;
+    checks.workers = static_cast<std::size_t>(options.checkWorkers);
+    checks.queueLength = static_cast<std::size_t>(options.checkQueue);
+    checks.cpuSeconds = options.checkSeconds;
+    checks.wallSeconds = options.checkSeconds + (options.checkSeconds + 1) / 2;
+    checks.memoryMegabytes = static_cast<std::size_t>(options.checkMemoryMb);
+    server::ReplayChecker checker(checks);
+    config.checker = &checker;
     server::WebServer web(config, store, &log);
     if (!web.Bind(options.bind, options.port, error)) return Fail(error);
 

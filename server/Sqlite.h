@@ -35,6 +35,10 @@ public:
         sqlite3_bind_int64(stmt_, index, value);
         return *this;
     }
+    Statement& BindBlob(int index, std::string_view bytes) {
+        sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        return *this;
+    }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step() { return sqlite3_step(stmt_); }
     // Ends the statement's read, so the transaction can commit while this object lives on; also
@@ -45,6 +49,10 @@ public:
     }
     std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    std::string Blob(int column) const {
+        const void* b = sqlite3_column_blob(stmt_, column);
+        return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
     std::string Text(int column) const {
         const unsigned char* t = sqlite3_column_text(stmt_, column);
         return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))

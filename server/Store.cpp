@@ -62,6 +62,22 @@ CREATE TABLE counters (
 );
 INSERT INTO counters (name, value) SELECT 'reached', COALESCE(MAX(reached), 0) FROM scores;
 )",
+    // 3: scores the server has checked. Each score on a board keeps the replay of the round that
+    // reached it. The scores from before checks were made are set aside, kept but off the boards.
+    R"(
+CREATE TABLE replays (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  board     TEXT    NOT NULL,
+  player_id TEXT    NOT NULL,
+  score     INTEGER NOT NULL,
+  bytes     BLOB    NOT NULL,
+  checked   TEXT    NOT NULL,
+  UNIQUE (board, player_id)
+);
+CREATE TABLE unchecked_scores AS SELECT board, player_id, name, score, reached FROM scores;
+DELETE FROM scores;
+DELETE FROM score_counts;
+)",
 };
 
 std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "the database is not open"; }
@@ -228,7 +244,7 @@ bool Store::Migrate(Connection& c, std::string& error) {
 }
 
 PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, std::string_view secret,
-                             std::string_view name, std::int64_t score) {
+                             std::string_view name, std::int64_t score, std::string_view replay) {
     PostOutcome out;
     Lease c(*this);
     if (!c) {
@@ -317,6 +333,20 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         if (!join.Ok()) return fail(ErrorOf(db));
         join.Bind(1, board).Bind(2, score);
         if (join.Step() != SQLITE_DONE) return fail(ErrorOf(db));
+        // The bettered score's replay goes with it; the new one gets a number of its own.
+        Statement drop = c->Prepare("DELETE FROM replays WHERE board = ?1 AND player_id = ?2");
+        if (!drop.Ok()) return fail(ErrorOf(db));
+        drop.Bind(1, board).Bind(2, playerId);
+        if (drop.Step() != SQLITE_DONE) return fail(ErrorOf(db));
+        if (!replay.empty()) {
+            Statement keep = c->Prepare(
+                "INSERT INTO replays (board, player_id, score, bytes, checked) "
+                "VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%dT%H:%M:%SZ', 'now')) RETURNING id");
+            if (!keep.Ok()) return fail(ErrorOf(db));
+            keep.Bind(1, board).Bind(2, playerId).Bind(3, score).BindBlob(4, replay);
+            if (keep.Step() != SQLITE_ROW) return fail(ErrorOf(db));
+            out.replay = keep.Int(0);
+        }
     } else {
         Statement rename = c->Prepare("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2");
         if (!rename.Ok()) return fail(ErrorOf(db));
@@ -354,7 +384,10 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
     }
     // In the index's order, so only the rows sent are read; equal scores share the rank of the
     // first of them.
-    Statement top = c->Prepare("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2");
+    Statement top = c->Prepare(
+        "SELECT s.player_id, s.name, s.score, COALESCE(r.id, 0) FROM scores AS s "
+        "LEFT JOIN replays AS r ON r.board = s.board AND r.player_id = s.player_id "
+        "WHERE s.board = ?1 ORDER BY s.score DESC, s.reached ASC LIMIT ?2");
     if (!top.Ok()) {
         error = ErrorOf(c->db);
         return false;
@@ -365,7 +398,7 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
         const std::int64_t score = top.Int(2);
         const int position = static_cast<int>(out.size()) + 1;
         const int rank = !out.empty() && out.back().score == score ? out.back().rank : position;
-        out.push_back({rank, top.Text(0), top.Text(1), score});
+        out.push_back({rank, top.Text(0), top.Text(1), score, top.Int(3)});
     }
     if (step != SQLITE_DONE) {
         error = ErrorOf(c->db);
@@ -388,7 +421,9 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
         Exec(c->db, ok ? "COMMIT" : "ROLLBACK", ignored);
         return ok;
     };
-    Statement player = c->Prepare("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2");
+    Statement player = c->Prepare(
+        "SELECT s.name, s.score, COALESCE(r.id, 0) FROM scores AS s "
+        "LEFT JOIN replays AS r ON r.board = s.board AND r.player_id = s.player_id WHERE s.board = ?1 AND s.player_id = ?2");
     if (!player.Ok()) {
         error = ErrorOf(c->db);
         return end(false);
@@ -400,11 +435,37 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
         error = ErrorOf(c->db);
         return end(false);
     }
-    RankedScore entry{0, std::string(playerId), player.Text(0), player.Int(1)};
+    RankedScore entry{0, std::string(playerId), player.Text(0), player.Int(1), player.Int(2)};
     player.Reset();
     if (!RankOf(*c.operator->(), board, entry.score, entry.rank, error)) return end(false);
     out = std::move(entry);
     return end(true);
+}
+
+bool Store::Replay(std::int64_t id, std::string& bytes, bool& found, std::string& error) {
+    found = false;
+    Lease c(*this);
+    if (!c) {
+        error = "the store is not open";
+        return false;
+    }
+    Statement read = c->Prepare("SELECT bytes FROM replays WHERE id = ?1");
+    if (!read.Ok()) {
+        error = ErrorOf(c->db);
+        return false;
+    }
+    read.Bind(1, id);
+    const int step = read.Step();
+    if (step == SQLITE_ROW) {
+        bytes = read.Blob(0);
+        found = true;
+        return true;
+    }
+    if (step != SQLITE_DONE) {
+        error = ErrorOf(c->db);
+        return false;
+    }
+    return true;
 }
 
 bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id) {

@@ -24,6 +24,7 @@ class Server;
 namespace server {
 
 class Store;
+class ScoreChecker;
 class EventStore;
 struct SimulatorRun;
 class RateLimit;
@@ -55,6 +56,9 @@ struct ServerConfig {
     double feedbackBurst = 5;
     // The browser build served under /play/ (server/StaticFiles.h); empty: none.
     std::filesystem::path webDir;
+    // Plays each posted round's replay for its score (server/ScoreCheck.h). None: no score is
+    // taken, as none could be checked.
+    ScoreChecker* checker = nullptr;
 };
 
 // The analytics routes (EventRoutes.cpp): POST /events, the personal-data page and its access, the
@@ -106,6 +110,7 @@ private:
     void ReceiveFeedback(const httplib::Request& req, httplib::Response& res);
     void ReceiveScore(const httplib::Request& req, httplib::Response& res);
     void ServeBoard(const httplib::Request& req, httplib::Response& res);
+    void ServeReplay(const httplib::Request& req, httplib::Response& res);
     void RedirectToFolder(const httplib::Request& req, httplib::Response& res);
 
     ServerConfig config_;

@@ -400,6 +400,8 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
                             "UPDATE score_counts SET players = players - 1 "
                             "WHERE (board, score) IN (SELECT board, score FROM scores WHERE player_id = ?1)",
                             "DELETE FROM scores WHERE player_id = ?1",
+                            // The replays of their rounds, and their scores from before scores were checked.
+                            "DELETE FROM replays WHERE player_id = ?1", "DELETE FROM unchecked_scores WHERE player_id = ?1",
                             "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
                             "DELETE FROM feedback_players WHERE player_id = ?1",
                             "DELETE FROM identities WHERE player_id = ?1"}) {

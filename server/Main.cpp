@@ -106,6 +106,15 @@ int main(int argc, char** argv) {
         if (!tls.Load(tlsCert, tlsKey, error)) return Fail(error);
         config.tls = &tls;
     }
+    // The signals go to a thread of their own, which may call Stop(); a handler may not. Every
+    // thread started from here on (the checks' workers, the requests') inherits the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     // Posted rounds are played through by the game's own program, under the tuning this server serves.
     server::ReplayCheckOptions checks;
     std::error_code self;
@@ -124,13 +133,6 @@ int main(int argc, char** argv) {
     server::WebServer web(config, store, &log);
     if (!web.Bind(options.bind, options.port, error)) return Fail(error);
 
-    // The signals go to a thread of their own, which may call Stop(); a handler may not.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::atomic<bool> stopping{false};
     std::atomic<bool> served{false};
     std::mutex retentionMutex;

@@ -13,6 +13,7 @@
 #include "platform/LocalGamesService.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tests/server/BelievingChecker.h"
 #include "tests/server/ServerScratch.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
         ASSERT_TRUE(store_->Open(root_ / "server" / server::Store::kFileName, error)) << error;
         server::ServerConfig config;
         config.dataDir = root_ / "server";
+        config.checker = &checker_;
         web_ = std::make_unique<server::WebServer>(config, *store_, nullptr);
         ASSERT_TRUE(web_->Bind("127.0.0.1", port, error)) << error;
         port_ = web_->Port();
@@ -52,7 +54,9 @@ protected:
             games.Poll();
         }
     }
+    // Signed in, with a replay the server's checker believes going with every score it posts.
     void SignIn(platform::LocalGamesService& games) {
+        games.SetRoundReplays([](std::int64_t score) { return BelievedReplay(score); });
         games.SignIn(true, nullptr);
         games.Poll();
         Settle(games);
@@ -66,6 +70,7 @@ protected:
     }
 
     platform::HttpClient http_;
+    BelievingChecker checker_;
     std::unique_ptr<server::Store> store_;
     std::unique_ptr<server::WebServer> web_;
     std::thread thread_;

@@ -20,6 +20,7 @@
 #include "server/Limits.h"
 #include "server/Options.h"
 #include "server/Store.h"
+#include "tests/server/BelievingChecker.h"
 #include "server/WebServer.h"
 
 namespace {
@@ -50,6 +51,7 @@ protected:
         ASSERT_TRUE(log_.Open(dir_ / "requests.log", false, error)) << error;
         config.dataDir = dir_;
         config.now = [this] { return now_.load(); };
+        if (!config.checker) config.checker = &checker_;
         web_ = std::make_unique<server::WebServer>(config, *store_, &log_);
         ASSERT_TRUE(web_->Bind("127.0.0.1", 0, error)) << error;
         thread_ = std::thread([this] { web_->Run(); });
@@ -66,7 +68,11 @@ protected:
         store_.reset();
     }
 
-    httplib::Result PostScore(const std::string& board, const json& body) {
+    // With the replay the checker believes, unless the body brings one of its own.
+    httplib::Result PostScore(const std::string& board, json body) {
+        if (!body.contains("replay") && body.contains("score") && body["score"].is_number_integer()) {
+            body["replay"] = BelievedReplayField(body["score"].get<std::int64_t>());
+        }
         return client_->Post(("/leaderboards/" + board + "/scores").c_str(), body.dump(), "application/json");
     }
     // A well-formed post for player `n` (ids and secrets made of one repeated digit).
@@ -88,6 +94,7 @@ protected:
 
     std::filesystem::path dir_;
     std::atomic<std::time_t> now_{1797523509};  // 2026-12-17 16:05:09 UTC
+    BelievingChecker checker_;
     std::unique_ptr<server::Store> store_;
     server::RequestLog log_;
     std::unique_ptr<server::WebServer> web_;
@@ -221,7 +228,7 @@ TEST_F(ServerTest, TheBoardKeepsEachPlayersBestInOrderWithTiesSharingARankAndThe
     auto lower = Post('2', "Bo", 50);
     EXPECT_EQ(json::parse(lower->body), (json{{"stored", false}, {"best", 500}, {"rank", 1}}));
     auto higher = Post('4', "Dee", 300);
-    EXPECT_EQ(json::parse(higher->body), (json{{"stored", true}, {"best", 300}, {"rank", 2}}));
+    EXPECT_EQ(json::parse(higher->body), (json{{"stored", true}, {"best", 300}, {"rank", 2}, {"replay", 5}}));
 
     const json board = Board("?player=" + Hex('3', 32));
     std::vector<std::tuple<int, std::string, std::int64_t>> seen;
@@ -310,7 +317,14 @@ TEST_F(ServerTest, MalformedAndOversizedRequestsAreRefusedWithAReason) {
         {"a long name", "/leaderboards/best/scores", with("name", std::string(33, 'n')), "application/json", 400, "name"},
         {"a name with a newline", "/leaderboards/best/scores", with("name", "Bo\nAdmin"), "application/json", 400, "name"},
         {"a bad board name", "/leaderboards/b%20est/scores", good.dump(), "application/json", 400, "leaderboard name"},
-        {"a body past the limit", "/leaderboards/best/scores", std::string(server::kMaxBodyBytes + 1, ' '), "application/json", 413, "larger"},
+        {"no replay", "/leaderboards/best/scores", good.dump(), "application/json", 422, "needs the replay"},
+        {"a replay not in base64", "/leaderboards/best/scores", with("replay", "sc*re"), "application/json", 422, "not base64"},
+        {"a replay the check refuses", "/leaderboards/best/scores", with("replay", engine::ToBase64("junk")), "application/json", 422,
+         "refused: not a replay"},
+        {"a replay of another score", "/leaderboards/best/scores", with("replay", BelievedReplayField(11)), "application/json", 422,
+         "scored 11, not the 10 posted"},
+        {"a replay past its limit", "/leaderboards/best/scores",
+         with("replay", engine::ToBase64(std::string(server::kMaxReplayBytes + 1, 'r'))), "application/json", 422, "larger than the 2 MiB"},
         {"a feedback past the limit", "/feedback/", "message=" + std::string(server::kMaxFeedbackBodyBytes, 'a'),
          "application/x-www-form-urlencoded", 413, "larger"},
         {"an unknown address", "/leaderboards/best/delete", "{}", "application/json", 404, "no such leaderboard address"},
@@ -447,7 +461,7 @@ TEST_F(ServerTest, BodyLimitsHoldWhateverTheBodysEncoding) {
     EXPECT_NE(refused.find("Connection: close"), std::string::npos);
     // A declared length past the route's limit is refused the same way, unread.
     const std::string large = Raw(port, "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                                        "Content-Length: 1000000\r\n\r\n{");
+                                        "Content-Length: " + std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n{");
     EXPECT_EQ(large.rfind("HTTP/1.1 413", 0), 0u) << large.substr(0, 200);
     // Nothing refused reached the board, and the server still answers.
     EXPECT_TRUE(Board()["entries"].empty());

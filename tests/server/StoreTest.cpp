@@ -82,7 +82,7 @@ TEST_F(StoreTest, RanksAndTheTopAgreeWithACountOfEveryBetterPlayer) {
     }
 }
 
-TEST_F(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScores) {
+TEST_F(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardWithItsUncheckedScoresSetAside) {
     // The first schema, as servers before versions were kept left it: player 1 on two boards, and
     // someone else who claimed player 1's identifier on a third board with another secret.
     sqlite3* db = nullptr;
@@ -108,34 +108,78 @@ TEST_F(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScore
     {
         server::Store store;
         ASSERT_TRUE(store.Open(File(), error)) << error;
+        // Scores from before they were checked leave the boards, which show only checked ones, and
+        // are kept aside: the rightful three, not the claimed one.
         std::vector<server::RankedScore> top;
-        ASSERT_TRUE(store.Top("a", 10, top, error)) << error;
-        ASSERT_EQ(top.size(), 2u);
-        EXPECT_EQ(top[0].name, "Ada");  // reached 50 first
-        EXPECT_EQ(top[1].rank, 1);
-        ASSERT_TRUE(store.Top("c", 10, top, error));
-        EXPECT_TRUE(top.empty());
+        for (const char* board : {"a", "b", "c"}) {
+            ASSERT_TRUE(store.Top(board, 10, top, error)) << error;
+            EXPECT_TRUE(top.empty()) << board;
+        }
         // The identity is player 1's on every board, the third included.
-        EXPECT_EQ(store.PostScore("c", Id(1), Id(9, 64), "Mallory", 1000).kind, server::PostOutcome::Kind::WrongSecret);
-        const auto own = store.PostScore("c", Id(1), Id(1, 64), "Ada", 5);
+        EXPECT_EQ(store.PostScore("c", Id(1), Id(9, 64), "Mallory", 1000, "replay").kind, server::PostOutcome::Kind::WrongSecret);
+        const auto own = store.PostScore("c", Id(1), Id(1, 64), "Ada", 5, "replay");
         EXPECT_EQ(own.kind, server::PostOutcome::Kind::Stored);
         EXPECT_EQ(own.rank, 1);
         // Order among equal scores goes on from where the old store left it.
-        EXPECT_EQ(store.PostScore("a", Id(3), Id(3, 64), "Cy", 50).rank, 1);
+        EXPECT_EQ(store.PostScore("a", Id(3), Id(3, 64), "Cy", 50, "replay").rank, 1);
+        EXPECT_EQ(store.PostScore("a", Id(2), Id(2, 64), "Bo", 50, "replay").rank, 1);
         ASSERT_TRUE(store.Top("a", 10, top, error));
-        ASSERT_EQ(top.size(), 3u);
-        EXPECT_EQ(top[2].name, "Cy");
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(top[0].name, "Cy");
+        EXPECT_EQ(top[1].rank, 1);
         std::vector<server::Store::Feedback> feedback;
         ASSERT_TRUE(store.AllFeedback(feedback, error));
         ASSERT_EQ(feedback.size(), 1u);
     }
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* aside = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(board || ':' || name || ':' || score, ' ') FROM "
+                                     "(SELECT * FROM unchecked_scores ORDER BY reached)", -1, &aside, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(aside), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(aside, 0)), "a:Ada:50 a:Bo:50 b:Ada:70");
+    sqlite3_finalize(aside);
+    sqlite3_close(db);
     // Opening again takes no step twice.
     server::Store again;
     ASSERT_TRUE(again.Open(File(), error)) << error;
     std::vector<server::RankedScore> top;
-    ASSERT_TRUE(again.Top("b", 10, top, error));
+    ASSERT_TRUE(again.Top("a", 10, top, error));
+    ASSERT_EQ(top.size(), 2u);
+}
+
+TEST_F(StoreTest, EachScoreKeepsTheReplayOfItsRoundUntilItIsBettered) {
+    server::Store store;
+    server::EventStore events;
+    std::string error;
+    ASSERT_TRUE(store.Open(File(), error)) << error;
+    ASSERT_TRUE(events.Open(File(), error)) << error;
+    const std::string first("round one\0\xff", 11);
+    const auto stored = store.PostScore("best", Id(1), Id(1, 64), "Ada", 40, first);
+    ASSERT_EQ(stored.kind, server::PostOutcome::Kind::Stored);
+    ASSERT_GT(stored.replay, 0);
+    std::string bytes;
+    bool found = false;
+    ASSERT_TRUE(store.Replay(stored.replay, bytes, found, error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(bytes, first);  // bytes, not text
+    // A lower score changes nothing; a better one brings its own replay, and the old one goes.
+    EXPECT_EQ(store.PostScore("best", Id(1), Id(1, 64), "Ada", 30, "lower").replay, 0);
+    const auto better = store.PostScore("best", Id(1), Id(1, 64), "Ada", 50, "round two");
+    ASSERT_GT(better.replay, stored.replay);
+    ASSERT_TRUE(store.Replay(stored.replay, bytes, found, error));
+    EXPECT_FALSE(found);
+    std::vector<server::RankedScore> top;
+    ASSERT_TRUE(store.Top("best", 10, top, error));
     ASSERT_EQ(top.size(), 1u);
-    EXPECT_EQ(top[0].score, 70);
+    EXPECT_EQ(top[0].replay, better.replay);
+    std::optional<server::RankedScore> mine;
+    ASSERT_TRUE(store.Player("best", Id(1), mine, error));
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->replay, better.replay);
+    // An erased player's replays go with the rest of what the server held on them.
+    ASSERT_TRUE(events.Erase(Id(1), error)) << error;
+    ASSERT_TRUE(store.Replay(better.replay, bytes, found, error));
+    EXPECT_FALSE(found);
 }
 
 TEST_F(StoreTest, AnErasedPlayerLeavesTheBoardAndTheRanksOfThoseBelow) {

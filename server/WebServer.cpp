@@ -487,8 +487,9 @@ void WebServer::ReceiveScore(const httplib::Request& req, httplib::Response& res
     if (!body.contains("replay") || !body["replay"].is_string()) {
         return refuse(422, "missing", "a score needs the replay of the round that reached it (\"replay\"): this server takes only scores it has checked");
     }
+    const std::string& replayText = body["replay"].get_ref<const std::string&>();
     std::string replay;
-    if (!DecodeBase64(body["replay"].get<std::string>(), replay) || replay.empty()) {
+    if (!DecodeBase64(replayText, replay) || replay.empty()) {
         return refuse(422, "damaged", "the replay is damaged: it is not base64");
     }
     if (replay.size() > kMaxReplayBytes) {
@@ -518,7 +519,7 @@ void WebServer::ReceiveScore(const httplib::Request& req, httplib::Response& res
                       "the replay's best round scored " + std::to_string(verdict.score) + ", not the " + std::to_string(score) + " posted");
     }
     checker->Count("accepted", verdict.seconds);
-    const PostOutcome outcome = store_.PostScore(board, playerId, secret, name, score, replay);
+    const PostOutcome outcome = store_.PostScore(board, playerId, secret, name, score, replayText);
     switch (outcome.kind) {
         case PostOutcome::Kind::Stored:
         case PostOutcome::Kind::Kept: {
@@ -574,13 +575,18 @@ void WebServer::ServeReplay(const httplib::Request& req, httplib::Response& res)
     std::int64_t id = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (ec != std::errc() || end != text.data() + text.size() || id < 1) return JsonError(res, 400, "a replay is named by its number");
-    std::string bytes, why;
+    std::string kept, why;
     bool found = false;
-    if (!store_.Replay(id, bytes, found, why)) {
+    if (!store_.Replay(id, kept, found, why)) {
         if (log_) log_->Error("replay not read: " + why);
         return JsonError(res, 500, "the replay could not be read just now");
     }
     if (!found) return JsonError(res, 404, "no score on the leaderboards has a replay of that number");
+    std::string bytes;
+    if (!DecodeBase64(kept, bytes)) {
+        if (log_) log_->Error("replay " + std::to_string(id) + " is damaged in the store");
+        return JsonError(res, 500, "the replay could not be read just now");
+    }
     res.status = 200;
     SecurityHeaders(res);
     // A kept replay never changes: a bettered score's goes, and the new one has a new number.

@@ -64,23 +64,40 @@ void LocalGamesService::PostOnline(const std::string& leaderboardId, std::int64_
     HttpGetOptions options;
     options.timeout = kOnlineTimeout;
     options.maxBodyBytes = 4096;
-    if (const std::string replay = roundReplays_ ? roundReplays_(score) : std::string(); !replay.empty()) {
-        body["replay"] = engine::ToBase64(replay);
+    std::string replay;
+    if (const std::string round = roundReplays_ ? roundReplays_(score) : std::string(); !round.empty()) {
+        replay = engine::ToBase64(round);
+    } else if (const auto unsent = unsent_.find(leaderboardId); unsent != unsent_.end() && unsent->second.score == score) {
+        replay = unsent->second.replay;
+    }
+    if (!replay.empty()) {
+        body["replay"] = replay;
         // The server plays the round through before it answers.
         options.timeout = kCheckedPostTimeout;
     }
     HttpRequest request = http_->Post(webServer_ + "/leaderboards/" + leaderboardId + "/scores",
                                       body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json", options);
-    pending_.push_back({std::move(request), [leaderboardId, score](const HttpResponse& r) {
+    pending_.push_back({std::move(request), [this, leaderboardId, score, replay = std::move(replay)](const HttpResponse& r) {
+                            // 422: the server played the round and does not take the score, and
+                            // sending it again would change nothing.
+                            const bool settled = r.Ok() || r.status == 422;
+                            if (settled) {
+                                if (const auto it = unsent_.find(leaderboardId); it != unsent_.end() && it->second.score <= score) {
+                                    unsent_.erase(it);
+                                    Save();
+                                }
+                            } else if (!replay.empty()) {
+                                unsent_[leaderboardId] = {score, replay};
+                                Save();
+                            }
                             if (r.Ok()) return;
-                            if (r.status == 422) {
-                                // The server played the round and does not take the score: sending it
-                                // again would change nothing.
+                            if (settled) {
                                 engine::Log::Warning("Score " + std::to_string(score) + " refused by the online leaderboard " +
                                                      leaderboardId + " (" + ServerErrorOf(r) + ")");
                                 return;
                             }
-                            // The local file still has the score; the next sign-in sends it again.
+                            // The local file still has the score (and its round's replay); the next
+                            // sign-in sends it again.
                             engine::Log::Warning("Score not posted to the online leaderboard " + leaderboardId + " (" +
                                                  ServerErrorOf(r) + "); it is sent again at the next start");
                         }});
@@ -192,6 +209,14 @@ void LocalGamesService::Load() {
             }
         }
     }
+    if (!damaged && root.contains("unsent") && root["unsent"].is_object()) {
+        for (const auto& [id, entry] : root["unsent"].items()) {
+            if (entry.is_object() && entry.contains("score") && entry["score"].is_number_integer() && entry.contains("replay") &&
+                entry["replay"].is_string()) {
+                unsent_[id] = {entry["score"].get<std::int64_t>(), entry["replay"].get<std::string>()};
+            }
+        }
+    }
     if (!damaged) return;
     boards_.clear();
     const MovedAside moved = MoveAside(file_, "damaged", kDamagedCopiesKept);
@@ -208,6 +233,7 @@ bool LocalGamesService::Save() {
         boards[id] = std::move(list);
     }
     nlohmann::json root = {{"version", 1}, {"leaderboards", std::move(boards)}};
+    for (const auto& [id, unsent] : unsent_) root["unsent"][id] = {{"score", unsent.score}, {"replay", unsent.replay}};
     std::string error;
     if (!WriteFileAtomically(file_, root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), error)) {
         engine::Log::Warning("Leaderboard score not stored: " + error);

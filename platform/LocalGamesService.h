@@ -73,6 +73,13 @@ private:
     bool signedIn_ = false;
     // leaderboard id -> player name -> best score
     std::map<std::string, std::map<std::string, std::int64_t>, std::less<>> boards_;
+    // leaderboard id -> the best whose post did not reach the server, with its round's replay (base64),
+    // kept in the file so the next start sends the score the server can still check.
+    struct Unsent {
+        std::int64_t score = 0;
+        std::string replay;
+    };
+    std::map<std::string, Unsent, std::less<>> unsent_;
     std::vector<std::function<void()>> answers_;
     RoundReplaySource roundReplays_;
 };

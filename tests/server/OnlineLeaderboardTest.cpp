@@ -123,7 +123,7 @@ TEST_F(OnlineLeaderboard, AnIdentityFileOthersCouldReadIsMadePrivateAndKept) {
     EXPECT_EQ(kept.str(), identity);
 }
 
-TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentAtTheNextStart) {
+TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentWithItsReplayAtTheNextStart) {
     StartServer();
     const int port = port_;
     StopServer();
@@ -141,11 +141,20 @@ TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentAtTheNextStart) 
         EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Info, "The online leaderboard did not answer"), 1);
     }
     StartServer(port);
+    // A new start has played no round yet: the score goes with the replay kept from the round that
+    // reached it, which the server checks.
     platform::LocalGamesService ada(root_ / "ada", "Ada", Address(), &http_);
-    SignIn(ada);
+    ada.SignIn(true, nullptr);
+    ada.Poll();
+    Settle(ada);
     const platform::LeaderboardResult up = Show(ada);
     ASSERT_TRUE(up.ok) << up.error;
     EXPECT_EQ(up.entries, (std::vector<platform::LeaderboardEntry>{{1, "Ada", 777, true}}));
+    // Taken, it is kept no longer.
+    std::ifstream in(root_ / "ada" / platform::LocalGamesService::kFileName);
+    std::ostringstream file;
+    file << in.rdbuf();
+    EXPECT_EQ(file.str().find("unsent"), std::string::npos) << file.str();
 }
 
 }  // namespace

@@ -335,7 +335,7 @@ std::string ReplayFile::Compressed(std::string_view text) {
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-                  static_cast<uLong>(text.size()), Z_BEST_COMPRESSION) == Z_OK) {
+                  static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION) == Z_OK) {
         out.resize(size);
         return out;
     }

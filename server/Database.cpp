@@ -19,6 +19,9 @@ std::string Trimmed(const char* message) {
     return text.empty() ? "unknown database error" : text;
 }
 
+// "Already exists, skipping" and the like are no news to an operator.
+void IgnoreNotice(void*, const char*) {}
+
 // ?N placeholders as PostgreSQL writes them ($N); quoted text is left as it is.
 std::string DollarPlaceholders(const char* sql) {
     std::string out;
@@ -116,8 +119,7 @@ public:
             error = "cannot connect to " + WithoutPassword(url) + ": " + Trimmed(pg_ ? PQerrorMessage(pg_) : "out of memory");
             return false;
         }
-        // "already exists, skipping" and the like are no news to an operator.
-        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(pg_, IgnoreNotice, nullptr);
         return Script("SET client_min_messages = warning", error);
     }
     Dialect Kind() const override { return Dialect::Postgres; }

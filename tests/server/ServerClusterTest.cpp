@@ -54,8 +54,9 @@ Program StartServer(const fs::path& dir, const std::string& url) {
     if (p.pid == 0) {
         std::FILE* err = std::freopen(log.c_str(), "a", stderr);
         (void)err;
-        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", "0", "--port-file", portFile.c_str(), "--data-dir",
-              dataDir.c_str(), "--database", url.c_str(), "--posts-per-minute", "0", "--quiet", static_cast<char*>(nullptr));
+        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", "0", "--port-file", portFile.c_str(),
+              "--data-dir", dataDir.c_str(), "--database", url.c_str(), "--posts-per-minute", "0", "--quiet",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int i = 0; i < 1000 && p.port == 0; ++i) {
@@ -105,7 +106,8 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     // Three servers starting at once take the schema's steps in turn on the empty database.
     std::vector<std::thread> starting;
     servers_.resize(3);
-    for (int s = 0; s < 3; ++s) starting.emplace_back([&, s] { servers_[s] = StartServer(dir_ / std::to_string(s), url_); });
+    for (int s = 0; s < 3; ++s)
+        starting.emplace_back([&, s] { servers_[s] = StartServer(dir_ / std::to_string(s), url_); });
     for (auto& t : starting) t.join();
     for (int s = 0; s < 3; ++s) ASSERT_GT(servers_[s].port, 0) << Said(s);
 
@@ -123,7 +125,10 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     // Posts go through servers 0 and 1 in turn; one that gets no answer is sent again through 0,
     // as a player's game sends it again later.
     auto post = [&](httplib::Client& via, int player, std::int64_t score) -> std::optional<std::int64_t> {
-        const json body = {{"playerId", Id(player)}, {"secret", Id(player, 64)}, {"name", "P" + std::to_string(player)}, {"score", score}};
+        const json body = {{"playerId", Id(player)},
+                           {"secret", Id(player, 64)},
+                           {"name", "P" + std::to_string(player)},
+                           {"score", score}};
         auto res = via.Post("/leaderboards/cluster/scores", body.dump(), "application/json");
         if (!res || res->status != 200) return std::nullopt;
         return json::parse(res->body).at("best").get<std::int64_t>();
@@ -177,7 +182,9 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
             std::set<std::string> seen;
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (!seen.insert(entries[i].at("playerId").get<std::string>()).second) ++faults;
-                if (i > 0 && entries[i].at("score").get<std::int64_t>() > entries[i - 1].at("score").get<std::int64_t>()) ++faults;
+                if (i > 0 &&
+                    entries[i].at("score").get<std::int64_t>() > entries[i - 1].at("score").get<std::int64_t>())
+                    ++faults;
             }
             ++reads;
         }
@@ -212,9 +219,10 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     auto raw = server::ConnectPostgres(url_, error);
     ASSERT_TRUE(raw) << error;
     server::SqlRows rows;
-    ASSERT_TRUE(raw->Run("SELECT (SELECT COUNT(*) FROM scores WHERE board = 'cluster'),"
-                         " (SELECT SUM(players) FROM score_counts WHERE board = 'cluster')",
-                         {}, rows, error))
+    ASSERT_TRUE(
+        raw->Run("SELECT (SELECT COUNT(*) FROM scores WHERE board = 'cluster'),"
+                 " (SELECT SUM(players) FROM score_counts WHERE board = 'cluster')",
+                 {}, rows, error))
         << error;
     EXPECT_EQ(rows.Int(0, 0), static_cast<std::int64_t>(highest.size()));
     EXPECT_EQ(rows.Int(0, 1), static_cast<std::int64_t>(highest.size()));
@@ -339,7 +347,8 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
         int limited = 0;
         for (int i = 0; i < 14; ++i) {
             const json body = {{"playerId", Id(7)}, {"secret", Id(7, 64)}, {"name", "Bo"}, {"score", i}};
-            platform::HttpRequest posted = http.Post(address + "/leaderboards/x/scores", body.dump(), "application/json", {});
+            platform::HttpRequest posted =
+                http.Post(address + "/leaderboards/x/scores", body.dump(), "application/json", {});
             http.WaitForAll(std::chrono::seconds(10));
             limited += posted.Response().status == 429;
         }

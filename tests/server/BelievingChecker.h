@@ -4,6 +4,8 @@
 // tested on real rounds in ScoreCheckTest.
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/base/Base64.h"
@@ -31,3 +33,16 @@ public:
 // What a post to a BelievingChecker's server sends as the replay of a round that scored `score`.
 inline std::string BelievedReplay(std::int64_t score) { return "score " + std::to_string(score); }
 inline std::string BelievedReplayField(std::int64_t score) { return engine::ToBase64(BelievedReplay(score)); }
+
+// The same belief for a flapstrike-server program (its --game): a stand-in for the game's check mode
+// that reads "score N" from the replay file it is given. Written into `dir`; returns its path.
+inline std::filesystem::path WriteBelievingGame(const std::filesystem::path& dir) {
+    const std::filesystem::path program = dir / "believing-game";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "read -r word score rest < \"$2\"\n"
+                              "if [ \"$word\" = score ]; then echo \"{\\\"score\\\": $score}\"; exit 0; fi\n"
+                              "echo '{\"refused\": \"damaged\", \"reason\": \"not a replay\"}'\n"
+                              "exit 1\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program;
+}

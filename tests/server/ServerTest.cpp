@@ -696,6 +696,15 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(server::Options().bind, "127.0.0.1");
     ASSERT_TRUE(server::ParseOptions({"--database", "postgresql://flapstrike@db.example/scores"}, o, error)) << error;
     EXPECT_EQ(o.database, "postgresql://flapstrike@db.example/scores");
+    ASSERT_TRUE(server::ParseOptions({"--game", "/opt/flapstrike", "--check-workers", "3", "--check-queue", "9", "--check-seconds", "5",
+                                      "--check-memory-mb", "0"},
+                                     o, error))
+        << error;
+    EXPECT_EQ(o.game, "/opt/flapstrike");
+    EXPECT_EQ(o.checkWorkers, 3);
+    EXPECT_EQ(o.checkQueue, 9);
+    EXPECT_EQ(o.checkSeconds, 5);
+    EXPECT_EQ(o.checkMemoryMb, 0);
     EXPECT_EQ(server::WithoutPassword("postgresql://bird:hunter2@db/scores?password=x&sslmode=require"),
               "postgresql://bird:***@db/scores?password=***&sslmode=require");
 
@@ -709,6 +718,8 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--data-dir", ""}, "needs a value"},
         {{"--verbose"}, "unknown option"},
         {{"--database", "/var/lib/store.sqlite3"}, "--database must be a postgresql:// address"},
+        {{"--check-queue", "0"}, "--check-queue must be"},
+        {{"--check-seconds", "0"}, "--check-seconds must be"},
     };
     for (const auto& [args, says] : bad) {
         server::Options ignored;

@@ -43,14 +43,14 @@ struct Program {
     int port = 0;
 };
 
-// flapstrike-server on a free port with the store in `url`; its messages go to DIR/stderr.log.
-Program StartServer(const fs::path& dir, const std::string& url) {
+// flapstrike-server on a free port with the store in `url`, checking posted rounds with `game`; its
+// messages go to DIR/stderr.log.
+Program StartServer(const fs::path& dir, const std::string& url, const std::string& game) {
     fs::create_directories(dir);
     const std::string portFile = (dir / "port").string();
     fs::remove(portFile);
     const std::string dataDir = (dir / "data").string();
     const std::string log = (dir / "stderr.log").string();
-    const std::string game = WriteBelievingGame(dir).string();
     Program p;
     p.pid = fork();
     if (p.pid == 0) {
@@ -87,6 +87,10 @@ protected:
         ASSERT_FALSE(url_.empty());
         dir_ = fs::temp_directory_path() / ("flapstrike-cluster-test-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
+        // Written before any server starts: a server forked while the file was still open for
+        // writing would keep it so, and the program could not be run ("text file busy").
+        fs::create_directories(dir_);
+        game_ = WriteBelievingGame(dir_).string();
     }
     void TearDown() override {
         for (Program& p : servers_) Stop(p, SIGTERM);
@@ -101,6 +105,7 @@ protected:
     PostgresCluster* cluster_ = nullptr;
     std::string url_;
     fs::path dir_;
+    std::string game_;
     std::vector<Program> servers_;
 };
 
@@ -109,7 +114,7 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     std::vector<std::thread> starting;
     servers_.resize(3);
     for (int s = 0; s < 3; ++s)
-        starting.emplace_back([&, s] { servers_[s] = StartServer(dir_ / std::to_string(s), url_); });
+        starting.emplace_back([&, s] { servers_[s] = StartServer(dir_ / std::to_string(s), url_, game_); });
     for (auto& t : starting) t.join();
     for (int s = 0; s < 3; ++s) ASSERT_GT(servers_[s].port, 0) << Said(s);
 
@@ -231,7 +236,7 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     EXPECT_EQ(rows.Int(0, 1), static_cast<std::int64_t>(highest.size()));
 
     // A server started again, from a data folder of its own, serves the same board.
-    servers_[1] = StartServer(dir_ / "again", url_);
+    servers_[1] = StartServer(dir_ / "again", url_, game_);
     ASSERT_GT(servers_[1].port, 0);
     httplib::Client again("127.0.0.1", servers_[1].port);
     auto through2 = c.Get("/leaderboards/cluster?limit=100");

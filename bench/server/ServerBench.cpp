@@ -169,8 +169,8 @@ public:
             // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
             const bool own = !(program && *program);
             if (!database.empty()) {
-                execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),
-                      "--log", "/dev/null", "--quiet", "--database", database.c_str(),
+                execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir",
+                      data.c_str(), "--log", "/dev/null", "--quiet", "--database", database.c_str(),
                       own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0", static_cast<char*>(nullptr));
             }
             execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),

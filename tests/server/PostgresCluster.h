@@ -115,9 +115,9 @@ private:
             return false;
         }
         // A test's store needs no durability past the run, and three servers at once need connections.
-        const std::string settings =
-            "-k " + dir_.string() + " -c listen_addresses= -c max_connections=400 -c shared_buffers=128MB" +
-            (durable ? "" : " -c fsync=off -c synchronous_commit=off -c full_page_writes=off");
+        const std::string settings = "-k " + dir_.string() +
+                                     " -c listen_addresses= -c max_connections=400 -c shared_buffers=128MB" +
+                                     (durable ? "" : " -c fsync=off -c synchronous_commit=off -c full_page_writes=off");
         if (!Run(Bin("pg_ctl") + " -D " + data + " -l " + log + " -w -t 60 -o '" + settings +
                  "' start >/dev/null 2>&1")) {
             std::ifstream in(log);

@@ -275,7 +275,8 @@ private:
     void Answer() {
         state_ = State::Answering;
         parser_.reset();
-        asio::post(*owner_.workers, [self = this->shared_from_this()] {
+        // The loop waits for the answer even when it has nothing else to do (a stop).
+        asio::post(*owner_.workers, [self = this->shared_from_this(), work = asio::make_work_guard(stream_.get_executor())] {
             try {
                 self->owner_.steps.answer(*self->ex_);
             } catch (...) {
@@ -313,6 +314,12 @@ private:
     }
 
     void Write() {
+        if (state_ == State::Closed) {
+            // Cut while it was being answered (a stop past its grace).
+            owner_.steps.done(*ex_);
+            ex_.reset();
+            return;
+        }
         state_ = State::Writing;
         httplib::Response& res = ex_->res;
         if (res.status < 0) res.status = 200;

@@ -1,9 +1,10 @@
 // Our rasteriser's spans alone, one thread, by the kind of quad a frame is made of: a screen-sized
 // opaque backdrop copied as it is and scaled, and many soft-edged sprites blended upright, scaled,
-// turned and tinted. ns_per_pixel: the time of a pixel drawn; the whole frame is timed against a
+// turned and tinted, band by band as a frame is. ns_per_pixel: the time of a pixel drawn; the whole frame is timed against a
 // memcpy of as many pixels (floor_ratio), so the figure holds on a loaded machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -94,7 +95,11 @@ void DrawSpans(benchmark::State& state, Kind kind) {
     double drawSeconds = 0, floorSeconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (const RasterCommand& c : commands) RasterRows(image, c, 0, height);
+        // Band by band, as a frame is drawn: each band of the target stays in the cache.
+        const int rows = (1 << 16) / width;
+        for (int y = 0; y < height; y += rows) {
+            for (const RasterCommand& c : commands) RasterRows(image, c, y, std::min(height, y + rows));
+        }
         benchmark::DoNotOptimize(frame.data());
         const auto t1 = std::chrono::steady_clock::now();
         std::memcpy(to.data(), from.data(), static_cast<std::size_t>(covered) * sizeof(std::uint32_t));

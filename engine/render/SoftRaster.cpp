@@ -225,6 +225,23 @@ void Span(std::uint32_t* row, int x0, int x1, const RasterTexture& tex, long lon
     Run<W, Lanes4>(out, n, tint, lanes, WalkedClamped{tex.pixels, tex.pitch, u, v, du, dv, rx0, rx1, ry0, ry1});
 }
 
+// floor(x) as an integer, for x well inside the range of long long: std::floor is a library call
+// on the SSE2 baseline, and a row's set-up takes two.
+inline long long FloorToInt(double x) {
+    const long long i = static_cast<long long>(x);
+    return i - (static_cast<double>(i) > x);
+}
+
+// An edge of the outline, held the way each row's crossing is worked out: the edge from a to b
+// crosses the centre line at a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y), the differences taken
+// in float as the corners are, and an upright edge at its own x, which that formula gives too.
+struct Edge {
+    float ay, by;
+    double ax, dx, dy;
+    bool upright;
+    double At(double yc) const { return upright ? ax : ax + (yc - ay) * dx / dy; }
+};
+
 template <bool Lanes4>
 void Rows(const RasterImage& target, const RasterCommand& c, int rowBegin, int rowEnd) {
     const int row0 = std::max(c.row0, rowBegin), row1 = std::min(c.row1, rowEnd);
@@ -234,18 +251,33 @@ void Rows(const RasterImage& target, const RasterCommand& c, int rowBegin, int r
                                 static_cast<std::uint32_t>(c.tint.g) << 8 | c.tint.b;
     const Lanes lanes = LanesOf(c.tint);
     constexpr double kOne = 65536.0;
-    const long long du = static_cast<long long>(std::floor(c.ux * kOne + 0.5)), dv = static_cast<long long>(std::floor(c.vx * kOne + 0.5));
+    const long long du = FloorToInt(c.ux * kOne + 0.5), dv = FloorToInt(c.vx * kOne + 0.5);
     const ClipPolygon& p = c.shown;
+    Edge edges[ClipPolygon::kMaxCorners];
+    for (int i = 0; i < p.n; ++i) {
+        const ClipVertex& a = p.v[i];
+        const ClipVertex& b = p.v[i + 1 == p.n ? 0 : i + 1];
+        edges[i] = {a.y, b.y, a.x, static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y), a.x == b.x};
+    }
+    // The edges a row's centre line crosses change only where it passes a corner: they are found
+    // again there, not on every row.
+    int crossing[ClipPolygon::kMaxCorners];
+    int crossings = 0;
+    double nextCorner = -1e300;
     for (int y = row0; y < row1; ++y) {
         const double yc = y + 0.5;
-        // Where the row's centre line crosses the convex outline; an upright edge crosses it at
-        // its own x, which the general formula gives exactly too.
+        if (yc >= nextCorner) {
+            crossings = 0;
+            nextCorner = 1e300;
+            for (int i = 0; i < p.n; ++i) {
+                const Edge& e = edges[i];
+                if ((e.ay <= yc) != (e.by <= yc)) crossing[crossings++] = i;
+                if (e.ay > yc) nextCorner = std::min(nextCorner, static_cast<double>(e.ay));
+            }
+        }
         double xl = 1e30, xr = -1e30;
-        for (int i = 0; i < p.n; ++i) {
-            const ClipVertex& a = p.v[i];
-            const ClipVertex& b = p.v[i + 1 == p.n ? 0 : i + 1];
-            if ((a.y <= yc) == (b.y <= yc)) continue;
-            const double x = a.x == b.x ? a.x : a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        for (int k = 0; k < crossings; ++k) {
+            const double x = edges[crossing[k]].At(yc);
             xl = std::min(xl, x), xr = std::max(xr, x);
         }
         if (xl > xr) continue;
@@ -262,8 +294,8 @@ void Rows(const RasterImage& target, const RasterCommand& c, int rowBegin, int r
             continue;
         }
         const double xc = x0 + 0.5;
-        const long long u = static_cast<long long>(std::floor((c.ux * xc + c.uy * yc + c.uc) * kOne + 0.5));
-        const long long v = static_cast<long long>(std::floor((c.vx * xc + c.vy * yc + c.vc) * kOne + 0.5));
+        const long long u = FloorToInt((c.ux * xc + c.uy * yc + c.uc) * kOne + 0.5);
+        const long long v = FloorToInt((c.vx * xc + c.vy * yc + c.vc) * kOne + 0.5);
         const RasterTexture& t = c.texture;
         switch (mode) {
             case Write::Copy: Span<Write::Copy, Lanes4>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;

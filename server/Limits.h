@@ -23,6 +23,10 @@ constexpr std::size_t kMaxRemoteConfigBytes = 64 * 1024;
 constexpr std::size_t kMaxReplayBytes = 2 * 1024 * 1024;
 // A score's post: the replay as base64 (4 characters for 3 bytes) and the rest of the fields.
 constexpr std::size_t kMaxScoreBodyBytes = kMaxReplayBytes / 3 * 4 + 16 * 1024;
+// A request's line and header lines together, and how many header lines; past either it is refused
+// with 431 and its connection closed.
+constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
+constexpr std::size_t kMaxHeaderFields = 100;
 // Requests one kept-alive connection may carry before the server closes it.
 constexpr std::size_t kMaxRequestsPerConnection = 1000;
 

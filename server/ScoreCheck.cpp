@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -43,6 +44,7 @@ struct ChildRun {
     bool started = false;
     int status = 0;  // as waitpid gives it
     bool timedOut = false;
+    bool stopped = false;  // cut short because the server is stopping
     std::string out;
     std::string err;
     int startError = 0;
@@ -53,7 +55,7 @@ struct ChildRun {
 // child needs is made before fork: between fork and exec a child of a threaded server may only
 // make system calls.
 ChildRun RunLimited(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::filesystem::path& dir,
-                    const ReplayCheckOptions& o) {
+                    const ReplayCheckOptions& o, const std::atomic<bool>& stop) {
     ChildRun run;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -127,7 +129,12 @@ ChildRun RunLimited(const std::vector<std::string>& argv, const std::vector<std:
             run.timedOut = true;
             break;
         }
-        const int ready = ::poll(fds, 2, static_cast<int>(left));
+        if (stop) {
+            run.stopped = true;
+            break;
+        }
+        // Woken now and then to see whether the server is stopping.
+        const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 100)));
         if (ready < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -143,7 +150,7 @@ ChildRun RunLimited(const std::vector<std::string>& argv, const std::vector<std:
             --open;
         }
     }
-    if (run.timedOut) ::kill(-pid, SIGKILL);
+    if (run.timedOut || run.stopped) ::kill(-pid, SIGKILL);
     for (pollfd& f : fds) {
         if (f.fd >= 0) ::close(f.fd);
     }
@@ -280,14 +287,20 @@ ReplayChecker::ReplayChecker(ReplayCheckOptions options) : options_(std::move(op
 }
 
 ReplayChecker::~ReplayChecker() {
+    Stop();
+    for (std::thread& t : workers_) t.join();
+}
+
+void ReplayChecker::Stop() {
+    std::deque<Job> waiting;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        waiting.swap(queue_);
     }
     wake_.notify_all();
-    for (std::thread& t : workers_) t.join();
     // Whoever still waits hears that the server is going.
-    for (Job& job : queue_) job.verdict.set_value(Failed("the server is stopping"));
+    for (Job& job : waiting) job.verdict.set_value(Failed("the server is stopping"));
 }
 
 std::size_t ReplayChecker::QueueLength() const {
@@ -301,10 +314,7 @@ CheckVerdict ReplayChecker::Check(std::string replay) {
         std::lock_guard lock(mutex_);
         if (stopping_) return Failed("the server is stopping");
         if (queue_.size() >= options_.queueLength) {
-            CheckVerdict busy;
-            busy.outcome = CheckVerdict::Outcome::Busy;
-            busy.reason = "the server is checking as many rounds as it can; please send the score again in a little while";
-            return busy;
+            return CheckVerdict{CheckVerdict::Outcome::Busy};
         }
         queue_.push_back({std::move(replay), {}});
         verdict = queue_.back().verdict.get_future();
@@ -347,13 +357,14 @@ CheckVerdict ReplayChecker::CheckNow(std::string_view replay) const {
     }
     const std::vector<std::string> argv = {options_.program.string(), "--check-replay", replayFile.string(), "--check-tuning",
                                            tuningFile.string(), "--log-level", "error"};
-    const ChildRun run = RunLimited(argv, env, scratch.path(), options_);
+    const ChildRun run = RunLimited(argv, env, scratch.path(), options_, stopping_);
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     auto timed = [seconds](CheckVerdict v) {
         v.seconds = seconds;
         return v;
     };
     if (!run.started) return Failed("the check could not be started: " + std::string(std::strerror(run.startError)));
+    if (run.stopped) return Failed("the server is stopping");
 
     const bool cpuSpent = WIFSIGNALED(run.status) && (WTERMSIG(run.status) == SIGXCPU || WTERMSIG(run.status) == SIGKILL);
     if (run.timedOut || cpuSpent) {

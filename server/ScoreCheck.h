@@ -7,6 +7,7 @@
 //
 // Checks run on worker threads of their own, never on a request's: a request waits in a bounded
 // queue for its verdict, and a full queue answers at once that the server is busy.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -78,6 +79,9 @@ public:
 
     CheckVerdict Check(std::string replay) override;
     std::size_t QueueLength() const override;
+    // Cuts the checks under way (their posts are answered that the server could not check them) and
+    // takes no more; the server calls it as it stops, so no check holds the stop up.
+    void Stop();
 
     // One check on the calling thread, queue left out (the workers' own step; the benchmark's).
     CheckVerdict CheckNow(std::string_view replay) const;
@@ -93,7 +97,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
-    bool stopping_ = false;
+    // Set once the checker is going: checks under way are cut and waiting ones answered at once.
+    std::atomic<bool> stopping_{false};
     std::vector<std::thread> workers_;
 };
 

@@ -207,6 +207,12 @@ CheckVerdict Refused(std::string code, std::string reason) {
     return v;
 }
 
+CheckVerdict Busy() {
+    CheckVerdict v;
+    v.outcome = CheckVerdict::Outcome::Busy;
+    return v;
+}
+
 CheckVerdict Failed(std::string reason) {
     CheckVerdict v;
     v.outcome = CheckVerdict::Outcome::Failed;
@@ -314,7 +320,7 @@ CheckVerdict ReplayChecker::Check(std::string replay) {
         std::lock_guard lock(mutex_);
         if (stopping_) return Failed("the server is stopping");
         if (queue_.size() >= options_.queueLength) {
-            return CheckVerdict{CheckVerdict::Outcome::Busy};
+            return Busy();
         }
         queue_.push_back({std::move(replay), {}});
         verdict = queue_.back().verdict.get_future();

@@ -468,8 +468,9 @@ void WebServer::ReceiveScore(const httplib::Request& req, httplib::Response& res
         std::atomic<std::size_t>& n;
         ~Leave() { --n; }
     } leave{checksWaiting_};
-    const CheckVerdict verdict = waiting > std::max<std::size_t>(1, config_.workers / 2) ? CheckVerdict{CheckVerdict::Outcome::Busy}
-                                                                                          : checker->Check(replay);
+    CheckVerdict verdict;
+    verdict.outcome = CheckVerdict::Outcome::Busy;
+    if (waiting <= std::max<std::size_t>(1, config_.workers / 2)) verdict = checker->Check(replay);
     switch (verdict.outcome) {
         case CheckVerdict::Outcome::Busy:
             checker->Count("busy");

@@ -538,7 +538,8 @@ std::vector<RawAnswer> SplitAnswers(std::string_view stream, const std::set<std:
 
 TEST_F(ServerTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
     StartServer();
-    const std::string score = json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}}.dump();
+    const std::string score =
+        json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}, {"replay", BelievedReplayField(30)}}.dump();
     // All six in one send: each answer must wait for the one before it, a post included.
     const std::string requests = "GET /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n"
                                  "HEAD /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n"
@@ -564,7 +565,8 @@ TEST_F(ServerTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
 
 TEST_F(ServerTest, AClientThatWaitsToSendItsBodyIsAskedForItOrRefusedFirst) {
     StartServer();
-    const std::string score = json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}}.dump();
+    const std::string score =
+        json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}, {"replay", BelievedReplayField(30)}}.dump();
     const int sock = Connect(web_->Port());
     ASSERT_GE(sock, 0);
     timeval timeout{3, 0};
@@ -582,7 +584,8 @@ TEST_F(ServerTest, AClientThatWaitsToSendItsBodyIsAskedForItOrRefusedFirst) {
     close(sock);
     // One past the limit is told so before it sends a byte of its body.
     const std::string refused = Raw(web_->Port(), "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
-                                                  "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
+                                                  "Content-Type: application/json\r\nContent-Length: " +
+                                                      std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n");
     EXPECT_EQ(refused.rfind("HTTP/1.1 413", 0), 0u) << refused.substr(0, 200);
 }
 

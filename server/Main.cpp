@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
 
     server::Store store;
-    if (!store.Open(dataDir / server::Store::kFileName, error)) return Fail("the store cannot be used: " + error);
+    const bool opened = options.database.empty() ? store.Open(dataDir / server::Store::kFileName, error)
+                                                 : store.OpenPostgres(options.database, error);
+    if (!opened) return Fail("the store cannot be used: " + error);
 
     if (options.printFeedback) {
         std::vector<server::Store::Feedback> all;
@@ -64,8 +66,7 @@ int main(int argc, char** argv) {
     server::RequestLog log;
     if (!log.Open(options.logFile.empty() ? dataDir / "requests.log" : options.logFile, !options.quiet, error)) return Fail(error);
 
-    server::EventStore events;
-    if (!events.Open(dataDir / server::Store::kFileName, error)) return Fail("the event store cannot be used: " + error);
+    server::EventStore events(store);
 
     server::ServerConfig config;
     config.dataDir = dataDir;
@@ -180,9 +181,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "flapstrike-server: cannot write the port to %s\n", options.portFile.c_str());
         }
     }
-    std::fprintf(stderr, "flapstrike-server: serving %s://%s:%d/ from %s\n", config.tls ? "https" : "http",
+    std::fprintf(stderr, "flapstrike-server: serving %s://%s:%d/ from %s%s\n", config.tls ? "https" : "http",
                  options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
-                 web.Port(), dataDir.c_str());
+                 web.Port(), dataDir.c_str(),
+                 options.database.empty() ? "" : (" with the store in " + server::WithoutPassword(options.database)).c_str());
     served = web.Run();
     {
         std::lock_guard lock(runMutex);

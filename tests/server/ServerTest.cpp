@@ -680,6 +680,10 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(o.portFile, "/tmp/p");
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(server::Options().bind, "127.0.0.1");
+    ASSERT_TRUE(server::ParseOptions({"--database", "postgresql://flapstrike@db.example/scores"}, o, error)) << error;
+    EXPECT_EQ(o.database, "postgresql://flapstrike@db.example/scores");
+    EXPECT_EQ(server::WithoutPassword("postgresql://bird:hunter2@db/scores?password=x&sslmode=require"),
+              "postgresql://bird:***@db/scores?password=***&sslmode=require");
 
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--port", "65536"}, "--port must be"},
@@ -690,6 +694,7 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--port"}, "needs a value"},
         {{"--data-dir", ""}, "needs a value"},
         {{"--verbose"}, "unknown option"},
+        {{"--database", "/var/lib/store.sqlite3"}, "--database must be a postgresql:// address"},
     };
     for (const auto& [args, says] : bad) {
         server::Options ignored;

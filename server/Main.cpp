@@ -181,10 +181,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "flapstrike-server: cannot write the port to %s\n", options.portFile.c_str());
         }
     }
-    std::fprintf(stderr, "flapstrike-server: serving %s://%s:%d/ from %s%s\n", config.tls ? "https" : "http",
-                 options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
-                 web.Port(), dataDir.c_str(),
-                 options.database.empty() ? "" : (" with the store in " + server::WithoutPassword(options.database)).c_str());
+    std::fprintf(
+        stderr, "flapstrike-server: serving %s://%s:%d/ from %s%s\n", config.tls ? "https" : "http",
+        options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
+        web.Port(), dataDir.c_str(),
+        options.database.empty() ? "" : (" with the store in " + server::WithoutPassword(options.database)).c_str());
     served = web.Run();
     {
         std::lock_guard lock(runMutex);

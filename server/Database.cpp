@@ -19,6 +19,9 @@ std::string Trimmed(const char* message) {
     return text.empty() ? "unknown database error" : text;
 }
 
+// "Already exists, skipping" and the like are no news to an operator.
+void IgnoreNotice(void*, const char*) {}
+
 // ?N placeholders as PostgreSQL writes them ($N); quoted text is left as it is.
 std::string DollarPlaceholders(const char* sql) {
     std::string out;
@@ -37,8 +40,8 @@ public:
         sqlite3_close(db_);
     }
     bool Open(const std::filesystem::path& file, std::string& error) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
             error = "cannot open " + file.string() + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
             return false;
         }
@@ -63,7 +66,8 @@ public:
         return false;
     }
 
-    bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out, std::string& error) override {
+    bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out,
+                   std::string& error) override {
         out = SqlRows{};
         auto [it, fresh] = prepared_.emplace(sql, nullptr);
         if (fresh && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second, nullptr) != SQLITE_OK) {
@@ -88,7 +92,8 @@ public:
             for (int c = 0; c < columns; ++c) {
                 const auto* t = sqlite3_column_text(stmt, c);
                 if (t) {
-                    row.emplace_back(std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+                    row.emplace_back(std::string(reinterpret_cast<const char*>(t),
+                                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
                 } else {
                     row.emplace_back();
                 }
@@ -113,11 +118,11 @@ public:
     bool Open(const std::string& url, std::string& error) {
         pg_ = PQconnectdb(url.c_str());
         if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
-            error = "cannot connect to " + WithoutPassword(url) + ": " + Trimmed(pg_ ? PQerrorMessage(pg_) : "out of memory");
+            error = "cannot connect to " + WithoutPassword(url) + ": " +
+                    Trimmed(pg_ ? PQerrorMessage(pg_) : "out of memory");
             return false;
         }
-        // "already exists, skipping" and the like are no news to an operator.
-        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(pg_, IgnoreNotice, nullptr);
         return Script("SET client_min_messages = warning", error);
     }
     Dialect Kind() const override { return Dialect::Postgres; }
@@ -133,7 +138,8 @@ public:
         return ok;
     }
 
-    bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out, std::string& error) override {
+    bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out,
+                   std::string& error) override {
         out = SqlRows{};
         std::vector<std::string> texts(count);
         std::vector<const char*> pointers(count);
@@ -153,7 +159,8 @@ public:
         auto [it, fresh] = prepared_.emplace(sql, std::string());
         if (fresh) {
             it->second = "s" + std::to_string(prepared_.size());
-            PGresult* made = PQprepare(pg_, it->second.c_str(), DollarPlaceholders(sql).c_str(), static_cast<int>(count), types.data());
+            PGresult* made = PQprepare(pg_, it->second.c_str(), DollarPlaceholders(sql).c_str(),
+                                       static_cast<int>(count), types.data());
             const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
             if (!ok) error = Trimmed(made ? PQresultErrorMessage(made) : PQerrorMessage(pg_));
             PQclear(made);
@@ -162,7 +169,8 @@ public:
                 return false;
             }
         }
-        PGresult* result = PQexecPrepared(pg_, it->second.c_str(), static_cast<int>(count), pointers.data(), lengths.data(), nullptr, 0);
+        PGresult* result = PQexecPrepared(pg_, it->second.c_str(), static_cast<int>(count), pointers.data(),
+                                          lengths.data(), nullptr, 0);
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         if (!ok) {
@@ -179,12 +187,14 @@ public:
                 if (PQgetisnull(result, r, c)) {
                     row.emplace_back();
                 } else {
-                    row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+                    row.emplace_back(
+                        std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
                 }
             }
         }
         const char* changed = PQcmdTuples(result);
-        if (changed && *changed) std::from_chars(changed, changed + std::char_traits<char>::length(changed), out.changed);
+        if (changed && *changed)
+            std::from_chars(changed, changed + std::char_traits<char>::length(changed), out.changed);
         PQclear(result);
         return true;
     }
@@ -225,7 +235,8 @@ std::string ForDialect(std::string_view sql, Dialect dialect) {
     const bool lite = dialect == Dialect::Sqlite;
     const std::pair<std::string_view, std::string_view> words[] = {
         {"{id}", lite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY"},
-        {"{now}", lite ? "strftime('%Y-%m-%dT%H:%M:%SZ', 'now')" : R"(to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"'))"},
+        {"{now}", lite ? "strftime('%Y-%m-%dT%H:%M:%SZ', 'now')"
+                       : R"(to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"'))"},
     };
     std::string out(sql);
     for (const auto& [word, text] : words) {

@@ -43,7 +43,8 @@ public:
     bool Run(const char* sql, std::initializer_list<SqlValue> values, SqlRows& out, std::string& error) {
         return RunValues(sql, values.begin(), values.size(), out, error);
     }
-    virtual bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out, std::string& error) = 0;
+    virtual bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out,
+                           std::string& error) = 0;
     // False once the connection is lost; the pool then drops it and makes a new one.
     virtual bool Healthy() const = 0;
 

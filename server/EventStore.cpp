@@ -59,7 +59,8 @@ bool AddFigures(Connection& c, std::string_view playerId, const ValidEvent& e, i
     Contributions(e.name, nlohmann::json::parse(e.params, nullptr, false), parts);
     if (sign > 0) {
         SqlRows rows;
-        if (!c.Run("INSERT INTO player_days (day, player_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING", {day, playerId}, rows, error)) {
+        if (!c.Run("INSERT INTO player_days (day, player_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING", {day, playerId},
+                   rows, error)) {
             return false;
         }
         if (rows.changed == 1) parts.push_back({"players", "", 1});
@@ -70,7 +71,8 @@ bool AddFigures(Connection& c, std::string_view playerId, const ValidEvent& e, i
 
 bool InsertEvent(Connection& c, std::string_view playerId, const ValidEvent& e, bool& inserted, std::string& error) {
     SqlRows rows;
-    if (!c.Run("INSERT INTO events (player_id, uid, at, day, name, params) VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO NOTHING",
+    if (!c.Run("INSERT INTO events (player_id, uid, at, day, name, params) VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT "
+               "DO NOTHING",
                {playerId, e.uid, e.at, DayOf(e.at), e.name, e.params}, rows, error)) {
         return false;
     }
@@ -88,7 +90,8 @@ EventStore::Proof EventStore::CheckSecret(std::string_view playerId, std::string
     }
     // One identity for the boards and the events.
     SqlRows rows;
-    if (!c->Run("SELECT secret_hash FROM identities WHERE player_id = ?1", {playerId}, rows, error)) return Proof::Failed;
+    if (!c->Run("SELECT secret_hash FROM identities WHERE player_id = ?1", {playerId}, rows, error))
+        return Proof::Failed;
     if (rows.Empty()) return Proof::Unknown;
     return SameHash(rows.Text(0, 0), Sha256Hex(secret)) ? Proof::Matches : Proof::WrongSecret;
 }
@@ -118,13 +121,14 @@ EventStore::AddOutcome EventStore::AddEvents(std::string_view playerId, std::str
         return out;
     }
     // The first batch of a new player claims the identifier for its secret, as a first score does.
-    if (rows.Empty() &&
-        !c->Run("INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, ?3)", {playerId, hash, UtcNow()}, rows, error)) {
+    if (rows.Empty() && !c->Run("INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, ?3)",
+                                {playerId, hash, UtcNow()}, rows, error)) {
         return fail(error);
     }
     // The hour's budget, counted in the store so every server of one store keeps the same count.
     const std::int64_t hour = now / 3600;
-    if (!c->Run("SELECT hour, events, batches FROM event_rates WHERE player_id = ?1", {playerId}, rows, error)) return fail(error);
+    if (!c->Run("SELECT hour, events, batches FROM event_rates WHERE player_id = ?1", {playerId}, rows, error))
+        return fail(error);
     std::int64_t usedEvents = 0, usedBatches = 0;
     if (!rows.Empty() && rows.Int(0, 0) == hour) {
         usedEvents = rows.Int(0, 1);
@@ -188,19 +192,25 @@ bool EventStore::Holdings(std::string_view playerId, Held& out, std::string& err
     SqlRows rows;
     if (!c->Run("SELECT created FROM identities WHERE player_id = ?1", {playerId}, rows, error)) return false;
     if (!rows.Empty()) out.firstSeen = rows.Text(0, 0);
-    if (!c->Run("SELECT board, name, score FROM scores WHERE player_id = ?1 ORDER BY board", {playerId}, rows, error)) return false;
-    for (std::size_t r = 0; r < rows.Size(); ++r) out.scores.push_back({rows.Text(r, 0), rows.Text(r, 1), rows.Int(r, 2)});
-    if (!c->Run("SELECT uid, at, name, params FROM events WHERE player_id = ?1 ORDER BY at, uid", {playerId}, rows, error)) return false;
+    if (!c->Run("SELECT board, name, score FROM scores WHERE player_id = ?1 ORDER BY board", {playerId}, rows, error))
+        return false;
+    for (std::size_t r = 0; r < rows.Size(); ++r)
+        out.scores.push_back({rows.Text(r, 0), rows.Text(r, 1), rows.Int(r, 2)});
+    if (!c->Run("SELECT uid, at, name, params FROM events WHERE player_id = ?1 ORDER BY at, uid", {playerId}, rows,
+                error))
+        return false;
     for (std::size_t r = 0; r < rows.Size(); ++r) {
         out.events.push_back({rows.Text(r, 0), rows.Int(r, 1), rows.Text(r, 2), rows.Text(r, 3)});
         ++out.eventCounts[out.events.back().name];
     }
-    if (!c->Run("SELECT f.received, f.message, f.contact FROM feedback AS f JOIN feedback_players AS p ON p.feedback_id = f.id "
+    if (!c->Run("SELECT f.received, f.message, f.contact FROM feedback AS f JOIN feedback_players AS p ON "
+                "p.feedback_id = f.id "
                 "WHERE p.player_id = ?1 ORDER BY f.id",
                 {playerId}, rows, error)) {
         return false;
     }
-    for (std::size_t r = 0; r < rows.Size(); ++r) out.feedback.push_back({rows.Text(r, 0), rows.Text(r, 1), rows.Text(r, 2)});
+    for (std::size_t r = 0; r < rows.Size(); ++r)
+        out.feedback.push_back({rows.Text(r, 0), rows.Text(r, 1), rows.Text(r, 2)});
     if (!c->Run("SELECT dropped FROM event_losses WHERE player_id = ?1", {playerId}, rows, error)) return false;
     if (!rows.Empty()) out.droppedReported = rows.Int(0, 0);
     return tx.Commit(error);
@@ -219,25 +229,28 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
     SqlRows rows;
     if (!c->Run("SELECT uid, at, name, params FROM events WHERE player_id = ?1", {playerId}, rows, error)) return false;
     for (std::size_t r = 0; r < rows.Size(); ++r) {
-        if (!AddFigures(*c, playerId, {rows.Text(r, 0), rows.Int(r, 1), rows.Text(r, 2), rows.Text(r, 3)}, -1, error)) return false;
+        if (!AddFigures(*c, playerId, {rows.Text(r, 0), rows.Int(r, 1), rows.Text(r, 2), rows.Text(r, 3)}, -1, error))
+            return false;
     }
     if (!c->Run("SELECT day FROM player_days WHERE player_id = ?1", {playerId}, rows, error)) return false;
     for (std::size_t r = 0; r < rows.Size(); ++r) {
         if (!AddSums(*c, rows.Int(r, 0), {{"players", "", -1}}, error)) return false;
     }
-    for (const char* sql : {"DELETE FROM events WHERE player_id = ?1", "DELETE FROM player_days WHERE player_id = ?1",
-                            "DELETE FROM event_losses WHERE player_id = ?1", "DELETE FROM event_rates WHERE player_id = ?1",
-                            "DELETE FROM access_tokens WHERE player_id = ?1",
-                            // The board's count of players per score loses the player's entries with them.
-                            "UPDATE score_counts SET players = players - 1 "
-                            "WHERE (board, score) IN (SELECT board, score FROM scores WHERE player_id = ?1)",
-                            "DELETE FROM scores WHERE player_id = ?1",
-                            "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
-                            "DELETE FROM feedback_players WHERE player_id = ?1", "DELETE FROM identities WHERE player_id = ?1"}) {
+    for (const char* sql :
+         {"DELETE FROM events WHERE player_id = ?1", "DELETE FROM player_days WHERE player_id = ?1",
+          "DELETE FROM event_losses WHERE player_id = ?1", "DELETE FROM event_rates WHERE player_id = ?1",
+          "DELETE FROM access_tokens WHERE player_id = ?1",
+          // The board's count of players per score loses the player's entries with them.
+          "UPDATE score_counts SET players = players - 1 "
+          "WHERE (board, score) IN (SELECT board, score FROM scores WHERE player_id = ?1)",
+          "DELETE FROM scores WHERE player_id = ?1",
+          "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
+          "DELETE FROM feedback_players WHERE player_id = ?1", "DELETE FROM identities WHERE player_id = ?1"}) {
         if (!c->Run(sql, {playerId}, rows, error)) return false;
     }
     // Figures that reached nothing are no figures.
-    if (!c->Script("DELETE FROM event_sums WHERE n = 0; DELETE FROM score_counts WHERE players <= 0", error)) return false;
+    if (!c->Script("DELETE FROM event_sums WHERE n = 0; DELETE FROM score_counts WHERE players <= 0", error))
+        return false;
     return tx.Commit(error);
 }
 
@@ -268,10 +281,12 @@ std::optional<std::string> EventStore::RedeemToken(std::string_view token, std::
     std::string error;
     const std::string hash = Sha256Hex(token);
     const bool ok =
-        consume ? c->Run("DELETE FROM access_tokens WHERE token_hash = ?1 AND kind = ?2 AND expires > ?3 RETURNING player_id",
-                         {hash, kind, now}, rows, error)
-                : c->Run("SELECT player_id FROM access_tokens WHERE token_hash = ?1 AND kind = ?2 AND expires > ?3", {hash, kind, now},
-                         rows, error);
+        consume
+            ? c->Run(
+                  "DELETE FROM access_tokens WHERE token_hash = ?1 AND kind = ?2 AND expires > ?3 RETURNING player_id",
+                  {hash, kind, now}, rows, error)
+            : c->Run("SELECT player_id FROM access_tokens WHERE token_hash = ?1 AND kind = ?2 AND expires > ?3",
+                     {hash, kind, now}, rows, error);
     if (!ok || rows.Empty()) return std::nullopt;
     return rows.Text(0, 0);
 }
@@ -281,8 +296,8 @@ bool EventStore::TieFeedback(std::string_view playerId, std::int64_t feedbackId)
     if (!c) return false;
     SqlRows rows;
     std::string error;
-    return c->Run("INSERT INTO feedback_players (feedback_id, player_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING", {feedbackId, playerId},
-                  rows, error);
+    return c->Run("INSERT INTO feedback_players (feedback_id, player_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING",
+                  {feedbackId, playerId}, rows, error);
 }
 
 void EventStore::DropTokens(std::string_view playerId) {
@@ -350,7 +365,8 @@ bool EventStore::DeleteBefore(std::int64_t firstKeptDay, std::int64_t& deleted, 
     SqlRows rows;
     // The month that the cut falls in keeps only the days after it.
     if (!c->Run("INSERT INTO event_sums (span, start, metric, bucket, n) "
-                "SELECT 'month', ?2, metric, bucket, -SUM(n) FROM event_sums WHERE span = 'day' AND start >= ?2 AND start < ?1 "
+                "SELECT 'month', ?2, metric, bucket, -SUM(n) FROM event_sums WHERE span = 'day' AND start >= ?2 AND "
+                "start < ?1 "
                 "GROUP BY metric, bucket "
                 "ON CONFLICT (span, start, metric, bucket) DO UPDATE SET n = event_sums.n + excluded.n",
                 {firstKeptDay, month}, rows, error) ||

@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
             stopping = true;
         }
         retentionWake.notify_all();
-        // New connections are refused from here; requests in flight have until the deadline. A
-        // client that trickles a request in a byte at a time would hold the stop for as long as it
-        // likes, so past the deadline the process ends without it: every acknowledged score is
-        // already on disk.
+        // New connections are refused from here and idle ones closed; requests begun have the
+        // listener's grace period, after which it cuts their connections. Only an answer that never
+        // comes (a store that hangs) could hold the stop longer, so past the deadline the process
+        // ends without it: every acknowledged score is already on disk.
         web.Stop();
         std::unique_lock lock(runMutex);
         if (!runEnded.wait_for(lock, kStopDeadline, [&] { return !running; })) {
@@ -181,10 +181,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "flapstrike-server: cannot write the port to %s\n", options.portFile.c_str());
         }
     }
-    std::fprintf(stderr, "flapstrike-server: serving %s://%s:%d/ from %s%s\n", config.tls ? "https" : "http",
-                 options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
-                 web.Port(), dataDir.c_str(),
-                 options.database.empty() ? "" : (" with the store in " + server::WithoutPassword(options.database)).c_str());
+    std::fprintf(
+        stderr, "flapstrike-server: serving %s://%s:%d/ from %s%s\n", config.tls ? "https" : "http",
+        options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
+        web.Port(), dataDir.c_str(),
+        options.database.empty() ? "" : (" with the store in " + server::WithoutPassword(options.database)).c_str());
     served = web.Run();
     {
         std::lock_guard lock(runMutex);

@@ -44,7 +44,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--database") {
             if (!value(options.database)) return false;
             if (!IsPostgresUrl(options.database)) {
-                error = "--database must be a postgresql:// address (without it the store is SQLite in the data folder)";
+                error =
+                    "--database must be a postgresql:// address (without it the store is SQLite in the data folder)";
                 return false;
             }
         } else if (arg == "--port-file") {

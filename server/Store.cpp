@@ -172,7 +172,9 @@ void Store::Give(std::unique_ptr<Connection> connection) {
     idle_.push_back(std::move(connection));
 }
 
-bool Store::Open(const std::filesystem::path& file, std::string& error) { return OpenWith(file.string(), Dialect::Sqlite, error); }
+bool Store::Open(const std::filesystem::path& file, std::string& error) {
+    return OpenWith(file.string(), Dialect::Sqlite, error);
+}
 
 bool Store::OpenPostgres(const std::string& url, std::string& error) { return OpenWith(url, Dialect::Postgres, error); }
 
@@ -216,7 +218,8 @@ bool Store::Migrate(Connection& c, int target, std::string& error) {
             return false;
         }
     }
-    if (version < target && !c.Run("UPDATE schema_version SET version = ?1", {static_cast<std::int64_t>(target)}, rows, error)) {
+    if (version < target &&
+        !c.Run("UPDATE schema_version SET version = ?1", {static_cast<std::int64_t>(target)}, rows, error)) {
         return false;
     }
     return tx.Commit(error);
@@ -255,14 +258,16 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         return fail(error);
     }
 
-    if (!c->Run("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error)) return fail(error);
+    if (!c->Run("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
+        return fail(error);
     const bool known = !rows.Empty();
     const std::int64_t previous = known ? rows.Int(0, 0) : 0;
     const bool better = !known || score > previous;
 
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
-        if (!c->Run("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value", {}, rows, error)) return fail(error);
+        if (!c->Run("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value", {}, rows, error))
+            return fail(error);
         if (rows.Empty()) return fail("the store has no 'reached' counter");
         const std::int64_t reached = rows.Int(0, 0);
         const bool wrote =
@@ -271,9 +276,10 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
                   : c->Run("INSERT INTO scores (board, player_id, name, score, reached) VALUES (?1, ?2, ?3, ?4, ?5)",
                            {board, playerId, name, score, reached}, rows, error);
         if (!wrote) return fail(error);
-        if (known &&
-            (!c->Run("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2", {board, previous}, rows, error) ||
-             !c->Run("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0", {board, previous}, rows, error))) {
+        if (known && (!c->Run("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2",
+                              {board, previous}, rows, error) ||
+                      !c->Run("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0",
+                              {board, previous}, rows, error))) {
             return fail(error);
         }
         if (!c->Run("INSERT INTO score_counts (board, score, players) VALUES (?1, ?2, 1) "
@@ -281,7 +287,8 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
                     {board, score}, rows, error)) {
             return fail(error);
         }
-    } else if (!c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name}, rows, error)) {
+    } else if (!c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name}, rows,
+                       error)) {
         return fail(error);
     }
     out.kind = better ? PostOutcome::Kind::Stored : PostOutcome::Kind::Kept;
@@ -293,7 +300,8 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
 
 bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error) {
     SqlRows rows;
-    if (!c.Run("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2", {board, score}, rows, error)) {
+    if (!c.Run("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2", {board, score},
+               rows, error)) {
         return false;
     }
     rank = rows.Empty() ? 1 : static_cast<int>(rows.Int(0, 0));
@@ -334,7 +342,8 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
     Transaction tx(*c);
     if (!tx.BeginRead(error)) return false;
     SqlRows rows;
-    if (!c->Run("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error)) return false;
+    if (!c->Run("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
+        return false;
     if (rows.Empty()) return tx.Commit(error);
     RankedScore entry{0, std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
     if (!RankOf(*c, board, entry.score, entry.rank, error)) return false;
@@ -349,8 +358,8 @@ bool Store::AddFeedback(std::string_view message, std::string_view contact, std:
         return false;
     }
     SqlRows rows;
-    if (!c->Run("INSERT INTO feedback (received, message, contact) VALUES (?1, ?2, ?3) RETURNING id", {UtcNow(), message, contact},
-                rows, error)) {
+    if (!c->Run("INSERT INTO feedback (received, message, contact) VALUES (?1, ?2, ?3) RETURNING id",
+                {UtcNow(), message, contact}, rows, error)) {
         return false;
     }
     if (id && !rows.Empty()) *id = rows.Int(0, 0);
@@ -366,7 +375,8 @@ bool Store::AllFeedback(std::vector<Feedback>& out, std::string& error) {
     }
     SqlRows rows;
     if (!c->Run("SELECT id, received, message, contact FROM feedback ORDER BY id", {}, rows, error)) return false;
-    for (std::size_t r = 0; r < rows.Size(); ++r) out.push_back({rows.Int(r, 0), rows.Text(r, 1), rows.Text(r, 2), rows.Text(r, 3)});
+    for (std::size_t r = 0; r < rows.Size(); ++r)
+        out.push_back({rows.Int(r, 0), rows.Text(r, 1), rows.Text(r, 2), rows.Text(r, 3)});
     return true;
 }
 

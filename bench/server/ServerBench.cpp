@@ -1,11 +1,14 @@
 // Each case starts flapstrike-server on a prepared data folder, lets N clients (each on its own
 // kept-alive connection) send one kind of request for a fixed time, and reports requests/s and the
-// 50th and 99th percentile latency over every request of every client. The boards are filled
+// 50th and 99th percentile latency over every request of every client; the date also with a thousand
+// idle or slow connections held open beside them. The boards are filled
 // straight into the store, in one transaction, since a million posts one by one would take hours.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,10 +145,41 @@ private:
 
 enum class Kind { Date, Board, Post };
 
+// `count` connections that say nothing, or (one in five) begin a request and never finish it, held
+// open while they last.
+class IdleClients {
+public:
+    IdleClients(int port, int count) {
+        for (int i = 0; i < count; ++i) {
+            const int sock = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                close(sock);
+                continue;
+            }
+            static const std::string kHalf = "GET /getdate.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+            if (i % 5 == 0) send(sock, kHalf.data(), kHalf.size(), MSG_NOSIGNAL);
+            socks_.push_back(sock);
+        }
+    }
+    ~IdleClients() {
+        for (const int sock : socks_) close(sock);
+    }
+    IdleClients(const IdleClients&) = delete;
+    IdleClients& operator=(const IdleClients&) = delete;
+
+private:
+    std::vector<int> socks_;
+};
+
 void Measure(benchmark::State& state, Kind kind) {
     const int clients = static_cast<int>(state.range(0));
     const int players = static_cast<int>(state.range(1));
     RunningServer server(players);
+    const IdleClients idle(server.Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<long> failed{0};
@@ -203,15 +237,22 @@ void Measure(benchmark::State& state, Kind kind) {
 
 void Cases(benchmark::internal::Benchmark* b) {
     for (int players : {1000, 1000000}) {
-        for (int clients : {1, 8, 64}) b->Args({clients, players});
+        for (int clients : {1, 8, 64}) b->Args({clients, players, 0});
     }
-    b->ArgNames({"clients", "players"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"clients", "players", "idle"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// The date beside a thousand connections that hold still (silent, or half a request each).
+void IdleCases(benchmark::internal::Benchmark* b) {
+    for (int clients : {1, 8, 64}) b->Args({clients, 1000, 1000});
+    b->ArgNames({"clients", "players", "idle"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_Date(benchmark::State& state) { Measure(state, Kind::Date); }
 void BM_LeaderboardRead(benchmark::State& state) { Measure(state, Kind::Board); }
 void BM_Post(benchmark::State& state) { Measure(state, Kind::Post); }
 BENCHMARK(BM_Date)->Apply(Cases);
+BENCHMARK(BM_Date)->Name("BM_DateBesideIdleClients")->Apply(IdleCases);
 BENCHMARK(BM_LeaderboardRead)->Apply(Cases);
 BENCHMARK(BM_Post)->Apply(Cases);
 

@@ -43,7 +43,9 @@ public:
         }
         return Url(name);
     }
-    std::string Url(const std::string& database) const { return "postgresql:///" + database + "?host=" + dir_.string() + "&user=flapstrike"; }
+    std::string Url(const std::string& database) const {
+        return "postgresql:///" + database + "?host=" + dir_.string() + "&user=flapstrike";
+    }
     // The folder of the socket (also where a test may keep scratch files the server's user can read).
     const std::filesystem::path& Folder() const { return dir_; }
 
@@ -97,20 +99,23 @@ private:
                 why = "cannot hand the scratch folder to the database's user";
                 return false;
             }
-            as_ = "setpriv --reuid=" + std::to_string(user->pw_uid) + " --regid=" + std::to_string(user->pw_gid) + " --clear-groups -- ";
+            as_ = "setpriv --reuid=" + std::to_string(user->pw_uid) + " --regid=" + std::to_string(user->pw_gid) +
+                  " --clear-groups -- ";
         }
         const std::string data = (dir_ / "data").string();
         const std::string log = (dir_ / "server.log").string();
-        if (!Run(Bin("initdb") + " -D " + data + " -U flapstrike -A trust -E UTF8 --no-sync >" + (dir_ / "initdb.log").string() +
-                 " 2>&1")) {
+        if (!Run(Bin("initdb") + " -D " + data + " -U flapstrike -A trust -E UTF8 --no-sync >" +
+                 (dir_ / "initdb.log").string() + " 2>&1")) {
             why = "initdb failed; see " + (dir_ / "initdb.log").string();
             return false;
         }
         // A test's store needs no durability past the run, and three servers at once need connections.
-        const std::string settings = "-k " + dir_.string() +
-                                     " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-                                     " -c max_connections=400 -c shared_buffers=32MB";
-        if (!Run(Bin("pg_ctl") + " -D " + data + " -l " + log + " -w -t 60 -o '" + settings + "' start >/dev/null 2>&1")) {
+        const std::string settings =
+            "-k " + dir_.string() +
+            " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+            " -c max_connections=400 -c shared_buffers=32MB";
+        if (!Run(Bin("pg_ctl") + " -D " + data + " -l " + log + " -w -t 60 -o '" + settings +
+                 "' start >/dev/null 2>&1")) {
             std::ifstream in(log);
             why = "PostgreSQL did not start: " + std::string(std::istreambuf_iterator<char>(in), {});
             return false;

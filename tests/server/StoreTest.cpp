@@ -116,10 +116,18 @@ TEST_P(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScore
         const std::string other = server::Sha256Hex(Id(9, 64));
         const std::string sql =
             "DROP TABLE schema_version;"
-            "INSERT INTO scores VALUES ('a', '" + Id(1) + "', '" + h1 + "', 'Ada', 50, 1);"
-            "INSERT INTO scores VALUES ('a', '" + Id(2) + "', '" + h2 + "', 'Bo', 50, 2);"
-            "INSERT INTO scores VALUES ('b', '" + Id(1) + "', '" + h1 + "', 'Ada', 70, 3);"
-            "INSERT INTO scores VALUES ('c', '" + Id(1) + "', '" + other + "', 'Mallory', 900, 4);"
+            "INSERT INTO scores VALUES ('a', '" +
+            Id(1) + "', '" + h1 +
+            "', 'Ada', 50, 1);"
+            "INSERT INTO scores VALUES ('a', '" +
+            Id(2) + "', '" + h2 +
+            "', 'Bo', 50, 2);"
+            "INSERT INTO scores VALUES ('b', '" +
+            Id(1) + "', '" + h1 +
+            "', 'Ada', 70, 3);"
+            "INSERT INTO scores VALUES ('c', '" +
+            Id(1) + "', '" + other +
+            "', 'Mallory', 900, 4);"
             "INSERT INTO feedback (received, message, contact) VALUES ('2026-12-01T00:00:00Z', 'kept', '');";
         ASSERT_TRUE(raw->Script(sql, error)) << error;
     }
@@ -167,11 +175,13 @@ TEST_P(StoreTest, TheAnalyticsTablesAServerMadeForItselfAreKeptByTheirSchemaStep
         auto raw = Raw();
         ASSERT_TRUE(raw);
         ASSERT_TRUE(server::Store::Migrate(*raw, 2, error)) << error;
-        ASSERT_TRUE(raw->Script("CREATE TABLE events (player_id TEXT NOT NULL, uid TEXT NOT NULL, at BIGINT NOT NULL,"
-                                " day BIGINT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL, PRIMARY KEY (player_id, uid));"
-                                "CREATE TABLE event_days (day BIGINT NOT NULL);"
-                                "INSERT INTO events VALUES ('" + Id(1) + "', 'u1', 86400, 1, 'GameStart', '{}');",
-                                error))
+        ASSERT_TRUE(
+            raw->Script("CREATE TABLE events (player_id TEXT NOT NULL, uid TEXT NOT NULL, at BIGINT NOT NULL,"
+                        " day BIGINT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL, PRIMARY KEY (player_id, uid));"
+                        "CREATE TABLE event_days (day BIGINT NOT NULL);"
+                        "INSERT INTO events VALUES ('" +
+                            Id(1) + "', 'u1', 86400, 1, 'GameStart', '{}');",
+                        error))
             << error;
     }
     server::Store store;
@@ -183,7 +193,8 @@ TEST_P(StoreTest, TheAnalyticsTablesAServerMadeForItselfAreKeptByTheirSchemaStep
     EXPECT_EQ(held.events[0].uid, "u1");
     // The tables the step makes are there and work.
     const server::ValidEvent e{"u2", 2 * 86400, "GameStart", "{}"};
-    EXPECT_EQ(events.AddEvents(Id(1), Id(1, 64), {e}, 3, 2 * 86400, server::EventLimits{}).kind, server::EventStore::AddOutcome::Kind::Stored);
+    EXPECT_EQ(events.AddEvents(Id(1), Id(1, 64), {e}, 3, 2 * 86400, server::EventLimits{}).kind,
+              server::EventStore::AddOutcome::Kind::Stored);
     ASSERT_TRUE(events.Holdings(Id(1), held, error)) << error;
     EXPECT_EQ(held.events.size(), 2u);
     EXPECT_EQ(held.droppedReported, 3);
@@ -271,6 +282,8 @@ TEST_P(StoreTest, PostsAndReadsSideBySideLoseNothingAndCountNothingTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, ::testing::Values(server::Dialect::Sqlite, server::Dialect::Postgres),
-                         [](const auto& test) { return test.param == server::Dialect::Sqlite ? "Sqlite" : "Postgres"; });
+                         [](const auto& test) {
+                             return test.param == server::Dialect::Sqlite ? "Sqlite" : "Postgres";
+                         });
 
 }  // namespace

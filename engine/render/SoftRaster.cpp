@@ -404,6 +404,11 @@ bool PrepareQuad(const ClipPolygon& quad, const ClipPolygon& shown, const Raster
     return out.row0 < out.row1;
 }
 
+bool CopiesRowsOfTexels(const RasterCommand& c) {
+    constexpr double kOne = 65536.0;
+    return c.textured && c.copy && c.tint.white() && FloorToInt(c.ux * kOne + 0.5) == 65536 && FloorToInt(c.vx * kOne + 0.5) == 0;
+}
+
 void RasterRows(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd) {
     Rows<kHasLanes>(target, command, rowBegin, rowEnd);
 }

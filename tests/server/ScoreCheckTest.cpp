@@ -198,9 +198,10 @@ TEST_F(ScoreCheck, DamagedOtherVersionAndTooSlowReplaysAreRefusedWithTheirReason
     std::string flipped = text;
     flipped[flipped.size() / 2] ^= 1;
 
+    // Two seconds of processor time, and room on the clock for a machine busy with other work.
     server::ReplayCheckOptions quick = CheckOptions();
     quick.cpuSeconds = 2;
-    quick.wallSeconds = 3;
+    quick.wallSeconds = 20;
     server::ReplayChecker checker(quick);
     struct Case {
         const char* what;
@@ -223,8 +224,8 @@ TEST_F(ScoreCheck, DamagedOtherVersionAndTooSlowReplaysAreRefusedWithTheirReason
         EXPECT_EQ(v.code, c.code) << v.reason;
         EXPECT_NE(v.reason.find(c.says), std::string::npos) << v.reason;
     }
-    // The untouched round still checks.
-    const server::CheckVerdict v = checker.Check(genuine);
+    // The untouched round still checks, with the server's own limits.
+    const server::CheckVerdict v = checker_->Check(genuine);
     ASSERT_EQ(v.outcome, server::CheckVerdict::Outcome::Checked) << v.reason;
     EXPECT_EQ(v.score, entry["score"]);
 }

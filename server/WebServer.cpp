@@ -277,8 +277,9 @@ struct OwnRoute {
 void WebServer::InstallRoutes() {
     static const OwnRoute kRoutes[] = {
         {Method::Get, "/getdate.php", &WebServer::ServeDate},
-        {Method::Get, "/healthz", &WebServer::ServeHealth},
-        {Method::Get, "/metrics", &WebServer::ServeMetrics},
+        // Asked when the store may be the trouble: a store that hangs holds an answering thread.
+        {Method::Get, "/healthz", &WebServer::ServeHealth, kMaxBodyBytes, Pace::MayWait},
+        {Method::Get, "/metrics", &WebServer::ServeMetrics, kMaxBodyBytes, Pace::MayWait},
         {Method::Get, "/remote-config.json", &WebServer::ServeRemoteConfig},
         {Method::Get, "/", &WebServer::ServeHome},
         {Method::Get, "/privacy-policy/", &WebServer::ServePrivacyPolicy},

@@ -25,6 +25,7 @@
 #include "platform/LocalGamesService.h"
 #include "server/Database.h"
 #include "tests/server/PostgresCluster.h"
+#include "tests/server/ServerProgram.h"
 
 namespace {
 
@@ -37,34 +38,13 @@ std::string Id(int n, std::size_t width = 32) {
     return text;
 }
 
-struct Program {
-    pid_t pid = -1;
-    int port = 0;
-};
+using Program = ServerProcess;
 
 // flapstrike-server on a free port with the store in `url`; its messages go to DIR/stderr.log.
 Program StartServer(const fs::path& dir, const std::string& url) {
     fs::create_directories(dir);
-    const std::string portFile = (dir / "port").string();
-    fs::remove(portFile);
-    const std::string dataDir = (dir / "data").string();
-    const std::string log = (dir / "stderr.log").string();
-    Program p;
-    p.pid = fork();
-    if (p.pid == 0) {
-        std::FILE* err = std::freopen(log.c_str(), "a", stderr);
-        (void)err;
-        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", "0", "--port-file", portFile.c_str(),
-              "--data-dir", dataDir.c_str(), "--database", url.c_str(), "--posts-per-minute", "0", "--quiet",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    for (int i = 0; i < 1000 && p.port == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(portFile);
-        in >> p.port;
-    }
-    return p;
+    return StartProgram(dir / "port", {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--quiet"},
+                        (dir / "stderr.log").string());
 }
 
 void Stop(Program& p, int signal) {

@@ -126,7 +126,6 @@ std::string Hex(const unsigned char* bytes, unsigned int length) {
     return hex;
 }
 
-
 }  // namespace
 
 std::string Sha256Hex(std::string_view text) {

@@ -43,8 +43,9 @@ using Program = ServerProcess;
 // flapstrike-server on a free port with the store in `url`; its messages go to DIR/stderr.log.
 Program StartServer(const fs::path& dir, const std::string& url) {
     fs::create_directories(dir);
-    return StartProgram(dir / "port", {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--quiet"},
-                        (dir / "stderr.log").string());
+    return StartProgram(
+        dir / "port", {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--quiet"},
+        (dir / "stderr.log").string());
 }
 
 void Stop(Program& p, int signal) {

@@ -218,12 +218,18 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     EXPECT_EQ(json::parse(through1->body), json::parse(through2->body));
 }
 
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
 // A port nothing listens on just now.
 int FreePort() {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = Loopback(0);
     socklen_t length = sizeof address;
     bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
     getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
@@ -233,11 +239,8 @@ int FreePort() {
 
 bool Listening(int port) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const sockaddr_in address = Loopback(port);
+    const bool up = connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(sock);
     return up;
 }

@@ -328,17 +328,15 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
     out.reset();
     Lease c(*this);
     if (!c.Ready(error)) return false;
-    // One read transaction, so the rank belongs to the score read.
-    Transaction tx(*c);
-    if (!tx.BeginRead(error)) return false;
+    // One statement, so the rank belongs to the score read (and one round trip to a database server).
     SqlRows rows;
-    if (!c->Run("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
+    if (!c->Run("SELECT s.name, s.score, (SELECT COALESCE(SUM(n.players), 0) + 1 FROM score_counts AS n"
+                " WHERE n.board = s.board AND n.score > s.score) FROM scores AS s WHERE s.board = ?1 AND s.player_id = ?2",
+                {board, playerId}, rows, error)) {
         return false;
-    if (rows.Empty()) return tx.Commit(error);
-    RankedScore entry{0, std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
-    if (!RankOf(*c, board, entry.score, entry.rank, error)) return false;
-    out = std::move(entry);
-    return tx.Commit(error);
+    }
+    if (!rows.Empty()) out = RankedScore{static_cast<int>(rows.Int(0, 2)), std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
+    return true;
 }
 
 bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id) {

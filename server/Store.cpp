@@ -330,12 +330,14 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
     if (!c.Ready(error)) return false;
     // One statement, so the rank belongs to the score read (and one round trip to a database server).
     SqlRows rows;
-    if (!c->Run("SELECT s.name, s.score, (SELECT COALESCE(SUM(n.players), 0) + 1 FROM score_counts AS n"
-                " WHERE n.board = s.board AND n.score > s.score) FROM scores AS s WHERE s.board = ?1 AND s.player_id = ?2",
-                {board, playerId}, rows, error)) {
+    if (!c->Run(
+            "SELECT s.name, s.score, (SELECT COALESCE(SUM(n.players), 0) + 1 FROM score_counts AS n"
+            " WHERE n.board = s.board AND n.score > s.score) FROM scores AS s WHERE s.board = ?1 AND s.player_id = ?2",
+            {board, playerId}, rows, error)) {
         return false;
     }
-    if (!rows.Empty()) out = RankedScore{static_cast<int>(rows.Int(0, 2)), std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
+    if (!rows.Empty())
+        out = RankedScore{static_cast<int>(rows.Int(0, 2)), std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
     return true;
 }
 

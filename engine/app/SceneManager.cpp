@@ -15,20 +15,30 @@ namespace engine {
 SceneManager::SceneManager(Application& app) : app_(app) {}
 SceneManager::~SceneManager() = default;
 
-void SceneManager::ReadBuildList() {
+std::optional<std::vector<std::string>> SceneManager::BuildListIn(const std::filesystem::path& root, std::string& error) {
     nlohmann::json doc;
     std::string why;
-    const JsonFileStatus read = ReadJsonFile(Resources::root() / "Scenes" / "build.json", doc, why);
-    if (read == JsonFileStatus::Missing) return;
+    const JsonFileStatus read = ReadJsonFile(root / "Scenes" / "build.json", doc, why);
+    if (read == JsonFileStatus::Missing) return std::nullopt;
     if (read != JsonFileStatus::Ok || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        lastError_ = "Scenes/build.json is not valid" + (why.empty() ? std::string() : ": " + why);
-        Log::Error(lastError_);
-        return;
+        error = "Scenes/build.json is not valid" + (why.empty() ? std::string() : ": " + why);
+        return std::nullopt;
     }
-    buildList_.clear();
+    std::vector<std::string> names;
     for (const auto& n : doc["scenes"]) {
-        if (n.is_string()) buildList_.push_back(n.get<std::string>());
+        if (n.is_string()) names.push_back(n.get<std::string>());
     }
+    return names;
+}
+
+void SceneManager::ReadBuildList() {
+    std::string error;
+    std::optional<std::vector<std::string>> names = BuildListIn(Resources::root(), error);
+    if (!error.empty()) {
+        lastError_ = std::move(error);
+        Log::Error(lastError_);
+    }
+    if (names) buildList_ = std::move(*names);
 }
 
 namespace {

@@ -143,6 +143,21 @@ bool IsOnDemandImage(const std::filesystem::path& png) {
     return it != doc.end() && it->is_boolean() && it->get<bool>();
 }
 
+void CollectSheets(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (it.key() == "sheet" && it->is_string()) {
+                std::string sheet = it->get<std::string>();
+                if (std::find(out.begin(), out.end(), sheet) == out.end()) out.push_back(std::move(sheet));
+            } else {
+                CollectSheets(*it, out);
+            }
+        }
+    } else if (node.is_array()) {
+        for (const auto& item : node) CollectSheets(item, out);
+    }
+}
+
 bool IsLoaded(const State& s, const std::string& key) {
     return std::any_of(s.loaded.begin(), s.loaded.end(), [&](const auto& e) { return e.second == key; });
 }
@@ -211,6 +226,35 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
         if (!IsLoaded(S(), TexturePrefetch::KeyOf(it->path())) && !IsOnDemandImage(it->path())) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::filesystem::path> TexturePrefetch::ImagesNamedByScene(const std::filesystem::path& sceneFile,
+                                                                      const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> out;
+    nlohmann::json doc;
+    std::string why;
+    // The scene's own load says what is wrong with a file that cannot be read.
+    if (ReadJsonFile(sceneFile, doc, why) != JsonFileStatus::Ok) return out;
+    // In the order the scene names them, which is the order its build loads them in.
+    std::vector<std::string> sheets;
+    CollectSheets(doc, sheets);
+    for (const std::string& sheet : sheets) {
+        const std::filesystem::path base = root / sheet;
+        std::filesystem::path index = base, image = base;
+        index += ".json";
+        image += ".png";
+        nlohmann::json sheetDoc;
+        if (ReadJsonFile(index, sheetDoc, why) != JsonFileStatus::Ok || !sheetDoc.is_object()) continue;
+        // As the sheet's loader reads its index: an image named there lies next to it.
+        if (const auto named = sheetDoc.find("image"); named != sheetDoc.end() && named->is_string()) {
+            const std::filesystem::path file(named->get<std::string>());
+            if (!file.empty() && file.filename() == file) image = base.parent_path() / file;
+        }
+        if (const auto d = sheetDoc.find("loadOnDemand"); d != sheetDoc.end() && d->is_boolean() && d->get<bool>()) continue;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(image, ec)) out.push_back(image);
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/RenderDevice.h"
 
@@ -26,14 +27,28 @@ struct WindowFrontEnd::Impl {
     double frequency = 1;
     std::vector<InputEvent> injected;
     std::vector<SDL_GameController*> pads;
+    bool padsTried = false;
     bool padsReady = false;
 
     ~Impl() {
         for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
-        if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         device.reset();  // the renderer goes before its window
         if (window) SDL_DestroyWindow(window);
+        std::lock_guard lock(Os::SubsystemLock());
+        if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    // Pads are looked for once the first frame is up: finding them is no reason to keep a window
+    // empty. SDL then announces those already plugged in as it announces new ones. The subsystems'
+    // lock may be held by the sound device opening; the pads wait for a later frame then.
+    void StartPads() {
+        std::unique_lock lock(Os::SubsystemLock(), std::try_to_lock);
+        if (!lock) return;
+        padsTried = true;
+        // The game plays without a pad; a system without the subsystem only loses that.
+        padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!padsReady) Log::Info(std::string("No gamepad support: ") + SDL_GetError());
     }
 
     // Every pad SDL knows how to map is opened as it is plugged in (and those present at the start,
@@ -58,14 +73,14 @@ struct WindowFrontEnd::Impl {
 };
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(int width, int height, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+    {
+        std::lock_guard lock(Os::SubsystemLock());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return nullptr;
+        }
     }
     auto impl = std::make_unique<Impl>();
-    // The game plays without a pad; a system without the subsystem only loses that.
-    impl->padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!impl->padsReady) Log::Info(std::string("No gamepad support: ") + SDL_GetError());
     impl->frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -199,7 +214,10 @@ void WindowFrontEnd::WaitUntil(double t) {
     if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
 }
 
-void WindowFrontEnd::Present() { impl_->device->Present(); }
+void WindowFrontEnd::Present() {
+    impl_->device->Present();
+    if (!impl_->padsTried) impl_->StartPads();
+}
 
 bool WindowFrontEnd::fullscreen() const { return impl_->fullscreen; }
 

@@ -49,6 +49,7 @@ TEST(Window, ATestSceneRunsDrawsAndFallsInARealWindow) {
         EXPECT_EQ(Screen::height(), 720);
         auto* audio = app.GetSystem<AudioSystem>();
         ASSERT_NE(audio, nullptr);
+        audio->AwaitDevice();
         EXPECT_FALSE(audio->hasDevice());
         EXPECT_EQ(Log::CountCaptured(LogLevel::Warning, "No audio device"), 1);
 

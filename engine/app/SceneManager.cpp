@@ -9,6 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
 #include "engine/core/Template.h"
+#include "engine/render/TexturePrefetch.h"
 
 namespace engine {
 
@@ -60,6 +61,9 @@ void SceneManager::Load(int buildIndex) {
 AsyncLoad SceneManager::LoadAsync(std::string_view name) {
     async_ = std::make_shared<AsyncLoad::State>();
     async_->name = std::string(name);
+    // The scene's own images decode first, before whatever else the systems ask for: the frame
+    // that builds it then waits for none of them.
+    TexturePrefetch::Begin(TexturePrefetch::ImagesNamedByScene(Resources::root() / "Scenes" / (async_->name + ".json"), Resources::root()));
     for (const auto& s : app_.systems()) s->OnBackgroundLoadBegin(app_);
     return AsyncLoad(async_);
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/JsonFile.h"
@@ -143,19 +144,29 @@ bool IsOnDemandImage(const std::filesystem::path& png) {
     return it != doc.end() && it->is_boolean() && it->get<bool>();
 }
 
-void CollectSheets(const nlohmann::json& node, std::vector<std::string>& out) {
-    if (node.is_object()) {
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (it.key() == "sheet" && it->is_string()) {
-                std::string sheet = it->get<std::string>();
-                if (std::find(out.begin(), out.end(), sheet) == out.end()) out.push_back(std::move(sheet));
-            } else {
-                CollectSheets(*it, out);
-            }
-        }
-    } else if (node.is_array()) {
-        for (const auto& item : node) CollectSheets(item, out);
+// The values of every "sheet" key in a scene file's text, in order, each once. A plain scan rather
+// than a parse: it runs on the frame that starts a background load, and a scene file is large.
+// Only a hint for the prefetch: a sheet it misses is decoded when the scene loads it, a name
+// that is no sheet has no index and is skipped.
+std::vector<std::string> SheetsNamedIn(std::string_view text) {
+    std::vector<std::string> out;
+    constexpr std::string_view kKey = "\"sheet\"";
+    for (std::size_t at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, at + 1)) {
+        std::size_t i = at + kKey.size();
+        auto skipSpace = [&] {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        };
+        skipSpace();
+        if (i >= text.size() || text[i] != ':') continue;
+        ++i;
+        skipSpace();
+        if (i >= text.size() || text[i] != '"') continue;
+        const std::size_t end = text.find_first_of("\"\\", i + 1);
+        if (end == std::string_view::npos || text[end] != '"') continue;
+        std::string sheet(text.substr(i + 1, end - i - 1));
+        if (!sheet.empty() && std::find(out.begin(), out.end(), sheet) == out.end()) out.push_back(std::move(sheet));
     }
+    return out;
 }
 
 bool IsLoaded(const State& s, const std::string& key) {
@@ -232,14 +243,18 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
 std::vector<std::filesystem::path> TexturePrefetch::ImagesNamedByScene(const std::filesystem::path& sceneFile,
                                                                       const std::filesystem::path& root) {
     std::vector<std::filesystem::path> out;
-    nlohmann::json doc;
-    std::string why;
     // The scene's own load says what is wrong with a file that cannot be read.
-    if (ReadJsonFile(sceneFile, doc, why) != JsonFileStatus::Ok) return out;
+    std::ifstream in(sceneFile, std::ios::binary);
+    if (!in) return out;
+    std::string text;
+    in.seekg(0, std::ios::end);
+    text.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    std::string why;
     // In the order the scene names them, which is the order its build loads them in.
-    std::vector<std::string> sheets;
-    CollectSheets(doc, sheets);
-    for (const std::string& sheet : sheets) {
+    for (const std::string& sheet : SheetsNamedIn(text)) {
         const std::filesystem::path base = root / sheet;
         std::filesystem::path index = base, image = base;
         index += ".json";

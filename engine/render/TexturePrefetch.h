@@ -27,7 +27,8 @@ public:
     // sheets decoded on demand (their index says "loadOnDemand": true).
     static std::vector<std::filesystem::path> ImagesNotLoadedUnder(const std::filesystem::path& root);
     // The images of the sprite sheets a scene file names ("sheet": "Art/..." anywhere in it, under
-    // the content folder `root`), but for sheets decoded on demand: what loading the scene decodes.
+    // the content folder `root`), in the order it names them, but for sheets decoded on demand:
+    // what loading the scene decodes.
     static std::vector<std::filesystem::path> ImagesNamedByScene(const std::filesystem::path& sceneFile,
                                                                  const std::filesystem::path& root);
     // For a texture decoded on demand: starts decoding `file` on a worker unless it is under way,

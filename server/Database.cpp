@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <utility>
 
 namespace server {
 namespace {
@@ -123,12 +124,34 @@ public:
             return false;
         }
         PQsetNoticeProcessor(pg_, IgnoreNotice, nullptr);
-        return Script("SET client_min_messages = warning", error);
+        return ScriptOnce("SET client_min_messages = warning", error);
     }
     Dialect Kind() const override { return Dialect::Postgres; }
     bool Healthy() const override { return pg_ && PQstatus(pg_) == CONNECTION_OK; }
 
+    void Leased() override { leased_ = true; }
+
     bool Script(std::string_view sql, std::string& error) override {
+        const bool first = std::exchange(leased_, false);
+        return ScriptOnce(sql, error) || (first && Reconnected() && ScriptOnce(sql, error));
+    }
+
+    bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out, std::string& error) override {
+        const bool first = std::exchange(leased_, false);
+        return RunOnce(sql, values, count, out, error) || (first && Reconnected() && RunOnce(sql, values, count, out, error));
+    }
+
+private:
+    // A connection that broke before the first statement of a lease ran is made again.
+    bool Reconnected() {
+        if (PQstatus(pg_) == CONNECTION_OK) return false;
+        PQreset(pg_);
+        prepared_.clear();
+        std::string ignored;
+        return PQstatus(pg_) == CONNECTION_OK && ScriptOnce("SET client_min_messages = warning", ignored);
+    }
+
+    bool ScriptOnce(std::string_view sql, std::string& error) {
         const std::string text(sql);
         PGresult* result = PQexec(pg_, text.c_str());
         const ExecStatusType status = PQresultStatus(result);
@@ -138,8 +161,7 @@ public:
         return ok;
     }
 
-    bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out,
-                   std::string& error) override {
+    bool RunOnce(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out, std::string& error) {
         out = SqlRows{};
         std::vector<std::string> texts(count);
         std::vector<const char*> pointers(count);
@@ -199,9 +221,9 @@ public:
         return true;
     }
 
-private:
     PGconn* pg_ = nullptr;
     std::map<const char*, std::string> prepared_;
+    bool leased_ = false;
 };
 
 }  // namespace

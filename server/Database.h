@@ -45,8 +45,12 @@ public:
     }
     virtual bool RunValues(const char* sql, const SqlValue* values, std::size_t count, SqlRows& out,
                            std::string& error) = 0;
-    // False once the connection is lost; the pool then drops it and makes a new one.
+    // False once the connection is known to be lost; the pool then drops it.
     virtual bool Healthy() const = 0;
+    // The pool hands the connection out: if the database ended it while it sat idle (a restart),
+    // its first statement connects again and runs rather than fail; later ones, inside what the
+    // caller began, fail as they are.
+    virtual void Leased() {}
 
     // A transaction that changes the store. Writers take turns across every server of one store
     // (SQLite's lock on its file, an advisory lock on PostgreSQL), so a read followed by a write

@@ -157,6 +157,7 @@ std::unique_ptr<Connection> Store::Take() {
         if (!idle_.empty()) {
             auto c = std::move(idle_.back());
             idle_.pop_back();
+            c->Leased();
             return c;
         }
         if (location_.empty()) return nullptr;

@@ -23,25 +23,30 @@ public:
     // The test program's cluster, started on first use; null with `why` set when it cannot be.
     static PostgresCluster* Shared(std::string& why) {
         static std::string failure;
-        static std::unique_ptr<PostgresCluster> cluster = [] {
-            auto c = std::unique_ptr<PostgresCluster>(new PostgresCluster);
-            if (!c->Start(failure)) c.reset();
-            return c;
-        }();
+        static std::unique_ptr<PostgresCluster> cluster = Make(false, failure);
         why = failure;
         return cluster.get();
     }
+    // A cluster of its own; `durable` keeps PostgreSQL's safe defaults (fsync, synchronous commits)
+    // for figures that mean what they would in production, where the tests' store needs none.
+    static std::unique_ptr<PostgresCluster> Make(bool durable, std::string& why) {
+        auto c = std::unique_ptr<PostgresCluster>(new PostgresCluster);
+        if (!c->Start(durable, why)) c.reset();
+        return c;
+    }
 
-    // A new, empty database's address.
-    std::string NewDatabase() {
-        const std::string name = "test" + std::to_string(++databases_);
+    // A new database's address: empty, or a copy of the database `copyOf` (which no one may be
+    // connected to); `name`, when given, receives its name.
+    std::string NewDatabase(const std::string& copyOf = {}, std::string* name = nullptr) {
+        const std::string made = "test" + std::to_string(++databases_);
+        if (name) *name = made;
         std::string error;
         auto c = server::ConnectPostgres(Url("postgres"), error);
-        if (!c || !c->Script("CREATE DATABASE " + name, error)) {
+        if (!c || !c->Script("CREATE DATABASE " + made + (copyOf.empty() ? "" : " TEMPLATE " + copyOf), error)) {
             std::fprintf(stderr, "cannot make a test database: %s\n", error.c_str());
             return {};
         }
-        return Url(name);
+        return Url(made);
     }
     std::string Url(const std::string& database) const {
         return "postgresql:///" + database + "?host=" + dir_.string() + "&user=flapstrike";
@@ -76,7 +81,7 @@ private:
     std::string Bin(const char* program) const { return as_ + bin_ + "/" + program; }
     static bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-    bool Start(std::string& why) {
+    bool Start(bool durable, std::string& why) {
         bin_ = FindBin();
         if (bin_.empty()) {
             why = "PostgreSQL's server programs (initdb, pg_ctl) are not installed: scripts/setup installs them";
@@ -110,10 +115,9 @@ private:
             return false;
         }
         // A test's store needs no durability past the run, and three servers at once need connections.
-        const std::string settings =
-            "-k " + dir_.string() +
-            " -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-            " -c max_connections=400 -c shared_buffers=32MB";
+        const std::string settings = "-k " + dir_.string() +
+                                     " -c listen_addresses= -c max_connections=400 -c shared_buffers=128MB" +
+                                     (durable ? "" : " -c fsync=off -c synchronous_commit=off -c full_page_writes=off");
         if (!Run(Bin("pg_ctl") + " -D " + data + " -l " + log + " -w -t 60 -o '" + settings +
                  "' start >/dev/null 2>&1")) {
             std::ifstream in(log);

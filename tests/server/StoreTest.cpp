@@ -281,6 +281,34 @@ TEST_P(StoreTest, PostsAndReadsSideBySideLoseNothingAndCountNothingTwice) {
     }
 }
 
+TEST_P(StoreTest, ConnectionsTheDatabaseEndedAreReplacedWithoutAFailedRequest) {
+    if (GetParam() != server::Dialect::Postgres) GTEST_SKIP() << "a file has no connections to end";
+    server::Store store;
+    std::string error;
+    ASSERT_TRUE(Open(store, error)) << error;
+    ASSERT_EQ(store.PostScore("b", Id(1), Id(1, 64), "Ada", 5).kind, server::PostOutcome::Kind::Stored);
+    // As a restart of the database does to every server's pooled connections.
+    auto raw = Raw();
+    server::SqlRows rows;
+    ASSERT_TRUE(raw->Run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
+                         " AND pid <> pg_backend_pid()",
+                         {}, rows, error))
+        << error;
+    ASSERT_FALSE(rows.Empty());
+    for (int i = 0; i < 500; ++i) {  // until they have gone
+        ASSERT_TRUE(raw->Run("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                             {}, rows, error))
+            << error;
+        if (rows.Int(0, 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<server::RankedScore> top;
+    EXPECT_TRUE(store.Top("b", 10, top, error)) << error;
+    EXPECT_EQ(top.size(), 1u);
+    EXPECT_TRUE(store.Reachable(error)) << error;
+    EXPECT_EQ(store.PostScore("b", Id(2), Id(2, 64), "Bo", 6).kind, server::PostOutcome::Kind::Stored);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, ::testing::Values(server::Dialect::Sqlite, server::Dialect::Postgres),
                          [](const auto& test) {
                              return test.param == server::Dialect::Sqlite ? "Sqlite" : "Postgres";

@@ -243,13 +243,16 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
 std::vector<std::filesystem::path> TexturePrefetch::ImagesNamedByScene(const std::filesystem::path& sceneFile,
                                                                       const std::filesystem::path& root) {
     std::vector<std::filesystem::path> out;
-    // The scene's own load says what is wrong with a file that cannot be read.
+    // The scene's own load says what is wrong with a file that cannot be read (a folder in its
+    // place, one far too large to be a scene).
+    constexpr std::uintmax_t kLargestScene = 64u << 20;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(sceneFile, ec)) return out;
+    const std::uintmax_t size = std::filesystem::file_size(sceneFile, ec);
+    if (ec || size > kLargestScene) return out;
     std::ifstream in(sceneFile, std::ios::binary);
     if (!in) return out;
-    std::string text;
-    in.seekg(0, std::ios::end);
-    text.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
-    in.seekg(0);
+    std::string text(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
     std::string why;
@@ -267,7 +270,6 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNamedByScene(const std
             if (!file.empty() && file.filename() == file) image = base.parent_path() / file;
         }
         if (const auto d = sheetDoc.find("loadOnDemand"); d != sheetDoc.end() && d->is_boolean() && d->get<bool>()) continue;
-        std::error_code ec;
         if (std::filesystem::is_regular_file(image, ec)) out.push_back(image);
     }
     return out;

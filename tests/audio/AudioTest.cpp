@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/Os.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -246,6 +247,8 @@ TEST(AudioDevice, AFailedDeviceFallsBackToTheNullBackendWithOneWarning) {
 TEST_F(AudioTest, SoundsStartedWhileTheDeviceOpensPlayOnIt) {
     // SDL's silent device: opens like a sound card where the tests have none.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Held here, the subsystems' lock keeps the device opening until the sounds below have started.
+    std::unique_lock holdTheDevice(Os::SubsystemLock());
     // The sources play through the system installed last.
     audio = run->app().AddSystem(std::make_unique<AudioSystem>(true));
     AudioSource* song = Source("Music");
@@ -260,6 +263,8 @@ TEST_F(AudioTest, SoundsStartedWhileTheDeviceOpensPlayOnIt) {
     AudioSource* shot = Source("Shot");
     shot->PlayOneShot(flap, 1);
     run->StepSeconds(0.6f);  // the one-shot is over on the stand-in's clock
+    EXPECT_FALSE(audio->hasDevice());
+    holdTheDevice.unlock();
     audio->AwaitDevice();
     ASSERT_TRUE(audio->hasDevice()) << "SDL's dummy sound device did not open";
     EXPECT_TRUE(song->isPlaying());

@@ -123,6 +123,10 @@ TEST_F(Prefetch, TheFirstScenesImagesAreTheSheetsItNames) {
     BeginFirstSceneImages(root);
     EXPECT_EQ(TexturePrefetch::requested(), 2u);
     EXPECT_NE(TexturePrefetch::Take(root / "Art" / "Sheet1.png"), nullptr);
+    // A folder in the scene file's place, or no file at all, names nothing.
+    fs::create_directories(root / "Scenes" / "Folder.json");
+    EXPECT_TRUE(TexturePrefetch::ImagesNamedByScene(root / "Scenes" / "Folder.json", root).empty());
+    EXPECT_TRUE(TexturePrefetch::ImagesNamedByScene(root / "Scenes" / "None.json", root).empty());
     // A content folder without a scene list starts nothing.
     TexturePrefetch::DropUnclaimed();
     BeginFirstSceneImages(root / "Art");

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,9 +44,9 @@ using Program = ServerProcess;
 
 // flapstrike-server on a free port with the store in `url`, checking posted rounds with `game`; its
 // messages go to DIR/stderr.log.
-Program StartServer(const fs::path& dir, const std::string& url, const std::string& game) {
+Program SpawnServer(const fs::path& dir, const std::string& url, const std::string& game) {
     fs::create_directories(dir);
-    return StartProgram(dir / "port",
+    return SpawnProgram(dir / "port",
                         {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--game", game, "--quiet"},
                         (dir / "stderr.log").string());
 }
@@ -92,12 +93,12 @@ protected:
 
 TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) {
     // Three servers starting at once take the schema's steps in turn on the empty database.
-    std::vector<std::thread> starting;
-    servers_.resize(3);
-    for (int s = 0; s < 3; ++s)
-        starting.emplace_back([&, s] { servers_[s] = StartServer(dir_ / std::to_string(s), url_, game_); });
-    for (auto& t : starting) t.join();
-    for (int s = 0; s < 3; ++s) ASSERT_GT(servers_[s].port, 0) << Said(s);
+    for (int s = 0; s < 3; ++s) servers_.push_back(SpawnServer(dir_ / std::to_string(s), url_, game_));
+    for (int s = 0; s < 3; ++s) {
+        Program& p = servers_[static_cast<std::size_t>(s)];
+        WaitForPort(p, dir_ / std::to_string(s) / "port");
+        ASSERT_GT(p.port, 0) << Said(s);
+    }
 
     constexpr int kPlayers = 48;
     constexpr int kPosters = 4;
@@ -123,6 +124,7 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
         return json::parse(res->body).at("best").get<std::int64_t>();
     };
     std::vector<std::thread> posters;
+    posters.reserve(kPosters);
     for (int t = 0; t < kPosters; ++t) {
         posters.emplace_back([&, t] {
             std::mt19937 random(static_cast<unsigned>(t + 1));
@@ -217,7 +219,8 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     EXPECT_EQ(rows.Int(0, 1), static_cast<std::int64_t>(highest.size()));
 
     // A server started again, from a data folder of its own, serves the same board.
-    servers_[1] = StartServer(dir_ / "again", url_, game_);
+    servers_[1] = SpawnServer(dir_ / "again", url_, game_);
+    WaitForPort(servers_[1], dir_ / "again" / "port");
     ASSERT_GT(servers_[1].port, 0);
     httplib::Client again("127.0.0.1", servers_[1].port);
     auto through2 = c.Get("/leaderboards/cluster?limit=100");
@@ -239,8 +242,10 @@ int FreePort() {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = Loopback(0);
     socklen_t length = sizeof address;
-    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        address.sin_port = 0;
+    }
     close(sock);
     return ntohs(address.sin_port);
 }
@@ -274,9 +279,12 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
     const std::string build = fs::path(FLAPSTRIKE_SERVER_PROGRAM).parent_path().string();
     const std::string script = std::string(FLAPSTRIKE_SOURCE_DIR) + "/scripts/serve-cluster";
     const std::string log = (top / "script.log").string();
-    const std::string game = WriteBelievingGame(top).string();
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The script stops what it started when this test program dies.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         setpgid(0, 0);
         std::FILE* out = std::freopen(log.c_str(), "w", stdout);
         (void)out;

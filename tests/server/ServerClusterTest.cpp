@@ -279,6 +279,7 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
     const std::string build = fs::path(FLAPSTRIKE_SERVER_PROGRAM).parent_path().string();
     const std::string script = std::string(FLAPSTRIKE_SOURCE_DIR) + "/scripts/serve-cluster";
     const std::string log = (top / "script.log").string();
+    const std::string game = WriteBelievingGame(top).string();
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {

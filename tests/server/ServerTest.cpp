@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -410,10 +411,17 @@ TEST_F(ServerTest, HealthAndMetricsTellTheOperatorHowTheServerFares) {
     client_->Get("/getdate.php");
     Post('1', "Ada", 3);
     client_->Get("/no-such-page");
-    auto metrics = client_->Get("/metrics");
-    ASSERT_TRUE(metrics);
-    EXPECT_EQ(metrics->status, 200);
-    const std::string& text = metrics->body;
+    // A request is counted once its answer has been written, which can be just after the client
+    // has read it: wait (briefly) for the last one to show.
+    std::string text;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto metrics = client_->Get("/metrics");
+        ASSERT_TRUE(metrics);
+        ASSERT_EQ(metrics->status, 200);
+        text = metrics->body;
+        if (text.find("flapstrike_requests_total{route=\"(none)\",status=\"404\"} 1\n") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_NE(text.find("flapstrike_requests_total{route=\"/getdate.php\",status=\"200\"} 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("flapstrike_requests_total{route=\"/leaderboards/([^/]+)/scores\",status=\"200\"} 1\n"), std::string::npos);
     EXPECT_NE(text.find("flapstrike_requests_total{route=\"(none)\",status=\"404\"} 1\n"), std::string::npos);

@@ -433,6 +433,11 @@ RecordingFrontEnd::RecordingFrontEnd(std::unique_ptr<FrontEnd> inner, ReplayFile
     : inner_(std::move(inner)), record_(record), fixedDelta_(fixedDelta), width_(inner_->width()), height_(inner_->height()) {
     record_.width = width_;
     record_.height = height_;
+    // Room for half an hour of a window's frame times and taps up front, so a recorded frame does
+    // not stop to move the whole recording to a larger block.
+    constexpr std::size_t kFramesAhead = 30 * 60 * 60;
+    record_.deltas.reserve(record_.deltas.size() + kFramesAhead);
+    record_.events.reserve(record_.events.size() + kFramesAhead / 8);
 }
 
 void RecordingFrontEnd::PollEvents(std::vector<InputEvent>& out) {

@@ -22,6 +22,9 @@ if(NOT box2d_project MATCHES "VERSION 2\\.4\\.1\\)")
 endif()
 
 file(GLOB_RECURSE box2d_sources CONFIGURE_DEPENDS "${box2d_source}/src/*.cpp")
+# Its profiling timer is ours: one that reads no clock (engine/physics/StepTimer.cpp says why).
+list(FILTER box2d_sources EXCLUDE REGEX "/b2_timer\\.cpp$")
+list(APPEND box2d_sources "${PROJECT_SOURCE_DIR}/engine/physics/StepTimer.cpp")
 add_library(flapstrike_box2d STATIC ${box2d_sources})
 target_include_directories(flapstrike_box2d SYSTEM PUBLIC "${box2d_source}/include"
                            PRIVATE "${box2d_source}/src")

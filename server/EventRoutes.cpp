@@ -42,34 +42,35 @@ bool FromForm(const httplib::Request& req) { return HasMediaType(req.get_header_
 
 }  // namespace
 
-void InstallAnalyticsRoutes(httplib::Server& s, const ServerConfig& config, RequestLog* log) {
+std::vector<Route> AnalyticsRoutes(const ServerConfig& config, RequestLog* log) {
     EventStore& store = *config.events;
     const auto now = config.now;
     const EventLimits limits = config.eventLimits;
 
-    s.Post("/events", [&store, now, limits, log](const httplib::Request& req, httplib::Response& res) {
+    std::vector<Route> routes;
+    routes.push_back({Method::Post, "/events", [&store, now, limits, log](const httplib::Request& req, httplib::Response& res) {
         Send(res, PostEvents(store, req.get_header_value("Content-Type"), req.body, now(), limits), log);
-    });
+    }});
 
-    s.Post("/personal-data/access", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
+    routes.push_back({Method::Post, "/personal-data/access", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
         Send(res, RequestPersonalDataAccess(store, req.get_header_value("Content-Type"), req.body, now()), log);
-    });
-    s.Get("/personal-data/", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
+    }});
+    routes.push_back({Method::Get, "/personal-data/", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
         Send(res, OpenPersonalDataPage(store, req.get_param_value("access"), now()), log);
-    });
-    s.Post("/personal-data/download", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
+    }});
+    routes.push_back({Method::Post, "/personal-data/download", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
         if (!FromForm(req)) return Send(res, PageAnswer{415, "text/plain; charset=utf-8", "send the form of the page\n", {}, {}}, log);
-        Send(res, DownloadPersonalData(store, req.get_param_value("session"), now()), log);
-    });
-    s.Post("/personal-data/erase", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
+        Send(res, DownloadPersonalData(store, FormField(req.body, "session"), now()), log);
+    }});
+    routes.push_back({Method::Post, "/personal-data/erase", [&store, now, log](const httplib::Request& req, httplib::Response& res) {
         if (!FromForm(req)) return Send(res, PageAnswer{415, "text/plain; charset=utf-8", "send the form of the page\n", {}, {}}, log);
-        Send(res, ErasePersonalData(store, req.get_param_value("session"), req.get_param_value("confirm") == "yes", now()), log);
-    });
+        Send(res, ErasePersonalData(store, FormField(req.body, "session"), FormField(req.body, "confirm") == "yes", now()), log);
+    }});
 
     const DashboardAccess access{config.operatorToken};
     const std::shared_ptr<const SimulatorRun> sim = config.simulator;
-    s.Get("/dashboard", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/dashboard/", 301); });
-    s.Get("/dashboard/", [&store, now, access, sim, log](const httplib::Request& req, httplib::Response& res) {
+    routes.push_back({Method::Get, "/dashboard", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/dashboard/", 301); }});
+    routes.push_back({Method::Get, "/dashboard/", [&store, now, access, sim, log](const httplib::Request& req, httplib::Response& res) {
         if (access.token.empty()) {
             return Send(res, PageAnswer{403, "text/html; charset=utf-8", Page("Dashboard", "<p>The dashboard is off: this server was started "
                                                                                            "without an operator token.</p>"), {}, {}}, log);
@@ -78,10 +79,10 @@ void InstallAnalyticsRoutes(httplib::Server& s, const ServerConfig& config, Requ
             return Send(res, DashboardLoginPage("", 401), log);
         }
         Send(res, DashboardPage(store, req.get_param_value("from"), req.get_param_value("to"), sim.get(), now()), log);
-    });
-    s.Post("/dashboard/login", [now, access, log](const httplib::Request& req, httplib::Response& res) {
+    }});
+    routes.push_back({Method::Post, "/dashboard/login", [now, access, log](const httplib::Request& req, httplib::Response& res) {
         if (access.token.empty() || !FromForm(req)) return Send(res, DashboardLoginPage("Log in with the form of this page.", 400), log);
-        const std::string given = req.get_param_value("token");
+        const std::string given = FormField(req.body, "token");
         if (!access.Allows("Bearer " + given, "", now())) return Send(res, DashboardLoginPage("That is not the operator token.", 401), log);
         const std::int64_t expires = now() + kDashboardLoginSeconds;
         // The cookie holds a keyed hash of its end, never the token, and is sent back to the dashboard only.
@@ -91,7 +92,8 @@ void InstallAnalyticsRoutes(httplib::Server& s, const ServerConfig& config, Requ
         Common(res);
         res.status = 303;
         res.set_header("Location", "/dashboard/");
-    });
+    }});
+    return routes;
 }
 
 }  // namespace server

@@ -1,13 +1,12 @@
 #pragma once
 // The analytics side of the server's store: the players' identities, their events, the daily figures
 // the dashboard draws, the short-lived personal-data access tokens, and the erasure of everything
-// held for one player. It shares the leaderboard's database file (its own connection: SQLite's
-// write-ahead log lets both work at once) and reads and erases that player's scores and feedback
-// there too. Plain SQL with bound values throughout.
+// held for one player. Its tables are the leaderboard store's (their schema steps are Store's), it
+// works on the store's connections, and it reads and erases that player's scores and feedback
+// there too, so it holds nothing of its own that another server of the same store would need.
+// Plain SQL with bound values throughout.
 #include <cstdint>
-#include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +14,14 @@
 
 #include "server/Events.h"
 
-struct sqlite3;
-
 namespace server {
+
+class Connection;
+class Store;
 
 class EventStore {
 public:
-    bool Open(const std::filesystem::path& file, std::string& error);
-    ~EventStore();
+    explicit EventStore(Store& store) : store_(store) {}
 
     enum class Proof { Matches, Unknown, WrongSecret, Failed };
     // Whether `secret` is the one this identifier was first seen with (by the events or the
@@ -93,14 +92,7 @@ public:
     bool BulkAdd(const std::vector<std::pair<std::string, ValidEvent>>& events, std::string& error);
 
 private:
-    bool Exec(const char* sql, std::string& error);
-    std::string LastError() const;
-    bool AddFigures(std::string_view playerId, const ValidEvent& e, int sign);
-    bool AddSums(std::int64_t day, const std::vector<Contribution>& parts);
-    bool InsertEvent(std::string_view playerId, const ValidEvent& e, bool& inserted);
-
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    Store& store_;
 };
 
 }  // namespace server

@@ -109,11 +109,13 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::string FormDecoded(std::string_view s) {
+}  // namespace
+
+std::string UrlDecoded(std::string_view s, bool plusIsSpace) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
+        if (s[i] == '+' && plusIsSpace) {
             out.push_back(' ');
         } else if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
             out.push_back(static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2])));
@@ -125,15 +127,13 @@ std::string FormDecoded(std::string_view s) {
     return out;
 }
 
-}  // namespace
-
 std::string FormField(std::string_view body, std::string_view name) {
     while (!body.empty()) {
         const std::size_t end = std::min(body.find('&'), body.size());
         const std::string_view pair = body.substr(0, end);
         const std::size_t equals = pair.find('=');
-        if (FormDecoded(pair.substr(0, equals)) == name) {
-            return equals == std::string_view::npos ? std::string() : FormDecoded(pair.substr(equals + 1));
+        if (UrlDecoded(pair.substr(0, equals), true) == name) {
+            return equals == std::string_view::npos ? std::string() : UrlDecoded(pair.substr(equals + 1), true);
         }
         body.remove_prefix(std::min(body.size(), end + 1));
     }

@@ -52,6 +52,8 @@ bool IsBoardId(std::string_view s);
 // Well-formed UTF-8 without control characters; counts the characters into `chars`.
 bool IsPrintableUtf8(std::string_view s, std::size_t& chars, bool allowNewlines);
 bool HasContentType(const httplib::Request& req, std::string_view type);
+// %XX escapes decoded (and '+' as a space, as forms and queries mean it).
+std::string UrlDecoded(std::string_view s, bool plusIsSpace);
 // One field of an application/x-www-form-urlencoded body, decoded; empty when absent.
 std::string FormField(std::string_view body, std::string_view name);
 // Outside text made safe for one log line.

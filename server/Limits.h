@@ -18,6 +18,10 @@ constexpr int kTopEntries = 100;
 // Scores stay exact in every JSON reader.
 constexpr std::int64_t kMaxScore = 9'007'199'254'740'991;
 constexpr std::size_t kMaxRemoteConfigBytes = 64 * 1024;
+// A request's line and header lines together, and how many header lines; past either it is refused
+// with 431 and its connection closed.
+constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
+constexpr std::size_t kMaxHeaderFields = 100;
 // Requests one kept-alive connection may carry before the server closes it.
 constexpr std::size_t kMaxRequestsPerConnection = 1000;
 

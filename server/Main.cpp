@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
 
     server::Store store;
-    if (!store.Open(dataDir / server::Store::kFileName, error)) return Fail("the store cannot be used: " + error);
+    const bool opened = options.database.empty() ? store.Open(dataDir / server::Store::kFileName, error)
+                                                 : store.OpenPostgres(options.database, error);
+    if (!opened) return Fail("the store cannot be used: " + error);
 
     if (options.printFeedback) {
         std::vector<server::Store::Feedback> all;
@@ -64,8 +66,7 @@ int main(int argc, char** argv) {
     server::RequestLog log;
     if (!log.Open(options.logFile.empty() ? dataDir / "requests.log" : options.logFile, !options.quiet, error)) return Fail(error);
 
-    server::EventStore events;
-    if (!events.Open(dataDir / server::Store::kFileName, error)) return Fail("the event store cannot be used: " + error);
+    server::EventStore events(store);
 
     server::ServerConfig config;
     config.dataDir = dataDir;
@@ -142,10 +143,10 @@ int main(int argc, char** argv) {
             stopping = true;
         }
         retentionWake.notify_all();
-        // New connections are refused from here; requests in flight have until the deadline. A
-        // client that trickles a request in a byte at a time would hold the stop for as long as it
-        // likes, so past the deadline the process ends without it: every acknowledged score is
-        // already on disk.
+        // New connections are refused from here and idle ones closed; requests begun have the
+        // listener's grace period, after which it cuts their connections. Only an answer that never
+        // comes (a store that hangs) could hold the stop longer, so past the deadline the process
+        // ends without it: every acknowledged score is already on disk.
         web.Stop();
         std::unique_lock lock(runMutex);
         if (!runEnded.wait_for(lock, kStopDeadline, [&] { return !running; })) {
@@ -180,9 +181,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "flapstrike-server: cannot write the port to %s\n", options.portFile.c_str());
         }
     }
-    std::fprintf(stderr, "flapstrike-server: serving %s://%s:%d/ from %s\n", config.tls ? "https" : "http",
-                 options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
-                 web.Port(), dataDir.c_str());
+    std::fprintf(
+        stderr, "flapstrike-server: serving %s://%s:%d/ from %s%s\n", config.tls ? "https" : "http",
+        options.bind.find(':') != std::string::npos ? ("[" + options.bind + "]").c_str() : options.bind.c_str(),
+        web.Port(), dataDir.c_str(),
+        options.database.empty() ? "" : (" with the store in " + server::WithoutPassword(options.database)).c_str());
     served = web.Run();
     {
         std::lock_guard lock(runMutex);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "server/Database.h"
+
 namespace server {
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -39,6 +41,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--data-dir") {
             if (!value(text)) return false;
             options.dataDir = text;
+        } else if (arg == "--database") {
+            if (!value(options.database)) return false;
+            if (!IsPostgresUrl(options.database)) {
+                error =
+                    "--database must be a postgresql:// address (without it the store is SQLite in the data folder)";
+                return false;
+            }
         } else if (arg == "--port-file") {
             if (!value(text)) return false;
             options.portFile = text;
@@ -97,6 +106,11 @@ std::string UsageText() {
            "                    0.0.0.0 serves every network the machine is on)\n"
            "  --data-dir DIR    keep the store, the request log and remote-config.json in DIR\n"
            "                    (default $XDG_DATA_HOME/flapstrike-server)\n"
+           "  --database postgresql://USER@HOST/DB\n"
+           "                    keep the store (leaderboards, identities, feedback, analytics) in\n"
+           "                    this PostgreSQL database, which any number of servers may share;\n"
+           "                    without it the store is DIR/flapstrike-server.sqlite3. Keep the\n"
+           "                    password in PGPASSWORD or ~/.pgpass, not on the command line\n"
            "  --port-file FILE  write the port in use to FILE once the server listens\n"
            "  --log FILE        write the request log to FILE (default DIR/requests.log)\n"
            "  --tls-cert FILE --tls-key FILE\n"

@@ -10,6 +10,7 @@ struct Options {
     std::string bind = "127.0.0.1";  // loopback unless told otherwise
     int port = 8642;
     std::filesystem::path dataDir;   // empty: the default folder
+    std::string database;            // a postgresql:// address; empty: SQLite in the data folder
     std::filesystem::path portFile;  // where to write the port actually used (with --port 0)
     std::filesystem::path logFile;   // empty: <data dir>/requests.log
     // Game events older than this many days are deleted (checked at start and every hour).

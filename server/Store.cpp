@@ -1,18 +1,15 @@
 #include "server/Store.h"
 
 #include <openssl/evp.h>
-#include <sqlite3.h>
 
-#include <map>
 #include <memory>
-
-#include "server/Sqlite.h"
 
 namespace server {
 namespace {
 
-// The schema, one step a migration. A database records how many steps it has taken, so an old
-// one is brought forward in order and a new one is built by the same steps.
+// The schema, one step a migration, for SQLite and PostgreSQL alike (ForDialect() fills in what
+// they write differently). A database records how many steps it has taken, so an old one is
+// brought forward in order and a new one is built by the same steps.
 constexpr const char* kMigrations[] = {
     // 1: the first store.
     R"(
@@ -21,13 +18,13 @@ CREATE TABLE IF NOT EXISTS scores (
   player_id   TEXT    NOT NULL,
   secret_hash TEXT    NOT NULL,
   name        TEXT    NOT NULL,
-  score       INTEGER NOT NULL,
-  reached     INTEGER NOT NULL,
+  score       BIGINT  NOT NULL,
+  reached     BIGINT  NOT NULL,
   PRIMARY KEY (board, player_id)
 );
 CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (board, score DESC, reached);
 CREATE TABLE IF NOT EXISTS feedback (
-  id       INTEGER PRIMARY KEY AUTOINCREMENT,
+  id       {id},
   received TEXT    NOT NULL,
   message  TEXT    NOT NULL,
   contact  TEXT    NOT NULL
@@ -44,36 +41,79 @@ CREATE TABLE IF NOT EXISTS identities (
   created     TEXT NOT NULL
 );
 INSERT INTO identities (player_id, secret_hash, created)
-  SELECT s.player_id, s.secret_hash, strftime('%Y-%m-%dT%H:%M:%SZ', 'now') FROM scores AS s
+  SELECT s.player_id, s.secret_hash, {now} FROM scores AS s
   WHERE s.reached = (SELECT MIN(t.reached) FROM scores AS t WHERE t.player_id = s.player_id)
   ON CONFLICT DO NOTHING;
 DELETE FROM scores WHERE secret_hash <> (SELECT i.secret_hash FROM identities AS i WHERE i.player_id = scores.player_id);
 ALTER TABLE scores DROP COLUMN secret_hash;
 CREATE TABLE score_counts (
   board   TEXT    NOT NULL,
-  score   INTEGER NOT NULL,
-  players INTEGER NOT NULL,
+  score   BIGINT  NOT NULL,
+  players BIGINT  NOT NULL,
   PRIMARY KEY (board, score)
 );
 INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
 CREATE TABLE counters (
   name  TEXT PRIMARY KEY,
-  value INTEGER NOT NULL
+  value BIGINT  NOT NULL
 );
 INSERT INTO counters (name, value) SELECT 'reached', COALESCE(MAX(reached), 0) FROM scores;
 )",
+    // 3: the analytics (EventStore), whose tables servers made for themselves before they were
+    // steps here: a store that has them keeps them. `event_sums` holds the dashboard's figures by
+    // day and by calendar month (`start` is the first day's number), kept up to date as events
+    // arrive and leave, so a year of them reads as twelve months however many events stand behind it.
+    R"(
+CREATE TABLE IF NOT EXISTS events (
+  player_id TEXT    NOT NULL,
+  uid       TEXT    NOT NULL,
+  at        BIGINT  NOT NULL,
+  day       BIGINT  NOT NULL,
+  name      TEXT    NOT NULL,
+  params    TEXT    NOT NULL,
+  PRIMARY KEY (player_id, uid)
+);
+CREATE INDEX IF NOT EXISTS events_by_day ON events (day);
+CREATE TABLE IF NOT EXISTS player_days (
+  day       BIGINT  NOT NULL,
+  player_id TEXT    NOT NULL,
+  PRIMARY KEY (day, player_id)
+);
+CREATE INDEX IF NOT EXISTS player_days_by_player ON player_days (player_id);
+DROP TABLE IF EXISTS event_days;
+CREATE TABLE IF NOT EXISTS event_sums (
+  span   TEXT    NOT NULL,
+  start  BIGINT  NOT NULL,
+  metric TEXT    NOT NULL,
+  bucket TEXT    NOT NULL,
+  n      BIGINT  NOT NULL,
+  PRIMARY KEY (span, start, metric, bucket)
+);
+CREATE INDEX IF NOT EXISTS event_sums_by_metric ON event_sums (span, metric, start);
+CREATE TABLE IF NOT EXISTS event_losses (
+  player_id TEXT    PRIMARY KEY,
+  dropped   BIGINT  NOT NULL
+);
+CREATE TABLE IF NOT EXISTS event_rates (
+  player_id TEXT    PRIMARY KEY,
+  hour      BIGINT  NOT NULL,
+  events    BIGINT  NOT NULL,
+  batches   BIGINT  NOT NULL
+);
+CREATE TABLE IF NOT EXISTS access_tokens (
+  token_hash TEXT    PRIMARY KEY,
+  player_id  TEXT    NOT NULL,
+  kind       TEXT    NOT NULL,
+  expires    BIGINT  NOT NULL
+);
+CREATE INDEX IF NOT EXISTS access_tokens_by_player ON access_tokens (player_id);
+CREATE TABLE IF NOT EXISTS feedback_players (
+  feedback_id BIGINT  PRIMARY KEY,
+  player_id   TEXT    NOT NULL
+);
+CREATE INDEX IF NOT EXISTS feedback_players_by_player ON feedback_players (player_id);
+)",
 };
-
-std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "the database is not open"; }
-
-
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    error = message ? message : "unknown database error";
-    sqlite3_free(message);
-    return false;
-}
 
 // Lower-case hexadecimal digest.
 std::string Hex(const unsigned char* bytes, unsigned int length) {
@@ -86,41 +126,9 @@ std::string Hex(const unsigned char* bytes, unsigned int length) {
     return hex;
 }
 
+constexpr const char* kNotOpen = "the store is not open";
+
 }  // namespace
-
-// One connection with its statements prepared once, used by one request at a time.
-struct Store::Connection {
-    sqlite3* db = nullptr;
-    std::map<const char*, sqlite3_stmt*> prepared;
-
-    ~Connection() {
-        for (auto& [sql, stmt] : prepared) sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-    Statement Prepare(const char* sql) {
-        auto [it, fresh] = prepared.emplace(sql, nullptr);
-        if (fresh && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second, nullptr) != SQLITE_OK) {
-            prepared.erase(it);
-            return Statement(static_cast<sqlite3_stmt*>(nullptr));
-        }
-        return Statement(it->second);
-    }
-};
-
-// A connection taken from the pool for one call, given back when the call ends.
-class Store::Lease {
-public:
-    explicit Lease(Store& store) : store_(store), connection_(store.Take()) {}
-    ~Lease() { store_.Give(std::move(connection_)); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    Connection* operator->() const { return connection_.get(); }
-    explicit operator bool() const { return connection_ && connection_->db; }
-
-private:
-    Store& store_;
-    std::unique_ptr<Connection> connection_;
-};
 
 std::string Sha256Hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -129,102 +137,93 @@ std::string Sha256Hex(std::string_view text) {
     return Hex(digest, length);
 }
 
+bool SameHash(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
 Store::Store() = default;
 Store::~Store() = default;
 
-std::unique_ptr<Store::Connection> Store::Connect(std::string& error) const {
-    auto c = std::make_unique<Connection>();
-    if (sqlite3_open_v2(file_.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        error = "cannot open " + file_.string() + ": " + ErrorOf(c->db);
-        return nullptr;
-    }
-    // Writers queue for one another; readers never wait (write-ahead log).
-    sqlite3_busy_timeout(c->db, 5000);
-    // A score the server has acknowledged survives a crash or a power cut.
-    if (!Exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error)) {
-        error = file_.string() + ": " + error;
-        return nullptr;
-    }
-    return c;
+std::unique_ptr<Connection> Store::Connect(std::string& error) const {
+    return dialect_ == Dialect::Sqlite ? ConnectSqlite(location_, error) : ConnectPostgres(location_, error);
 }
 
-std::unique_ptr<Store::Connection> Store::Take() {
+std::unique_ptr<Connection> Store::Take() {
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {
             auto c = std::move(idle_.back());
             idle_.pop_back();
+            c->Leased();
             return c;
         }
-        if (file_.empty()) return nullptr;
+        if (location_.empty()) return nullptr;
     }
     std::string ignored;
     return Connect(ignored);
 }
 
 void Store::Give(std::unique_ptr<Connection> connection) {
-    if (!connection) return;
+    // A connection the database dropped (a restart, a network cut) is replaced on the next call.
+    if (!connection || !connection->Healthy()) return;
     std::lock_guard lock(mutex_);
     idle_.push_back(std::move(connection));
 }
 
 bool Store::Open(const std::filesystem::path& file, std::string& error) {
-    file_ = file;
+    return OpenWith(file.string(), Dialect::Sqlite, error);
+}
+
+bool Store::OpenPostgres(const std::string& url, std::string& error) { return OpenWith(url, Dialect::Postgres, error); }
+
+bool Store::OpenWith(std::string location, Dialect dialect, std::string& error) {
+    location_ = std::move(location);
+    dialect_ = dialect;
     auto c = Connect(error);
     if (!c) {
-        file_.clear();
+        location_.clear();
         return false;
     }
-    if (!Migrate(*c, error)) {
-        error = file.string() + ": " + error;
-        file_.clear();
+    if (!Migrate(*c, SchemaVersion(), error)) {
+        error = (dialect == Dialect::Sqlite ? location_ : WithoutPassword(location_)) + ": " + error;
+        location_.clear();
         return false;
     }
     Give(std::move(c));
     return true;
 }
 
-int Store::SchemaVersion() const { return static_cast<int>(std::size(kMigrations)); }
+int Store::SchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
-bool Store::Migrate(Connection& c, std::string& error) {
-    if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return false;
-    auto fail = [&] {
-        std::string ignored;
-        Exec(c.db, "ROLLBACK", ignored);
-        return false;
-    };
-    if (!Exec(c.db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", error)) return fail();
-    std::int64_t version = 0;
-    {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(c.db, "SELECT version FROM schema_version", -1, &stmt, nullptr) != SQLITE_OK) {
-            error = ErrorOf(c.db);
-            return fail();
-        }
-        bool any = false;
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            version = sqlite3_column_int64(stmt, 0);
-            any = true;
-        }
-        sqlite3_finalize(stmt);
-        // A store from before versions were kept has the first step's tables: it is redone harmlessly.
-        if (!any && !Exec(c.db, "INSERT INTO schema_version (version) VALUES (0)", error)) return fail();
-    }
+bool Store::Migrate(Connection& c, int target, std::string& error) {
+    // Servers that start together on one database take the steps in turn.
+    Transaction tx(c);
+    if (!tx.BeginWrite(error)) return false;
+    if (!c.Script("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)", error)) return false;
+    SqlRows rows;
+    if (!c.Run("SELECT version FROM schema_version", {}, rows, error)) return false;
+    const std::int64_t version = rows.Empty() ? 0 : rows.Int(0, 0);
+    // A store from before versions were kept has the first step's tables: it is redone harmlessly.
+    if (rows.Empty() && !c.Run("INSERT INTO schema_version (version) VALUES (0)", {}, rows, error)) return false;
     if (version > SchemaVersion()) {
         error = "the store is of schema " + std::to_string(version) + ", newer than this server's " +
                 std::to_string(SchemaVersion()) + "; run a newer flapstrike-server";
-        return fail();
+        return false;
     }
-    for (auto step = version; step < SchemaVersion(); ++step) {
-        if (!Exec(c.db, kMigrations[step], error)) {
+    for (auto step = version; step < target; ++step) {
+        if (!c.Script(ForDialect(kMigrations[step], c.Kind()), error)) {
             error = "schema step " + std::to_string(step + 1) + ": " + error;
-            return fail();
+            return false;
         }
     }
-    const std::string record = "UPDATE schema_version SET version = " + std::to_string(SchemaVersion());
-    if (!Exec(c.db, record.c_str(), error) || !Exec(c.db, "COMMIT", error)) return fail();
-    return true;
+    if (version < target &&
+        !c.Run("UPDATE schema_version SET version = ?1", {static_cast<std::int64_t>(target)}, rows, error)) {
+        return false;
+    }
+    return tx.Commit(error);
 }
 
 PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, std::string_view secret,
@@ -232,116 +231,81 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
     PostOutcome out;
     Lease c(*this);
     if (!c) {
-        out.error = "the store is not open";
+        out.error = kNotOpen;
         return out;
     }
-    sqlite3* db = c->db;
-    std::string error;
     // This server's writers queue here in turn; SQLite's own wait (for other processes) sleeps in
     // growing steps and would let one unlucky post wait seconds behind a stream of others.
     std::lock_guard turn(writeMutex_);
-    if (!Exec(db, "BEGIN IMMEDIATE", error)) {
-        out.error = error;
-        return out;
-    }
+    Transaction tx(*c);
     auto fail = [&](std::string why) {
-        std::string ignored;
-        Exec(db, "ROLLBACK", ignored);
         out.kind = PostOutcome::Kind::Failed;
         out.error = std::move(why);
         return out;
     };
-    auto step = [&](Statement& s, int want) { return s.Ok() && s.Step() == want; };
+    std::string error;
+    if (!tx.BeginWrite(error)) return fail(error);
     const std::string hash = Sha256Hex(secret);
+    SqlRows rows;
 
     // Who the identifier belongs to, on every board.
-    {
-        Statement owner = c->Prepare("SELECT secret_hash FROM identities WHERE player_id = ?1");
-        if (!owner.Ok()) return fail(ErrorOf(db));
-        owner.Bind(1, playerId);
-        const int found = owner.Step();
-        if (found == SQLITE_ROW) {
-            if (owner.Text(0) != hash) {
-                owner.Reset();
-                std::string ignored;
-                Exec(db, "ROLLBACK", ignored);
-                out.kind = PostOutcome::Kind::WrongSecret;
-                return out;
-            }
-        } else if (found == SQLITE_DONE) {
-            owner.Reset();
-            Statement claim = c->Prepare("INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))");
-            if (!claim.Ok()) return fail(ErrorOf(db));
-            claim.Bind(1, playerId).Bind(2, hash);
-            if (claim.Step() != SQLITE_DONE) return fail(ErrorOf(db));
-        } else {
-            return fail(ErrorOf(db));
-        }
+    if (!c->Run("SELECT secret_hash FROM identities WHERE player_id = ?1", {playerId}, rows, error)) return fail(error);
+    if (!rows.Empty() && !SameHash(rows.Text(0, 0), hash)) {
+        out.kind = PostOutcome::Kind::WrongSecret;
+        return out;
+    }
+    if (rows.Empty() && !c->Run("INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, ?3)",
+                                {playerId, hash, UtcNow()}, rows, error)) {
+        return fail(error);
     }
 
-    Statement find = c->Prepare("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2");
-    if (!find.Ok()) return fail(ErrorOf(db));
-    find.Bind(1, board).Bind(2, playerId);
-    const int found = find.Step();
-    if (found != SQLITE_ROW && found != SQLITE_DONE) return fail(ErrorOf(db));
-    const bool known = found == SQLITE_ROW;
-    const std::int64_t previous = known ? find.Int(0) : 0;
-    find.Reset();
+    if (!c->Run("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
+        return fail(error);
+    const bool known = !rows.Empty();
+    const std::int64_t previous = known ? rows.Int(0, 0) : 0;
     const bool better = !known || score > previous;
 
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
-        Statement next = c->Prepare("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value");
-        if (!step(next, SQLITE_ROW)) return fail(ErrorOf(db));
-        const std::int64_t reached = next.Int(0);
-        next.Reset();
-        Statement write = c->Prepare(
-            known ? "UPDATE scores SET name = ?3, score = ?4, reached = ?5 WHERE board = ?1 AND player_id = ?2"
-                  : "INSERT INTO scores (board, player_id, name, score, reached) VALUES (?1, ?2, ?3, ?4, ?5)");
-        if (!write.Ok()) return fail(ErrorOf(db));
-        write.Bind(1, board).Bind(2, playerId).Bind(3, name).Bind(4, score).Bind(5, reached);
-        if (write.Step() != SQLITE_DONE) return fail(ErrorOf(db));
-        if (known) {
-            Statement leave = c->Prepare("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2");
-            if (!leave.Ok()) return fail(ErrorOf(db));
-            leave.Bind(1, board).Bind(2, previous);
-            if (leave.Step() != SQLITE_DONE) return fail(ErrorOf(db));
-            Statement empty = c->Prepare("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0");
-            if (!empty.Ok()) return fail(ErrorOf(db));
-            empty.Bind(1, board).Bind(2, previous);
-            if (empty.Step() != SQLITE_DONE) return fail(ErrorOf(db));
+        if (!c->Run("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value", {}, rows, error))
+            return fail(error);
+        if (rows.Empty()) return fail("the store has no 'reached' counter");
+        const std::int64_t reached = rows.Int(0, 0);
+        const bool wrote =
+            known ? c->Run("UPDATE scores SET name = ?3, score = ?4, reached = ?5 WHERE board = ?1 AND player_id = ?2",
+                           {board, playerId, name, score, reached}, rows, error)
+                  : c->Run("INSERT INTO scores (board, player_id, name, score, reached) VALUES (?1, ?2, ?3, ?4, ?5)",
+                           {board, playerId, name, score, reached}, rows, error);
+        if (!wrote) return fail(error);
+        if (known && (!c->Run("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2",
+                              {board, previous}, rows, error) ||
+                      !c->Run("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0",
+                              {board, previous}, rows, error))) {
+            return fail(error);
         }
-        Statement join = c->Prepare(
-            "INSERT INTO score_counts (board, score, players) VALUES (?1, ?2, 1) "
-            "ON CONFLICT (board, score) DO UPDATE SET players = players + 1");
-        if (!join.Ok()) return fail(ErrorOf(db));
-        join.Bind(1, board).Bind(2, score);
-        if (join.Step() != SQLITE_DONE) return fail(ErrorOf(db));
-    } else {
-        Statement rename = c->Prepare("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2");
-        if (!rename.Ok()) return fail(ErrorOf(db));
-        rename.Bind(1, board).Bind(2, playerId).Bind(3, name);
-        if (rename.Step() != SQLITE_DONE) return fail(ErrorOf(db));
+        if (!c->Run("INSERT INTO score_counts (board, score, players) VALUES (?1, ?2, 1) "
+                    "ON CONFLICT (board, score) DO UPDATE SET players = score_counts.players + 1",
+                    {board, score}, rows, error)) {
+            return fail(error);
+        }
+    } else if (!c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name}, rows,
+                       error)) {
+        return fail(error);
     }
     out.kind = better ? PostOutcome::Kind::Stored : PostOutcome::Kind::Kept;
     out.best = better ? score : previous;
-    if (!RankOf(*c.operator->(), board, out.best, out.rank, error)) return fail(error);
-    if (!Exec(db, "COMMIT", error)) return fail(error);
+    if (!RankOf(*c, board, out.best, out.rank, error)) return fail(error);
+    if (!tx.Commit(error)) return fail(error);
     return out;
 }
 
 bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error) {
-    Statement above = c.Prepare("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2");
-    if (!above.Ok()) {
-        error = ErrorOf(c.db);
+    SqlRows rows;
+    if (!c.Run("SELECT COALESCE(SUM(players), 0) + 1 FROM score_counts WHERE board = ?1 AND score > ?2", {board, score},
+               rows, error)) {
         return false;
     }
-    above.Bind(1, board).Bind(2, score);
-    if (above.Step() != SQLITE_ROW) {
-        error = ErrorOf(c.db);
-        return false;
-    }
-    rank = static_cast<int>(above.Int(0));
+    rank = rows.Empty() ? 1 : static_cast<int>(rows.Int(0, 0));
     return true;
 }
 
@@ -349,27 +313,21 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
     out.clear();
     Lease c(*this);
     if (!c) {
-        error = "the store is not open";
+        error = kNotOpen;
         return false;
     }
     // In the index's order, so only the rows sent are read; equal scores share the rank of the
     // first of them.
-    Statement top = c->Prepare("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2");
-    if (!top.Ok()) {
-        error = ErrorOf(c->db);
+    SqlRows rows;
+    if (!c->Run("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2",
+                {board, static_cast<std::int64_t>(limit)}, rows, error)) {
         return false;
     }
-    top.Bind(1, board).Bind(2, static_cast<std::int64_t>(limit));
-    int step = 0;
-    while ((step = top.Step()) == SQLITE_ROW) {
-        const std::int64_t score = top.Int(2);
+    for (std::size_t r = 0; r < rows.Size(); ++r) {
+        const std::int64_t score = rows.Int(r, 2);
         const int position = static_cast<int>(out.size()) + 1;
         const int rank = !out.empty() && out.back().score == score ? out.back().rank : position;
-        out.push_back({rank, top.Text(0), top.Text(1), score});
-    }
-    if (step != SQLITE_DONE) {
-        error = ErrorOf(c->db);
-        return false;
+        out.push_back({rank, rows.Text(r, 0), rows.Text(r, 1), score});
     }
     return true;
 }
@@ -378,53 +336,34 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
     out.reset();
     Lease c(*this);
     if (!c) {
-        error = "the store is not open";
+        error = kNotOpen;
         return false;
     }
     // One read transaction, so the rank belongs to the score read.
-    if (!Exec(c->db, "BEGIN", error)) return false;
-    auto end = [&](bool ok) {
-        std::string ignored;
-        Exec(c->db, ok ? "COMMIT" : "ROLLBACK", ignored);
-        return ok;
-    };
-    Statement player = c->Prepare("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2");
-    if (!player.Ok()) {
-        error = ErrorOf(c->db);
-        return end(false);
-    }
-    player.Bind(1, board).Bind(2, playerId);
-    const int step = player.Step();
-    if (step == SQLITE_DONE) return end(true);
-    if (step != SQLITE_ROW) {
-        error = ErrorOf(c->db);
-        return end(false);
-    }
-    RankedScore entry{0, std::string(playerId), player.Text(0), player.Int(1)};
-    player.Reset();
-    if (!RankOf(*c.operator->(), board, entry.score, entry.rank, error)) return end(false);
+    Transaction tx(*c);
+    if (!tx.BeginRead(error)) return false;
+    SqlRows rows;
+    if (!c->Run("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
+        return false;
+    if (rows.Empty()) return tx.Commit(error);
+    RankedScore entry{0, std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
+    if (!RankOf(*c, board, entry.score, entry.rank, error)) return false;
     out = std::move(entry);
-    return end(true);
+    return tx.Commit(error);
 }
 
 bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id) {
     Lease c(*this);
     if (!c) {
-        error = "the store is not open";
+        error = kNotOpen;
         return false;
     }
-    Statement insert =
-        c->Prepare("INSERT INTO feedback (received, message, contact) VALUES (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), ?1, ?2)");
-    if (!insert.Ok()) {
-        error = ErrorOf(c->db);
+    SqlRows rows;
+    if (!c->Run("INSERT INTO feedback (received, message, contact) VALUES (?1, ?2, ?3) RETURNING id",
+                {UtcNow(), message, contact}, rows, error)) {
         return false;
     }
-    insert.Bind(1, message).Bind(2, contact);
-    if (insert.Step() != SQLITE_DONE) {
-        error = ErrorOf(c->db);
-        return false;
-    }
-    if (id) *id = sqlite3_last_insert_rowid(c->db);
+    if (id && !rows.Empty()) *id = rows.Int(0, 0);
     return true;
 }
 
@@ -432,35 +371,24 @@ bool Store::AllFeedback(std::vector<Feedback>& out, std::string& error) {
     out.clear();
     Lease c(*this);
     if (!c) {
-        error = "the store is not open";
+        error = kNotOpen;
         return false;
     }
-    Statement all = c->Prepare("SELECT id, received, message, contact FROM feedback ORDER BY id");
-    if (!all.Ok()) {
-        error = ErrorOf(c->db);
-        return false;
-    }
-    int step = 0;
-    while ((step = all.Step()) == SQLITE_ROW) out.push_back({all.Int(0), all.Text(1), all.Text(2), all.Text(3)});
-    if (step != SQLITE_DONE) {
-        error = ErrorOf(c->db);
-        return false;
-    }
+    SqlRows rows;
+    if (!c->Run("SELECT id, received, message, contact FROM feedback ORDER BY id", {}, rows, error)) return false;
+    for (std::size_t r = 0; r < rows.Size(); ++r)
+        out.push_back({rows.Int(r, 0), rows.Text(r, 1), rows.Text(r, 2), rows.Text(r, 3)});
     return true;
 }
 
 bool Store::Reachable(std::string& error) {
     Lease c(*this);
     if (!c) {
-        error = "the store is not open";
+        error = location_.empty() ? kNotOpen : "the database cannot be reached";
         return false;
     }
-    Statement probe = c->Prepare("SELECT version FROM schema_version");
-    if (!probe.Ok() || probe.Step() != SQLITE_ROW) {
-        error = ErrorOf(c->db);
-        return false;
-    }
-    return true;
+    SqlRows rows;
+    return c->Run("SELECT version FROM schema_version", {}, rows, error);
 }
 
 }  // namespace server

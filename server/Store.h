@@ -1,10 +1,12 @@
 #pragma once
-// The server's only state: the online leaderboards, the players' identities and the feedback
-// messages, in one SQLite file. Every statement is prepared with bound values; nothing a client sends
+// The server's only state: the online leaderboards, the players' identities, the feedback messages
+// and the analytics events (EventStore), in one SQLite file in the data folder or in a PostgreSQL
+// database that any number of servers share. One schema and one set of migrations serve both
+// (server/Database.h). Every statement is prepared with bound values; nothing a client sends
 // becomes SQL text. Requests run side by side, each on a connection of its own from a pool: readers
-// never wait (write-ahead log), writers take turns. Reads and posts cost the same on a board of a
-// hundred players and of a million: the top is read in index order, and a rank is summed from how
-// many players hold each higher score, not counted player by player.
+// never wait, writers take turns. Reads and posts cost the same on a board of a hundred players and
+// of a million: the top is read in index order, and a rank is summed from how many players hold
+// each higher score, not counted player by player.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "server/Database.h"
 
 namespace server {
 
@@ -40,11 +44,16 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Opens or creates the database and brings its schema up to this server's; false with `error`
+    // Opens or creates the SQLite file and brings its schema up to this server's; false with `error`
     // set when it cannot be used (also when it is of a newer server's schema).
     bool Open(const std::filesystem::path& file, std::string& error);
+    // The same for a PostgreSQL database (a postgresql:// address) that other servers may share.
+    bool OpenPostgres(const std::string& url, std::string& error);
     // The schema steps this server knows; a store that has taken them all is of this version.
-    int SchemaVersion() const;
+    static int SchemaVersion();
+    // Takes the schema steps up to `version` that the store has not taken (tests build the store
+    // an older server left this way).
+    static bool Migrate(Connection& c, int version, std::string& error);
     // The store answers a query (for health checks).
     bool Reachable(std::string& error);
 
@@ -68,17 +77,34 @@ public:
     };
     bool AllFeedback(std::vector<Feedback>& out, std::string& error);
 
-private:
-    struct Connection;
-    class Lease;
+    // A connection taken from the pool for one call, given back when the call ends (for the other
+    // parts of the store, such as the events).
+    class Lease {
+    public:
+        explicit Lease(Store& store) : store_(store), connection_(store.Take()) {}
+        ~Lease() { store_.Give(std::move(connection_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Connection* operator->() const { return connection_.get(); }
+        Connection& operator*() const { return *connection_; }
+        explicit operator bool() const { return connection_ != nullptr; }
 
+    private:
+        Store& store_;
+        std::unique_ptr<Connection> connection_;
+    };
+    // This process's writers queue here before they take the store's own turn (see PostScore).
+    std::mutex& WriteTurn() { return writeMutex_; }
+
+private:
+    bool OpenWith(std::string location, Dialect dialect, std::string& error);
     std::unique_ptr<Connection> Connect(std::string& error) const;
     std::unique_ptr<Connection> Take();
     void Give(std::unique_ptr<Connection> connection);
-    bool Migrate(Connection& c, std::string& error);
     static bool RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error);
 
-    std::filesystem::path file_;
+    std::string location_;  // the file or the address; empty until opened
+    Dialect dialect_ = Dialect::Sqlite;
     std::mutex mutex_;       // guards idle_ only
     std::mutex writeMutex_;  // one post at a time from this process; reads never take it
     std::vector<std::unique_ptr<Connection>> idle_;
@@ -86,5 +112,7 @@ private:
 
 // Lower-case hexadecimal SHA-256 of `text`.
 std::string Sha256Hex(std::string_view text);
+// Whether two secrets' hashes are the same, in a time that does not tell how much of them matched.
+bool SameHash(std::string_view a, std::string_view b);
 
 }  // namespace server

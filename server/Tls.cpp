@@ -93,6 +93,8 @@ int TlsCertificates::ChooseCertificate(SSL* ssl, void* self) {
 bool TlsCertificates::Setup(SSL_CTX& context) {
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
     SSL_CTX_set_options(&context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    // A connection waiting for its client gives its record buffers back (about 34 KB each).
+    SSL_CTX_set_mode(&context, SSL_MODE_RELEASE_BUFFERS);
     SSL_CTX_set_cert_cb(&context, &TlsCertificates::ChooseCertificate, this);
     return true;
 }

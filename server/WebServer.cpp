@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "server/Limits.h"
+#include "server/Listener.h"
 #include "server/Metrics.h"
 #include "server/PersonalData.h"
 #include "server/Pages.h"
@@ -39,6 +40,7 @@ std::string_view StatusTitle(int status) {
         case 400: return "Bad request";
         case 404: return "Not found";
         case 405: return "Method not allowed";
+        case 431: return "Headers too large";
         case 413: return "Too large";
         case 411: return "Length required";
         case 415: return "Unsupported content";
@@ -54,7 +56,9 @@ std::string_view StatusDetail(int status) {
         case 404: return "There is no such page on this server.";
         case 411: return "Send the body with a Content-Length; this server takes no chunked bodies.";
         case 413: return "The request is larger than this server accepts.";
+        case 405: return "This address does not take that kind of request.";
         case 429: return "Too many requests from this address; please wait a little.";
+        case 431: return "The request's headers are larger than this server accepts.";
         default: return "The request could not be served.";
     }
 }
@@ -74,14 +78,6 @@ json EntryJson(const RankedScore& e) {
     return {{"rank", e.rank}, {"playerId", e.playerId}, {"name", e.name}, {"score", e.score}};
 }
 
-// The request this thread is answering: when its headers were read, and which route took it.
-struct InFlight {
-    std::chrono::steady_clock::time_point start;
-    const std::string* route = nullptr;
-};
-thread_local InFlight t_request;
-
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -98,15 +94,7 @@ std::string FormatServerDate(std::time_t when) {
 
 namespace {
 
-// A restarted server may take its port back from connections still closing (SO_REUSEADDR), but it
-// never shares a port with one that listens: no SO_REUSEPORT, which the library sets by default.
-void ListenAlone(int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
-// Why `host:port` cannot be listened on, asked of the system directly: the library says only that
-// it failed.
+// Why `host:port` cannot be listened on, asked of the system directly, in words an operator can act on.
 std::string WhyNotListen(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -119,7 +107,8 @@ std::string WhyNotListen(const std::string& host, int port) {
     for (addrinfo* a = found; a; a = a->ai_next) {
         const int sock = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (sock < 0) continue;
-        ListenAlone(sock);
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         why = ::bind(sock, a->ai_addr, a->ai_addrlen) == 0 && ::listen(sock, 1) == 0 ? 0 : errno;
         ::close(sock);
         if (why != 0) break;
@@ -133,49 +122,31 @@ std::string WhyNotListen(const std::string& host, int port) {
 
 }  // namespace
 
-namespace {
-
-std::unique_ptr<httplib::Server> MakeHttp(TlsCertificates* tls) {
-    if (!tls) return std::make_unique<httplib::Server>();
-    return std::make_unique<httplib::SSLServer>([tls](SSL_CTX& context) { return tls->Setup(context); });
-}
-
-}  // namespace
-
 WebServer::WebServer(ServerConfig config, Store& store, RequestLog* log)
     : config_(std::move(config)),
       store_(store),
       log_(log),
-      http_(MakeHttp(config_.tls)),
       metrics_(std::make_unique<Metrics>()),
       posts_(std::make_unique<RateLimit>(config_.postBurst, config_.postsPerMinute / 60)),
       feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)) {
-    // Each route's own limit is applied before its body is read (Screen); this is the backstop.
-    http_->set_payload_max_length(kMaxFeedbackBodyBytes);
-    // Small answers go out at once: without this each one on a kept-alive connection waits for the
-    // client's delayed acknowledgement (about 40 ms). Accepted sockets inherit it from the listener.
-    http_->set_tcp_nodelay(true);
-    http_->set_socket_options(ListenAlone);
-    // A client that stops half-way through a request does not hold a thread for long.
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
-    // An idle kept-alive connection holds a thread and holds up a stop; games reconnect cheaply.
-    http_->set_keep_alive_timeout(1);
-    // A busy client keeps its connection for many requests rather than opening a new one every five.
-    http_->set_keep_alive_max_count(kMaxRequestsPerConnection);
-    const std::size_t workers = config_.workers;
-    http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    ListenerSettings settings;
+    settings.tls = config_.tls;
+    settings.workers = config_.workers;
+    ExchangeSteps steps;
+    steps.screen = [this](Exchange& ex) { return Screen(ex); };
+    steps.answer = [this](Exchange& ex) { Answer(ex); };
+    steps.refused = [](Exchange& ex) { DressError(ex.req, ex.res); };
+    steps.done = [this](const Exchange& ex) { Done(ex); };
+    listener_ = std::make_unique<Listener>(settings, std::move(steps));
     InstallRoutes();
 }
 
 WebServer::~WebServer() { Stop(); }
 
 bool WebServer::Bind(const std::string& host, int port, std::string& error) {
-    if (port == 0) {
-        port_ = http_->bind_to_any_port(host);
-        if (port_ > 0) return true;
-    } else if (http_->bind_to_port(host, port)) {
-        port_ = port;
+    std::string why;
+    if (listener_->Bind(host, port, why)) {
+        port_ = listener_->Port();
         return true;
     }
     error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + WhyNotListen(host, port);
@@ -183,49 +154,27 @@ bool WebServer::Bind(const std::string& host, int port, std::string& error) {
 }
 
 void WebServer::AddRoutes(const std::vector<Route>& routes) {
-    for (const Route& r : routes) {
-        switch (r.method) {
-            case Method::Get:
-                http_->Get(r.pattern, [handler = r.handler, name = r.pattern](const httplib::Request& req, httplib::Response& res) {
-                    t_request.route = &name;
-                    handler(req, res);
-                });
-                break;
-            case Method::Post:
-                bodyLimits_.emplace_back(std::regex(r.pattern), r.maxBodyBytes);
-                // The body is read here rather than by the library, which cuts form bodies at 8 KB
-                // whatever the route accepts; Screen() has already held it to the route's limit.
-                http_->Post(r.pattern, [handler = r.handler, name = r.pattern](const httplib::Request& req, httplib::Response& res,
-                                                                                const httplib::ContentReader& read) {
-                    t_request.route = &name;
-                    std::string body;
-                    read([&body](const char* data, std::size_t length) {
-                        body.append(data, length);
-                        return true;
-                    });
-                    // The library's own request object, not a constant: the body goes where every
-                    // handler reads it.
-                    const_cast<httplib::Request&>(req).body = std::move(body);
-                    handler(req, res);
-                });
-                break;
-        }
-    }
+    for (const Route& r : routes) routes_.push_back(std::make_unique<TableRoute>(TableRoute{r, std::regex(r.pattern)}));
 }
 
-std::size_t WebServer::BodyLimit(const std::string& path) const {
-    for (const auto& [pattern, limit] : bodyLimits_) {
-        if (std::regex_match(path, pattern)) return limit;
+const WebServer::TableRoute* WebServer::Find(Method method, const std::string& path, std::smatch* groups, bool* otherMethod) const {
+    std::smatch scratch;
+    for (const auto& r : routes_) {
+        if (!std::regex_match(path, groups ? *groups : scratch, r->regex)) continue;
+        if (r->route.method == method) return r.get();
+        if (otherMethod) *otherMethod = true;
     }
-    return kMaxBodyBytes;
+    return nullptr;
 }
 
-bool WebServer::Screen(const httplib::Request& req, httplib::Response& res) {
-    t_request = {std::chrono::steady_clock::now(), nullptr};
+bool WebServer::Screen(Exchange& ex) {
+    const httplib::Request& req = ex.req;
+    httplib::Response& res = ex.res;
     auto refuse = [&](int status) {
         // The rest of what the client sent is not read: the connection ends with this answer.
         res.status = status;
         res.set_header("Connection", "close");
+        DressError(req, res);
         return true;
     };
     if (req.has_header("Transfer-Encoding")) return refuse(411);
@@ -234,21 +183,80 @@ bool WebServer::Screen(const httplib::Request& req, httplib::Response& res) {
     std::size_t bytes = 0;
     const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), bytes);
     if (length.empty() || ec != std::errc() || end != length.data() + length.size()) return refuse(411);
-    if (bytes > BodyLimit(req.path)) return refuse(413);
+    const TableRoute* route = Find(Method::Post, req.path, nullptr, nullptr);
+    ex.bodyLimit = route ? route->route.maxBodyBytes : kMaxBodyBytes;
+    if (bytes > ex.bodyLimit) return refuse(413);
     const int wait = posts_->Take(req.remote_addr);
     if (wait > 0) {
         res.set_header("Retry-After", std::to_string(wait));
         res.status = 429;
+        DressError(req, res);
         return true;
     }
     return false;
 }
 
-bool WebServer::Run() { return http_->listen_after_bind(); }
-void WebServer::Stop() {
-    if (http_->is_running()) http_->stop();
+void WebServer::Answer(Exchange& ex) {
+    httplib::Request& req = ex.req;
+    httplib::Response& res = ex.res;
+    // A HEAD is answered as its GET would be; the listener sends the head alone.
+    const std::optional<Method> method = req.method == "GET" || req.method == "HEAD" ? std::optional(Method::Get)
+                                         : req.method == "POST"                      ? std::optional(Method::Post)
+                                                                                     : std::nullopt;
+    bool otherMethod = false;
+    const TableRoute* route = method ? Find(*method, req.path, &req.matches, &otherMethod) : nullptr;
+    if (!method) otherMethod = Find(Method::Get, req.path, nullptr, nullptr) || Find(Method::Post, req.path, nullptr, nullptr);
+    if (route) {
+        ex.route = &route->route.pattern;
+        try {
+            route->route.handler(req, res);
+        } catch (const std::exception& e) {
+            if (log_) log_->Error("a request failed: " + WithoutControls(e.what()));
+            res = httplib::Response();
+            res.status = 500;
+        }
+        if (res.status < 0) res.status = 200;
+    } else if (otherMethod) {
+        res.status = 405;
+        res.set_header("Allow", Find(Method::Get, req.path, nullptr, nullptr) ? "GET, HEAD" : "POST");
+    } else {
+        res.status = 404;
+    }
+    DressError(req, res);
 }
-bool WebServer::IsRunning() const { return http_->is_running(); }
+
+// Everything that found no route or was refused before one ran (413, 400) gets a body that says so,
+// in the form its caller reads.
+void WebServer::DressError(const httplib::Request& req, httplib::Response& res) {
+    if (res.status < 400 || !res.body.empty()) return;
+    if (IsApiPath(req.path)) {
+        JsonError(res, res.status, res.status == 404 ? "no such leaderboard address" : StatusDetail(res.status));
+    } else {
+        Html(res, res.status, ErrorPage(res.status, StatusTitle(res.status), StatusDetail(res.status)));
+    }
+}
+
+void WebServer::Done(const Exchange& ex) {
+    const httplib::Request& req = ex.req;
+    const httplib::Response& res = ex.res;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ex.start).count();
+    // Refusals before any route are counted apart.
+    static const std::string kNoRoute = "(none)";
+    const std::string& route = ex.route ? *ex.route : kNoRoute;
+    metrics_->Record(route, res.status, seconds);
+    if (!log_) return;
+    log_->Entry({{"time", UtcStamp(config_.now())},
+                 {"method", WithoutControls(req.method)},
+                 {"path", WithoutControls(req.path)},
+                 {"route", route},
+                 {"status", res.status},
+                 {"bytes", res.body.size()},
+                 {"ms", std::round(seconds * 1e4) / 10}});
+}
+
+bool WebServer::Run() { return listener_->Run(); }
+void WebServer::Stop() { listener_->Stop(); }
+bool WebServer::IsRunning() const { return listener_->IsRunning(); }
 
 namespace {
 
@@ -283,57 +291,13 @@ void WebServer::InstallRoutes() {
                           r.maxBodyBytes});
     }
     AddRoutes(routes);
-    httplib::Server& s = *http_;
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return Screen(req, res) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
-    });
     if (config_.events) {
-        InstallAnalyticsRoutes(s, config_, log_);
+        AddRoutes(AnalyticsRoutes(config_, log_));
     } else {
         AddRoutes({{Method::Get, "/personal-data/", [this](const httplib::Request& req, httplib::Response& res) { ServePersonalData(req, res); }}});
     }
     const StaticFiles files(config_.webDir, "/play");
     AddRoutes({{Method::Get, files.pattern(), [files](const httplib::Request& req, httplib::Response& res) { files.Serve(req, res); }}});
-
-    // Everything that found no route or was refused before one ran (413, 400) gets a body that says so,
-    // in the form its caller reads.
-    s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        if (IsApiPath(req.path)) {
-            JsonError(res, res.status, res.status == 404 ? "no such leaderboard address" : StatusDetail(res.status));
-        } else {
-            Html(res, res.status, ErrorPage(res.status, StatusTitle(res.status), StatusDetail(res.status)));
-        }
-    });
-    s.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
-        std::string what = "unknown";
-        try {
-            if (e) std::rethrow_exception(e);
-        } catch (const std::exception& ex) {
-            what = ex.what();
-        } catch (...) {
-        }
-        if (log_) log_->Error("a request failed: " + WithoutControls(what));
-        res.status = 500;
-        res.body.clear();
-    });
-    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t_request.start).count();
-        // Routes added straight to the library, and refusals before any route, are counted apart.
-        static const std::string kNoRoute = "(none)";
-        static const std::string kOther = "(other)";
-        const std::string& route = t_request.route ? *t_request.route : res.status == 404 || res.status >= 411 ? kNoRoute : kOther;
-        metrics_->Record(route, res.status, seconds);
-        t_request.route = nullptr;
-        if (!log_) return;
-        log_->Entry({{"time", UtcStamp(config_.now())},
-                     {"method", WithoutControls(req.method)},
-                     {"path", WithoutControls(req.path)},
-                     {"route", route},
-                     {"status", res.status},
-                     {"bytes", res.body.size()},
-                     {"ms", std::round(seconds * 1e4) / 10}});
-    });
 }
 
 void WebServer::ServeDate(const httplib::Request&, httplib::Response& res) {

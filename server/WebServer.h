@@ -18,7 +18,8 @@
 #include "server/Events.h"
 
 namespace httplib {
-class Server;
+struct Request;
+struct Response;
 }
 
 namespace server {
@@ -29,6 +30,8 @@ struct SimulatorRun;
 class RateLimit;
 class Metrics;
 class TlsCertificates;
+class Listener;
+struct Exchange;
 
 
 struct ServerConfig {
@@ -38,8 +41,9 @@ struct ServerConfig {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     // HTTPS with these certificates (none: plain HTTP).
     TlsCertificates* tls = nullptr;
-    // Threads answering requests; each kept-alive connection holds one while it lasts.
-    std::size_t workers = 64;
+    // Threads answering requests: a request being answered holds one (the store may make it wait),
+    // a connection waiting for its client none.
+    std::size_t workers = 32;
     // The analytics events, the personal-data pages and the dashboard (none: not served).
     EventStore* events = nullptr;
     EventLimits eventLimits;
@@ -59,7 +63,7 @@ struct ServerConfig {
 
 // The analytics routes (EventRoutes.cpp): POST /events, the personal-data page and its access, the
 // operator's dashboard.
-void InstallAnalyticsRoutes(httplib::Server& server, const ServerConfig& config, RequestLog* log);
+std::vector<Route> AnalyticsRoutes(const ServerConfig& config, RequestLog* log);
 
 // month-day-year/hour:minute:second in UTC, two digits each and four for the year.
 std::string FormatServerDate(std::time_t when);
@@ -88,11 +92,21 @@ public:
     bool IsRunning() const;
 
 private:
+    struct TableRoute {
+        Route route;
+        std::regex regex;
+    };
     void InstallRoutes();
-    // What every request meets before its route: limits that hold whatever the body's encoding.
-    // True when it answered the request itself.
-    bool Screen(const httplib::Request& req, httplib::Response& res);
-    std::size_t BodyLimit(const std::string& path) const;
+    // The first route whose pattern matches the whole path and takes `method`; `otherMethod` is set
+    // when a route matches the path for another method.
+    const TableRoute* Find(Method method, const std::string& path, std::smatch* groups, bool* otherMethod) const;
+    // What every request meets with its head, before its body is read: limits that hold whatever
+    // the body's encoding. True when it answered the request itself.
+    bool Screen(Exchange& ex);
+    void Answer(Exchange& ex);
+    static void DressError(const httplib::Request& req, httplib::Response& res);
+    // The request log and the figures, once the answer has gone.
+    void Done(const Exchange& ex);
 
     // The server's own routes (the table in WebServer.cpp names them).
     void ServeDate(const httplib::Request& req, httplib::Response& res);
@@ -111,12 +125,14 @@ private:
     ServerConfig config_;
     Store& store_;
     RequestLog* log_;
-    std::unique_ptr<httplib::Server> http_;
+    // Each pattern string stays where it is: the log and the figures point at it.
+    std::vector<std::unique_ptr<TableRoute>> routes_;
     int port_ = 0;
-    std::vector<std::pair<std::regex, std::size_t>> bodyLimits_;
     std::unique_ptr<Metrics> metrics_;
     std::unique_ptr<RateLimit> posts_;
     std::unique_ptr<RateLimit> feedback_;
+    // Last: it goes first, while what its steps use is still there.
+    std::unique_ptr<Listener> listener_;
 };
 
 }  // namespace server

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 struct Fixture {
     server::Store scores;
-    server::EventStore events;
+    server::EventStore events{scores};
     std::int64_t now = 0;
     fs::path scratch;
 
@@ -34,7 +34,7 @@ struct Fixture {
             fs::create_directories(scratch);
             dir = scratch;
         }
-        if (!scores.Open(dir / server::Store::kFileName, error) || !events.Open(dir / server::Store::kFileName, error)) std::abort();
+        if (!scores.Open(dir / server::Store::kFileName, error)) std::abort();
         now = static_cast<std::int64_t>(std::time(nullptr));
         if (!scratch.empty()) {
             server::GeneratorOptions options;

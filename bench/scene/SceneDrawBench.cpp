@@ -3,12 +3,15 @@
 // and every tally coin on screen with the other pools' copies). Only the drawing is timed: the scene
 // stands still while the same frame is drawn again and again. floor_ratio: the frame against the
 // memory floor in the same run (a memset of the frame and a memcpy of as many pixels as the quads
-// drawn cover); menu_720_over_1080: the menu's frame at 1280x720 against the one at 1920x1080.
+// drawn cover); draw_cpu_ms: the frame's processor time, every drawing thread's together, the figure
+// to compare builds by on a busy machine; menu_720_over_1080: the menu's frame at 1280x720 against
+// the one at 1920x1080.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -33,6 +36,12 @@
 namespace {
 
 using S = StoredComponents_;
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 enum class Shot { Menu, Round, Heavy };
 
@@ -101,13 +110,15 @@ void DrawFrames(benchmark::State& state, Shot shot) {
     engine::Application& app = scene->run->app();
     for (int i = 0; i < 5; ++i) render->OnRender(app);  // caches filled
 
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     long long frames = 0, allocations = 0;
     for (auto _ : state) {
         const long long before = bench::AllocationCount();
+        const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         render->OnRender(app);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpuSeconds += ProcessCpuSeconds() - cpu0;
         allocations += bench::AllocationCount() - before;
         ++frames;
     }
@@ -127,6 +138,7 @@ void DrawFrames(benchmark::State& state, Shot shot) {
     }
     const double floorMs = floorSeconds * 1000.0 / static_cast<double>(frames);
     state.counters["draw_ms"] = drawMs;
+    state.counters["draw_cpu_ms"] = cpuSeconds * 1000.0 / static_cast<double>(frames);
     state.counters["floor_ms"] = floorMs;
     state.counters["floor_ratio"] = floorMs > 0 ? drawMs / floorMs : 0;
     state.counters["covered_screens"] = static_cast<double>(covered) / static_cast<double>(screen);
@@ -139,30 +151,37 @@ void DrawFrames(benchmark::State& state, Shot shot) {
 
 static void BM_DrawMenu(benchmark::State& state) { DrawFrames(state, Shot::Menu); }
 
-// The menu at 1280x720 against 1920x1080, one after the other in the same run.
+// The menu at 1280x720 against 1920x1080, one after the other in the same run: on the clock, and
+// in processor time (every drawing thread's).
 static void BM_DrawMenu720Against1080(benchmark::State& state) {
+    struct Cost {
+        double ms = -1, cpuMs = -1;
+    };
     auto measure = [](int width) {
         const std::unique_ptr<Scene> scene = Launch(width, width * 9 / 16, Shot::Menu);
         engine::RenderSystem* render = scene ? scene->run->app().GetSystem<engine::RenderSystem>() : nullptr;
-        if (!render) return -1.0;
+        if (!render) return Cost{};
         engine::Application& app = scene->run->app();
         for (int i = 0; i < 5; ++i) render->OnRender(app);
+        const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 120; ++i) render->OnRender(app);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 120;
+        return Cost{std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 120,
+                    (ProcessCpuSeconds() - cpu0) * 1000.0 / 120};
     };
-    double big = 0, small = 0;
+    Cost big, small;
     for (auto _ : state) {
         big = measure(1920);
         small = measure(1280);
     }
-    if (big <= 0 || small <= 0) {
+    if (big.ms <= 0 || small.ms <= 0) {
         state.SkipWithError("the game scene did not load");
         return;
     }
-    state.counters["menu_1080_ms"] = big;
-    state.counters["menu_720_ms"] = small;
-    state.counters["menu_720_over_1080"] = small / big;
+    state.counters["menu_1080_ms"] = big.ms;
+    state.counters["menu_720_ms"] = small.ms;
+    state.counters["menu_720_over_1080"] = small.ms / big.ms;
+    state.counters["menu_720_over_1080_cpu"] = big.cpuMs > 0 ? small.cpuMs / big.cpuMs : 0;
 }
 BENCHMARK(BM_DrawMenu720Against1080)->Unit(benchmark::kMillisecond)->Iterations(1);
 static void BM_DrawRunningRound(benchmark::State& state) { DrawFrames(state, Shot::Round); }

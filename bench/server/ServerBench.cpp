@@ -1,11 +1,16 @@
 // Each case starts flapstrike-server on a prepared data folder, lets N clients (each on its own
 // kept-alive connection) send one kind of request for a fixed time, and reports requests/s and the
-// 50th and 99th percentile latency over every request of every client. The boards are filled
+// 50th and 99th percentile latency over every request of every client; the date also with a thousand
+// idle or slow connections held open beside them. The boards are filled
 // straight into the store, in one transaction, since a million posts one by one would take hours.
+// The PostgreSQL cases run two servers on one database (a PostgreSQL server of the bench's own,
+// with its durable defaults), the clients shared between them.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +20,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <thread>
 
 #include "server/Store.h"
+#include "tests/server/PostgresCluster.h"
 
 namespace {
 
@@ -93,13 +100,67 @@ fs::path PreparedFolder(int players) {
     return dir;
 }
 
-// flapstrike-server on a copy of a prepared folder, stopped (SIGTERM) when this goes.
+PostgresCluster& BenchCluster() {
+    static std::string why;
+    static std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Make(true, why);
+    if (!cluster) {
+        std::fprintf(stderr, "bench: no PostgreSQL: %s\n", why.c_str());
+        std::exit(1);
+    }
+    return *cluster;
+}
+
+// A new database whose board "best" holds `players` players, copied from one filled once.
+std::string PreparedPostgres(int players) {
+    static std::map<int, std::string> filled;  // players -> the database copied from
+    PostgresCluster& cluster = BenchCluster();
+    if (!filled.count(players)) {
+        std::string name;
+        const std::string url = cluster.NewDatabase({}, &name);
+        std::string error;
+        {
+            server::Store store;  // the schema this server makes
+            if (!store.OpenPostgres(url, error)) {
+                std::fprintf(stderr, "bench: %s\n", error.c_str());
+                std::exit(1);
+            }
+        }
+        auto c = server::ConnectPostgres(url, error);
+        // Scores spread like a game's: most rounds end early, a few go far.
+        std::string fill = R"(BEGIN;
+INSERT INTO scores (board, player_id, name, score, reached)
+  SELECT 'best', lpad(to_hex(i - 1), 32, '0'), 'Bird', LEAST(floor(-ln(1 - random()) * 60), 5000)::bigint, i
+  FROM generate_series(1, PLAYERS) AS i;
+INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
+UPDATE counters SET value = PLAYERS WHERE name = 'reached';
+COMMIT;
+ANALYZE)";
+        for (auto at = fill.find("PLAYERS"); at != std::string::npos; at = fill.find("PLAYERS")) {
+            fill.replace(at, 7, std::to_string(players));
+        }
+        if (!c || !c->Script(fill, error)) {
+            std::fprintf(stderr, "bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        filled[players] = name;
+    }
+    return cluster.NewDatabase(filled[players]);
+}
+
+// flapstrike-server on a copy of a prepared folder, or with the store in `database` and an empty
+// data folder of its own; stopped (SIGTERM) when this goes.
 class RunningServer {
 public:
-    explicit RunningServer(int players) {
-        dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()));
+    explicit RunningServer(int players) : RunningServer(PreparedFolder(players), {}) {}
+    RunningServer(const fs::path& from, const std::string& database) {
+        static int count = 0;
+        dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
         fs::remove_all(dir_);
-        fs::copy(PreparedFolder(players), dir_, fs::copy_options::recursive);
+        if (from.empty()) {
+            fs::create_directories(dir_);
+        } else {
+            fs::copy(from, dir_, fs::copy_options::recursive);
+        }
         const fs::path portFile = dir_ / "port";
         const char* program = std::getenv("FLAPSTRIKE_BENCH_SERVER");
         const std::string path = program && *program ? program : FLAPSTRIKE_SERVER_PROGRAM;
@@ -110,6 +171,11 @@ public:
             // The bench is one client address: this build's post limit is lifted; another build
             // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
             const bool own = !(program && *program);
+            if (!database.empty()) {
+                execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir",
+                      data.c_str(), "--log", "/dev/null", "--quiet", "--database", database.c_str(),
+                      own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0", static_cast<char*>(nullptr));
+            }
             execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),
                   "--log", "/dev/null", "--quiet", own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0",
                   static_cast<char*>(nullptr));
@@ -142,10 +208,48 @@ private:
 
 enum class Kind { Date, Board, Post };
 
-void Measure(benchmark::State& state, Kind kind) {
+// `count` connections that say nothing, or (one in five) begin a request and never finish it, held
+// open while they last.
+class IdleClients {
+public:
+    IdleClients(int port, int count) {
+        for (int i = 0; i < count; ++i) {
+            const int sock = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                close(sock);
+                continue;
+            }
+            static const std::string kHalf = "GET /getdate.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+            if (i % 5 == 0) send(sock, kHalf.data(), kHalf.size(), MSG_NOSIGNAL);
+            socks_.push_back(sock);
+        }
+    }
+    ~IdleClients() {
+        for (const int sock : socks_) close(sock);
+    }
+    IdleClients(const IdleClients&) = delete;
+    IdleClients& operator=(const IdleClients&) = delete;
+
+private:
+    std::vector<int> socks_;
+};
+
+// `servers`: 1 on SQLite, or that many on one PostgreSQL database.
+void Measure(benchmark::State& state, Kind kind, int servers = 0) {
     const int clients = static_cast<int>(state.range(0));
     const int players = static_cast<int>(state.range(1));
-    RunningServer server(players);
+    std::vector<std::unique_ptr<RunningServer>> running;
+    if (servers == 0) {
+        running.push_back(std::make_unique<RunningServer>(players));
+    } else {
+        const std::string database = PreparedPostgres(players);
+        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database));
+    }
+    const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<long> failed{0};
@@ -154,7 +258,7 @@ void Measure(benchmark::State& state, Kind kind) {
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
-                httplib::Client client("127.0.0.1", server.Port());
+                httplib::Client client("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
                 client.set_keep_alive(true);
                 // As the game's client does: a post's body does not wait behind its headers.
                 client.set_tcp_nodelay(true);
@@ -203,17 +307,28 @@ void Measure(benchmark::State& state, Kind kind) {
 
 void Cases(benchmark::internal::Benchmark* b) {
     for (int players : {1000, 1000000}) {
-        for (int clients : {1, 8, 64}) b->Args({clients, players});
+        for (int clients : {1, 8, 64}) b->Args({clients, players, 0});
     }
-    b->ArgNames({"clients", "players"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->ArgNames({"clients", "players", "idle"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// The date beside a thousand connections that hold still (silent, or half a request each).
+void IdleCases(benchmark::internal::Benchmark* b) {
+    for (int clients : {1, 8, 64}) b->Args({clients, 1000, 1000});
+    b->ArgNames({"clients", "players", "idle"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_Date(benchmark::State& state) { Measure(state, Kind::Date); }
 void BM_LeaderboardRead(benchmark::State& state) { Measure(state, Kind::Board); }
 void BM_Post(benchmark::State& state) { Measure(state, Kind::Post); }
 BENCHMARK(BM_Date)->Apply(Cases);
+BENCHMARK(BM_Date)->Name("BM_DateBesideIdleClients")->Apply(IdleCases);
 BENCHMARK(BM_LeaderboardRead)->Apply(Cases);
 BENCHMARK(BM_Post)->Apply(Cases);
+void BM_LeaderboardReadPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::Board, 2); }
+void BM_PostPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::Post, 2); }
+BENCHMARK(BM_LeaderboardReadPostgresTwoServers)->Apply(Cases);
+BENCHMARK(BM_PostPostgresTwoServers)->Apply(Cases);
 
 }  // namespace
 

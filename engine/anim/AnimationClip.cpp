@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimatedProperties.h"
+#include "engine/base/Context.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/SpriteRef.h"
 #include "engine/ui/RectTransform.h"
 
@@ -306,18 +308,21 @@ void SetAxis(Transform& t, AnimatedProperty p, float v) {
 }  // namespace
 
 namespace {
-bool g_reduceMotion = false;
-
 bool IsPlacement(AnimatedProperty p) {
     return p <= AnimatedProperty::SizeY;
 }
 }  // namespace
 
-void AnimationClip::SetReduceMotion(bool on) { g_reduceMotion = on; }
-bool AnimationClip::reduceMotion() { return g_reduceMotion; }
+void AnimationClip::SetReduceMotion(bool on) {
+    if (Context* c = Context::Current()) c->reduceMotion = on;
+}
+bool AnimationClip::reduceMotion() {
+    const Context* c = Context::Current();
+    return c && c->reduceMotion;
+}
 
 void AnimationClip::Apply(SceneObject& root, float time) const {
-    const bool still = g_reduceMotion && decorativeMotion_;
+    const bool still = decorativeMotion_ && root.world().context().reduceMotion;
     for (const CurveBinding& b : curves_) {
         SceneObject* o = Target(root, b.path);
         if (!o) continue;

@@ -87,7 +87,8 @@ public:
     // usual, so what it shows still appears and fades. JSON: "decorativeMotion": true.
     bool isDecorativeMotion() const { return decorativeMotion_; }
     void SetDecorativeMotion(bool on) { decorativeMotion_ = on; }
-    // The player's choice of reduced motion, for every clip.
+    // The player's choice of reduced motion, for every clip the application in use plays (an
+    // application's clips read its own: Apply asks the world of the object it is applied to).
     static void SetReduceMotion(bool on);
     static bool reduceMotion();
 

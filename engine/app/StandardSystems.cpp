@@ -68,8 +68,8 @@ void InstallInterfaceAndAnimationSystems(Application& app) {
     if (!app.GetSystem<EventSystem>()) {
         EventSystem* events = app.AddSystem(std::make_unique<EventSystem>());
         // Canvases follow the main camera.
-        events->SetViewSource([](ScreenView& view) {
-            if (const Camera* camera = Camera::main()) {
+        events->SetViewSource([&context = app.context()](ScreenView& view) {
+            if (const Camera* camera = Camera::MainOf(context)) {
                 view.cameraPosition = camera->transform().position();
                 view.halfHeight = camera->orthographicSize();
             }

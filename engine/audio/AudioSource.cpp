@@ -10,23 +10,24 @@
 #include "engine/core/World.h"
 
 namespace engine {
-namespace {
-float g_listenerVolume = 1;
+float AudioListener::volume() {
+    const Context* c = Context::Current();
+    return c ? c->listenerVolume : 1;
 }
 
-float AudioListener::volume() { return g_listenerVolume; }
-
 void AudioListener::SetVolume(float volume) {
-    g_listenerVolume = std::clamp(volume, 0.0f, 1.0f);
-    // The listener is the game's: the sounds of the application in use follow it now.
-    if (const Context* c = Context::Current(); c && c->audio) c->audio->RefreshAll();
+    Context* c = Context::Current();
+    if (!c) return;
+    c->listenerVolume = std::clamp(volume, 0.0f, 1.0f);
+    // The sounds of the application in use follow it now.
+    if (c->audio) c->audio->RefreshAll();
 }
 
 AudioSystem* AudioSource::Audio() const { return object().world().context().audio; }
 
 float AudioSource::EffectiveVolume(float volumeScale) const {
     if (mute_) return 0;
-    return std::clamp(AudioListener::volume() * volume_ * volumeScale, 0.0f, 1.0f);
+    return std::clamp(object().world().context().listenerVolume * volume_ * volumeScale, 0.0f, 1.0f);
 }
 
 void AudioSource::SetVolume(float volume) {

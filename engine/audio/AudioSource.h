@@ -62,7 +62,8 @@ private:
     int voice_ = 0;  // the clip's voice (0: none)
 };
 
-// The one listener: a volume over every source, music included. It holds for the whole run.
+// The one listener of the application in use: a volume over every source, music included. It holds
+// for the application's whole run; outside every application it is 1 and cannot be set.
 class AudioListener {
 public:
     static float volume();

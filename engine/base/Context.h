@@ -12,6 +12,8 @@
 // outside its frames uses its context for that while. Each thread has a current context of its own.
 //
 // This header names what it points at and includes none of it: base stays at the bottom.
+#include <any>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +27,9 @@ class PhysicsSystem;
 class RenderSystem;
 class AudioSystem;
 class EventSystem;
+class Camera;
+class ScrollView;
+class FontMetrics;
 
 class Context {
 public:
@@ -65,6 +70,25 @@ public:
     RenderSystem* render = nullptr;
     AudioSystem* audio = nullptr;
     EventSystem* events = nullptr;
+
+    // The application's own share of what belongs to no system, so that two applications in one
+    // process never see each other's: each folder keeps its part here and reaches it the same way
+    // it reaches the rest (a component through its world, a facade through Current()).
+    // render: the enabled cameras, in the order they were enabled (the main camera is among them).
+    std::vector<Camera*> cameras;
+    // ui: the enabled scroll views, which take a drag before the elements inside them do.
+    std::vector<ScrollView*> scrollViews;
+    // ui: what text is measured with; nullptr: the fonts the content ships (engine/ui/FontMetrics.h).
+    FontMetrics* fontMetrics = nullptr;
+    // ui: how much larger than its own size every text field draws (the larger-text setting).
+    float textScale = 1;
+    // audio: the listener's volume, which every sound of the application is heard at.
+    float listenerVolume = 1;
+    // anim: whether clips hold their decorative motion still (the reduce-motion setting).
+    bool reduceMotion = false;
+    // The platform services the application runs with (platform/Services.h), carried here without
+    // the engine naming them; empty: it runs with those installed outside every application.
+    std::any services;
 };
 
 namespace context_detail {

@@ -1,6 +1,8 @@
 #include "engine/base/Trig.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // Each function works in double precision with nothing but the operations IEEE 754 rounds exactly
 // (add, multiply, divide, square root, floor, scaling by two) and its own series, then rounds once to
@@ -17,27 +19,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLn2Hi = 6.93147180369123816490e-01;
 constexpr double kLn2Lo = 1.90821492927058770002e-10;
 
-// sin and cos of |r| <= pi/4 by their Taylor series, far past double's precision.
-double SinSeries(double r) {
-    const double r2 = r * r;
-    double term = r, sum = r;
-    for (int n = 1; n <= 11; ++n) {
-        term = -term * r2 / static_cast<double>((2 * n) * (2 * n + 1));
-        sum += term;
-    }
-    return sum;
-}
-
-double CosSeries(double r) {
-    const double r2 = r * r;
-    double term = 1.0, sum = 1.0;
-    for (int n = 1; n <= 11; ++n) {
-        term = -term * r2 / static_cast<double>((2 * n - 1) * (2 * n));
-        sum += term;
-    }
-    return sum;
-}
-
 // x = quadrant * pi/2 + r, |r| <= pi/4 (a little more for huge x, still well inside the series).
 double Reduce(double x, long long& quadrant) {
     // Past this the split of pi/2 would no longer multiply exactly; fmod is exact, and such angles mean
@@ -48,26 +29,61 @@ double Reduce(double x, long long& quadrant) {
     return (x - k * kPiOver2Hi) - k * kPiOver2Lo;
 }
 
-double SinD(double x) {
+// sin and cos of |r| <= pi/4 by their Taylor series, far past double's precision. Both at once, each
+// series a chain of its own: the processor runs the two chains of divisions side by side, and the
+// pair costs little more than one.
+void SinCosSeries(double r, double& sin, double& cos) {
+    const double r2 = r * r;
+    double ts = r, ss = r, tc = 1.0, sc = 1.0;
+    for (int n = 1; n <= 11; ++n) {
+        ts = -ts * r2 / static_cast<double>((2 * n) * (2 * n + 1));
+        ss += ts;
+        tc = -tc * r2 / static_cast<double>((2 * n - 1) * (2 * n));
+        sc += tc;
+    }
+    sin = ss, cos = sc;
+}
+
+void SinCosD(double x, double& sin, double& cos) {
     long long q = 0;
     const double r = Reduce(x, q);
+    double s = 0, c = 0;
+    SinCosSeries(r, s, c);
     switch (q & 3) {
-        case 0: return SinSeries(r);
-        case 1: return CosSeries(r);
-        case 2: return -SinSeries(r);
-        default: return -CosSeries(r);
+        case 0: sin = s, cos = c; break;
+        case 1: sin = c, cos = -s; break;
+        case 2: sin = -s, cos = -c; break;
+        default: sin = -c, cos = s; break;
     }
 }
 
-double CosD(double x) {
-    long long q = 0;
-    const double r = Reduce(x, q);
-    switch (q & 3) {
-        case 0: return CosSeries(r);
-        case 1: return -SinSeries(r);
-        case 2: return -CosSeries(r);
-        default: return SinSeries(r);
+// A rotation asks for the sine and then the cosine of one angle (the physics library's b2Rot, the
+// engine's turns): both are made on the first call and the other is handed out by the next.
+struct LastAngle {
+    std::uint32_t bits = 0;
+    bool known = false;
+    float sin = 0, cos = 0;
+};
+thread_local LastAngle t_last;
+
+std::uint32_t BitsOf(float f) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+const LastAngle& SinCosOf(float radians) {
+    LastAngle& last = t_last;
+    const std::uint32_t bits = BitsOf(radians);
+    if (!last.known || last.bits != bits) {
+        double s = 0, c = 0;
+        SinCosD(radians, s, c);
+        last.bits = bits;
+        last.known = true;
+        last.sin = static_cast<float>(s);
+        last.cos = static_cast<float>(c);
     }
+    return last;
 }
 
 // atan of 0 <= t <= 1: two halvings of the angle (atan t = 2 atan(t / (1 + sqrt(1 + t*t)))) bring t
@@ -140,12 +156,13 @@ double LogD(double x) {
 float Sin(float radians) {
     if (!std::isfinite(radians)) return radians - radians;  // NaN, as the standard asks
     if (radians == 0.0f) return radians;                     // keeps the sign of zero
-    return static_cast<float>(SinD(radians));
+    return SinCosOf(radians).sin;
 }
 
 float Cos(float radians) {
     if (!std::isfinite(radians)) return radians - radians;
-    return static_cast<float>(CosD(radians));
+    if (radians == 0.0f) return 1.0f;
+    return SinCosOf(radians).cos;
 }
 
 float Atan2(float y, float x) { return static_cast<float>(Atan2D(y, x)); }

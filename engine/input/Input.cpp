@@ -6,7 +6,6 @@ namespace engine {
 namespace {
 // Outside every application nothing is pressed.
 thread_local InputState t_idle;
-bool g_multiTouch = false;
 
 const InputState& InputInUse() {
     const Context* c = Context::Current();
@@ -96,8 +95,10 @@ bool Input::GetPointerUp() { return InputInUse().pointerUp; }
 Vec2 Input::pointerPosition() { return InputInUse().pointerPosition; }
 bool Input::GetBackDown() { return InputInUse().backPressed; }
 float Input::wheelDelta() { return InputInUse().wheel; }
-void Input::SetMultiTouch(bool enabled) { g_multiTouch = enabled; }
-bool Input::multiTouch() { return g_multiTouch; }
+void Input::SetMultiTouch(bool enabled) {
+    if (Context* c = Context::Current(); c && c->input) c->input->multiTouch = enabled;
+}
+bool Input::multiTouch() { return InputInUse().multiTouch; }
 
 bool Input::GetKeyDown(Key key) { return key != Key::Other && key != Key::Count && InputInUse().keyPressed[Index(key)]; }
 bool Input::GetKey(Key key) { return key != Key::Other && key != Key::Count && InputInUse().keyHeld[Index(key)]; }

@@ -164,6 +164,7 @@ public:
     float wheel = 0;  // notches turned this frame, away from the player positive
     bool backPressed = false;
     bool quitRequested = false;
+    bool multiTouch = false;  // what Input::SetMultiTouch last said; kept across frames
 
     std::bitset<kKeys> keyHeld;
     std::bitset<kKeys> keyPressed;   // went down this frame
@@ -182,7 +183,8 @@ public:
     static bool GetBackDown();
     // Notches the mouse wheel turned this frame: positive away from the player (scrolling up).
     static float wheelDelta();
-    // Only one pointer is ever reported; the flag is kept for callers that set it.
+    // Only one pointer is ever reported; the flag is kept (by the application in use) for callers
+    // that set it.
     static void SetMultiTouch(bool enabled);
     static bool multiTouch();
 

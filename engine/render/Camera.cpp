@@ -10,29 +10,30 @@
 #include "engine/input/FrontEnd.h"
 
 namespace engine {
-namespace {
-
-std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> c;
-    return c;
-}
-
-}  // namespace
-
-Camera* Camera::main() {
-    for (Camera* c : Cameras()) {
+Camera* Camera::MainOf(const Context& context) {
+    for (Camera* c : context.cameras) {
         if (c->object().CompareTag(kMainCameraTag)) return c;
     }
     return nullptr;
 }
 
-const std::vector<Camera*>& Camera::all() { return Cameras(); }
-
-void Camera::OnEnable() {
-    if (std::find(Cameras().begin(), Cameras().end(), this) == Cameras().end()) Cameras().push_back(this);
+Camera* Camera::main() {
+    const Context* c = Context::Current();
+    return c ? MainOf(*c) : nullptr;
 }
 
-void Camera::OnDisable() { std::erase(Cameras(), this); }
+const std::vector<Camera*>& Camera::all() {
+    static const std::vector<Camera*> none;
+    const Context* c = Context::Current();
+    return c ? c->cameras : none;
+}
+
+void Camera::OnEnable() {
+    std::vector<Camera*>& cameras = object().world().context().cameras;
+    if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) cameras.push_back(this);
+}
+
+void Camera::OnDisable() { std::erase(object().world().context().cameras, this); }
 
 void Camera::SetOrthographicSize(float halfHeight) {
     if (halfHeight > 0) orthographicSize_ = halfHeight;

@@ -18,14 +18,19 @@
 
 namespace engine {
 
+class Context;
+
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)
 public:
     static constexpr float kDefaultOrthographicSize = 5.4f;
     static constexpr const char* kMainCameraTag = "MainCamera";
 
+    // Of the application in use (engine/base/Context.h); nullptr outside every application.
     static Camera* main();
-    // Enabled cameras on active objects, in the order they were enabled.
+    // Of one application: what its systems ask.
+    static Camera* MainOf(const Context& context);
+    // Enabled cameras on active objects of the application in use, in the order they were enabled.
     static const std::vector<Camera*>& all();
 
     float orthographicSize() const { return orthographicSize_; }

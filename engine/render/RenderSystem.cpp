@@ -133,7 +133,7 @@ void RenderSystem::OnRender(Runtime& app) {
         constexpr std::size_t kUploadsPerFrame = 3;
         for (const Texture* t : TexturePrefetch::Ready(kUploadsPerFrame)) device->Upload(*t);
     }
-    const Camera* camera = Camera::main();
+    const Camera* camera = Camera::MainOf(app.context());
     device->Clear(camera ? camera->backgroundColor() : Vec4(0, 0, 0, 1));
     SpriteRenderer::SubmitAll(queue_);
     for (const auto& [id, source] : sources_) source(queue_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,138 +48,265 @@ inline void Put(std::uint32_t& d, std::uint32_t s, RasterTint tint) {
     }
 }
 
+// Where the texels of a span come from, in the order its pixels take them.
+struct Straight {  // texel for pixel
+    const std::uint32_t* t;
+    std::uint32_t Next() { return *t++; }
+};
+struct Stepped {  // along one row of the texture, inside the region
+    const std::uint32_t* row;
+    long long u, du;
+    std::uint32_t Next() {
+        const std::uint32_t p = row[u >> 16];
+        u += du;
+        return p;
+    }
+};
+struct SteppedClamped {
+    const std::uint32_t* row;
+    long long u, du;
+    int rx0, rx1;
+    std::uint32_t Next() {
+        const std::uint32_t p = row[std::clamp(static_cast<int>(u >> 16), rx0, rx1 - 1)];
+        u += du;
+        return p;
+    }
+};
+struct Walked {  // across the texture's rows, inside the region
+    const std::uint32_t* pixels;
+    std::ptrdiff_t pitch;
+    long long u, v, du, dv;
+    std::uint32_t Next() {
+        const std::uint32_t p = pixels[(v >> 16) * pitch + (u >> 16)];
+        u += du, v += dv;
+        return p;
+    }
+};
+struct WalkedClamped {
+    const std::uint32_t* pixels;
+    std::ptrdiff_t pitch;
+    long long u, v, du, dv;
+    int rx0, rx1, ry0, ry1;
+    std::uint32_t Next() {
+        const int tx = std::clamp(static_cast<int>(u >> 16), rx0, rx1 - 1);
+        const int ty = std::clamp(static_cast<int>(v >> 16), ry0, ry1 - 1);
+        u += du, v += dv;
+        return pixels[static_cast<std::ptrdiff_t>(ty) * pitch + tx];
+    }
+};
+struct Solid {  // a plain quad
+    std::uint32_t color;
+    std::uint32_t Next() const { return color; }
+};
+
 #if defined(__SSE2__)
 // Four pixels at a time, in 16-bit lanes (two pixels a register): the same arithmetic as Mul255,
 // Modulate and Over, lane for lane, so the picture does not depend on which path drew a pixel.
+constexpr bool kHasLanes = true;
+
 struct Lanes {
     __m128i tint;  // b, g, r, a of the tint, twice
 };
 
-inline Lanes LanesOf(RasterTint t) {
-    return {_mm_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b)};
+inline Lanes LanesOf(RasterTint t) { return {_mm_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b)}; }
+
+// x / 255, rounded, for x up to 255 * 255: (y + (y >> 8)) >> 8 with y = x + 128 is (y * 257) >> 16
+// for every 16-bit y.
+inline __m128i Div255(__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257)); }
+
+template <class Source>
+inline __m128i Next4(Source& s) {
+    const std::uint32_t p0 = s.Next(), p1 = s.Next(), p2 = s.Next(), p3 = s.Next();
+    return _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0));
+}
+inline __m128i Next4(Straight& s) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.t));
+    s.t += 4;
+    return p;
+}
+inline __m128i Next4(const Solid& s) { return _mm_set1_epi32(static_cast<int>(s.color)); }
+
+// Over for the four pixels in two halves: colour s * a + d * (255 - a), written d * 255 + (s - d) * a,
+// which 16-bit lanes hold exactly (the wrapped products add up to the true sum, at most 255 * 255);
+// alpha 255 * a + d * (255 - a), the same sum with 255 in the source's alpha lane.
+inline __m128i OverHalves(__m128i slo, __m128i shi, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto half = [&](__m128i s, __m128i dh) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+        s = _mm_or_si128(s, alphaLanes);
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, dh), a), _mm_sub_epi16(_mm_slli_epi16(dh, 8), dh));
+        return Div255(sum);
+    };
+    return _mm_packus_epi16(half(slo, _mm_unpacklo_epi8(d, zero)), half(shi, _mm_unpackhi_epi8(d, zero)));
 }
 
-// (x + 128 + ((x + 128) >> 8)) >> 8 of each lane: x / 255, rounded.
-inline __m128i Div255(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-inline __m128i ModulateHalf(__m128i s, const Lanes& l) { return Div255(_mm_mullo_epi16(s, l.tint)); }
-
-// Over for the two pixels of each half: colour s * a + d * (255 - a), alpha 255 * a + d * (255 - a).
-inline __m128i OverHalf(__m128i s, __m128i d) {
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
-    const __m128i sourceWeight = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
-    const __m128i destWeight = _mm_sub_epi16(_mm_set1_epi16(255), a);
-    return Div255(_mm_add_epi16(_mm_mullo_epi16(s, sourceWeight), _mm_mullo_epi16(d, destWeight)));
+// Whether all four pixels have alpha 0, or all 255.
+inline bool AllClear(__m128i s) { return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128())) == 0xffff; }
+inline bool AllSolid(__m128i s) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_set1_epi32(255))) == 0xffff;
 }
 
 template <Write W>
-inline __m128i Put4(__m128i s, __m128i d, const Lanes& l) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
-    if constexpr (W == Write::TintCopy || W == Write::TintBlend) lo = ModulateHalf(lo, l), hi = ModulateHalf(hi, l);
-    if constexpr (W == Write::TintCopy) return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xff000000u)));
-    lo = OverHalf(lo, _mm_unpacklo_epi8(d, zero));
-    hi = OverHalf(hi, _mm_unpackhi_epi8(d, zero));
-    return _mm_packus_epi16(lo, hi);
+inline void Put4(std::uint32_t* out, __m128i s, const Lanes& l) {
+    auto* at = reinterpret_cast<__m128i*>(out);
+    if constexpr (W == Write::Copy) {
+        _mm_storeu_si128(at, s);
+        return;
+    } else {
+        // Clear and solid runs (most of a sprite) need no arithmetic.
+        if constexpr (W == Write::Blend || W == Write::TintBlend) {
+            if (AllClear(s)) return;
+        }
+        if constexpr (W == Write::Blend) {
+            if (AllSolid(s)) {
+                _mm_storeu_si128(at, s);
+                return;
+            }
+        }
+        const __m128i zero = _mm_setzero_si128();
+        __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+        if constexpr (W == Write::TintCopy || W == Write::TintBlend) {
+            lo = Div255(_mm_mullo_epi16(lo, l.tint));
+            hi = Div255(_mm_mullo_epi16(hi, l.tint));
+        }
+        if constexpr (W == Write::TintCopy) {
+            _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xff000000u))));
+        } else {
+            _mm_storeu_si128(at, OverHalves(lo, hi, _mm_loadu_si128(at)));
+        }
+    }
 }
 #else
+constexpr bool kHasLanes = false;
 struct Lanes {};
 inline Lanes LanesOf(RasterTint) { return {}; }
 #endif
 
-// Writes n pixels from `fetch` (called once a pixel, in order) into out[0, n).
-template <Write W, class Fetch>
-inline void Run(std::uint32_t* out, int n, RasterTint tint, [[maybe_unused]] const Lanes& lanes, Fetch&& fetch) {
+// Writes n pixels from `source` into out[0, n): four at a time in lanes where the target has them
+// and `lanes` asks for them, the rest one by one.
+template <Write W, bool Lanes4, class Source>
+inline void Run(std::uint32_t* out, int n, RasterTint tint, [[maybe_unused]] const Lanes& lanes, Source source) {
     int k = 0;
 #if defined(__SSE2__)
-    if constexpr (W != Write::Copy) {
-        const __m128i zero = _mm_setzero_si128();
-        for (; k + 4 <= n; k += 4) {
-            const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
-            const __m128i s = _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0));
-            auto* at = reinterpret_cast<__m128i*>(out + k);
-            if constexpr (W == Write::Blend) {
-                // Clear and solid runs (most of a sprite) need no arithmetic.
-                const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero));
-                if (clear == 0xffff) continue;
-                if (clear == 0 && (p0 & p1 & p2 & p3) >> 24 == 255) {
-                    _mm_storeu_si128(at, s);
-                    continue;
-                }
-            }
-            _mm_storeu_si128(at, Put4<W>(s, _mm_loadu_si128(at), lanes));
+    if constexpr (Lanes4) {
+        if constexpr (W == Write::Copy && std::is_same_v<Source, Straight>) {
+            std::memcpy(out, source.t, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+            return;
         }
+        for (; k + 4 <= n; k += 4) Put4<W>(out + k, Next4(source), lanes);
     }
 #endif
-    for (; k < n; ++k) Put<W>(out[k], fetch(), tint);
+    if constexpr (W == Write::Copy && std::is_same_v<Source, Straight>) {
+        std::memcpy(out + k, source.t, static_cast<std::size_t>(n - k) * sizeof(std::uint32_t));
+    } else {
+        for (; k < n; ++k) Put<W>(out[k], source.Next(), tint);
+    }
 }
 
 // One row of pixels [x0, x1) at texture coordinates (u, v) + k * (du, dv), 16.16 fixed point.
-template <Write W>
+template <Write W, bool Lanes4>
 void Span(std::uint32_t* row, int x0, int x1, const RasterTexture& tex, long long u, long long v, long long du, long long dv,
           int rx0, int rx1, int ry0, int ry1, RasterTint tint, const Lanes& lanes) {
     const int n = x1 - x0;
     std::uint32_t* out = row + x0;
     // The texel coordinates move along a line, so the ends of the span bound all of them.
     const long long uEnd = u + du * (n - 1), vEnd = v + dv * (n - 1);
-    const bool inside = std::min(u, uEnd) >> 16 >= rx0 && std::max(u, uEnd) >> 16 < rx1 && std::min(v, vEnd) >> 16 >= ry0 &&
-                        std::max(v, vEnd) >> 16 < ry1;
+    const bool across = std::min(u, uEnd) >> 16 >= rx0 && std::max(u, uEnd) >> 16 < rx1;
     if (dv == 0) {
         const int ty = std::clamp(static_cast<int>(v >> 16), ry0, ry1 - 1);
         const std::uint32_t* src = tex.pixels + static_cast<std::ptrdiff_t>(ty) * tex.pitch;
-        const bool across = std::min(u, uEnd) >> 16 >= rx0 && std::max(u, uEnd) >> 16 < rx1;
-        if (du == 65536 && across) {
-            // Texel for pixel: a straight run.
-            const std::uint32_t* t = src + (u >> 16);
-            if constexpr (W == Write::Copy) {
-                std::memcpy(out, t, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
-            } else {
-                Run<W>(out, n, tint, lanes, [&t] { return *t++; });
-            }
-            return;
-        }
-        if (across) {
-            Run<W>(out, n, tint, lanes, [&] {
-                const std::uint32_t p = src[u >> 16];
-                u += du;
-                return p;
-            });
-            return;
-        }
-        Run<W>(out, n, tint, lanes, [&] {
-            const std::uint32_t p = src[std::clamp(static_cast<int>(u >> 16), rx0, rx1 - 1)];
-            u += du;
-            return p;
-        });
-        return;
+        if (!across) return Run<W, Lanes4>(out, n, tint, lanes, SteppedClamped{src, u, du, rx0, rx1});
+        if (du == 65536) return Run<W, Lanes4>(out, n, tint, lanes, Straight{src + (u >> 16)});
+        return Run<W, Lanes4>(out, n, tint, lanes, Stepped{src, u, du});
     }
-    const std::ptrdiff_t pitch = tex.pitch;
-    if (inside) {
-        Run<W>(out, n, tint, lanes, [&] {
-            const std::uint32_t p = tex.pixels[(v >> 16) * pitch + (u >> 16)];
-            u += du, v += dv;
-            return p;
-        });
-        return;
-    }
-    Run<W>(out, n, tint, lanes, [&] {
-        const int tx = std::clamp(static_cast<int>(u >> 16), rx0, rx1 - 1);
-        const int ty = std::clamp(static_cast<int>(v >> 16), ry0, ry1 - 1);
-        u += du, v += dv;
-        return tex.pixels[static_cast<std::ptrdiff_t>(ty) * pitch + tx];
-    });
+    const bool inside = across && std::min(v, vEnd) >> 16 >= ry0 && std::max(v, vEnd) >> 16 < ry1;
+    if (inside) return Run<W, Lanes4>(out, n, tint, lanes, Walked{tex.pixels, tex.pitch, u, v, du, dv});
+    Run<W, Lanes4>(out, n, tint, lanes, WalkedClamped{tex.pixels, tex.pitch, u, v, du, dv, rx0, rx1, ry0, ry1});
 }
 
-template <Write W>
-void Fill(std::uint32_t* row, int x0, int x1, std::uint32_t color) {
-    if constexpr (W == Write::Copy) {
-        std::fill(row + x0, row + x1, color);
-    } else {
-        for (int x = x0; x < x1; ++x) row[x] = Over(color, row[x]);
+// floor(x) as an integer, for x well inside the range of long long: std::floor is a library call
+// on the SSE2 baseline, and a row's set-up takes two.
+inline long long FloorToInt(double x) {
+    const long long i = static_cast<long long>(x);
+    return i - (static_cast<double>(i) > x);
+}
+
+// An edge of the outline, held the way each row's crossing is worked out: the edge from a to b
+// crosses the centre line at a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y), the differences taken
+// in float as the corners are, and an upright edge at its own x, which that formula gives too.
+struct Edge {
+    float ay, by;
+    double ax, dx, dy;
+    bool upright;
+    double At(double yc) const { return upright ? ax : ax + (yc - ay) * dx / dy; }
+};
+
+template <bool Lanes4>
+void Rows(const RasterImage& target, const RasterCommand& c, int rowBegin, int rowEnd) {
+    const int row0 = std::max(c.row0, rowBegin), row1 = std::min(c.row1, rowEnd);
+    if (row0 >= row1 || !target.pixels) return;
+    const Write mode = c.tint.white() ? (c.copy ? Write::Copy : Write::Blend) : (c.copy ? Write::TintCopy : Write::TintBlend);
+    const std::uint32_t plain = static_cast<std::uint32_t>(c.tint.a) << 24 | static_cast<std::uint32_t>(c.tint.r) << 16 |
+                                static_cast<std::uint32_t>(c.tint.g) << 8 | c.tint.b;
+    const Lanes lanes = LanesOf(c.tint);
+    constexpr double kOne = 65536.0;
+    const long long du = FloorToInt(c.ux * kOne + 0.5), dv = FloorToInt(c.vx * kOne + 0.5);
+    const ClipPolygon& p = c.shown;
+    Edge edges[ClipPolygon::kMaxCorners];
+    for (int i = 0; i < p.n; ++i) {
+        const ClipVertex& a = p.v[i];
+        const ClipVertex& b = p.v[i + 1 == p.n ? 0 : i + 1];
+        edges[i] = {a.y, b.y, a.x, static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y), a.x == b.x};
+    }
+    // The edges a row's centre line crosses change only where it passes a corner: they are found
+    // again there, not on every row.
+    int crossing[ClipPolygon::kMaxCorners];
+    int crossings = 0;
+    double nextCorner = -1e300;
+    for (int y = row0; y < row1; ++y) {
+        const double yc = y + 0.5;
+        if (yc >= nextCorner) {
+            crossings = 0;
+            nextCorner = 1e300;
+            for (int i = 0; i < p.n; ++i) {
+                const Edge& e = edges[i];
+                if ((e.ay <= yc) != (e.by <= yc)) crossing[crossings++] = i;
+                if (e.ay > yc) nextCorner = std::min(nextCorner, static_cast<double>(e.ay));
+            }
+        }
+        double xl = 1e30, xr = -1e30;
+        for (int k = 0; k < crossings; ++k) {
+            const double x = edges[crossing[k]].At(yc);
+            xl = std::min(xl, x), xr = std::max(xr, x);
+        }
+        if (xl > xr) continue;
+        const int x0 = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
+        const int x1 = std::min(target.width, static_cast<int>(std::ceil(xr - 0.5)));
+        if (x0 >= x1) continue;
+        std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        if (!c.textured) {
+            if (c.copy) {
+                std::fill(row + x0, row + x1, plain);
+            } else {
+                Run<Write::Blend, Lanes4>(row + x0, x1 - x0, c.tint, lanes, Solid{plain});
+            }
+            continue;
+        }
+        const double xc = x0 + 0.5;
+        const long long u = FloorToInt((c.ux * xc + c.uy * yc + c.uc) * kOne + 0.5);
+        const long long v = FloorToInt((c.vx * xc + c.vy * yc + c.vc) * kOne + 0.5);
+        const RasterTexture& t = c.texture;
+        switch (mode) {
+            case Write::Copy: Span<Write::Copy, Lanes4>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
+            case Write::Blend: Span<Write::Blend, Lanes4>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
+            case Write::TintCopy:
+                Span<Write::TintCopy, Lanes4>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes);
+                break;
+            case Write::TintBlend:
+                Span<Write::TintBlend, Lanes4>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes);
+                break;
+        }
     }
 }
 
@@ -222,51 +350,12 @@ bool PrepareQuad(const ClipPolygon& quad, const ClipPolygon& shown, const Raster
     return out.row0 < out.row1;
 }
 
-void RasterRows(const RasterImage& target, const RasterCommand& c, int rowBegin, int rowEnd) {
-    const int row0 = std::max(c.row0, rowBegin), row1 = std::min(c.row1, rowEnd);
-    if (row0 >= row1 || !target.pixels) return;
-    const Write mode = c.tint.white() ? (c.copy ? Write::Copy : Write::Blend) : (c.copy ? Write::TintCopy : Write::TintBlend);
-    const std::uint32_t plain = static_cast<std::uint32_t>(c.tint.a) << 24 | static_cast<std::uint32_t>(c.tint.r) << 16 |
-                                static_cast<std::uint32_t>(c.tint.g) << 8 | c.tint.b;
-    const Lanes lanes = LanesOf(c.tint);
-    constexpr double kOne = 65536.0;
-    const long long du = static_cast<long long>(std::floor(c.ux * kOne + 0.5)), dv = static_cast<long long>(std::floor(c.vx * kOne + 0.5));
-    const ClipPolygon& p = c.shown;
-    for (int y = row0; y < row1; ++y) {
-        const double yc = y + 0.5;
-        // Where the row's centre line crosses the convex outline.
-        double xl = 1e30, xr = -1e30;
-        for (int i = 0; i < p.n; ++i) {
-            const ClipVertex& a = p.v[i];
-            const ClipVertex& b = p.v[i + 1 == p.n ? 0 : i + 1];
-            if ((a.y <= yc) == (b.y <= yc)) continue;
-            const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-            xl = std::min(xl, x), xr = std::max(xr, x);
-        }
-        if (xl > xr) continue;
-        const int x0 = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
-        const int x1 = std::min(target.width, static_cast<int>(std::ceil(xr - 0.5)));
-        if (x0 >= x1) continue;
-        std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
-        if (!c.textured) {
-            if (c.copy) {
-                Fill<Write::Copy>(row, x0, x1, plain);
-            } else {
-                Fill<Write::Blend>(row, x0, x1, plain);
-            }
-            continue;
-        }
-        const double xc = x0 + 0.5;
-        const long long u = static_cast<long long>(std::floor((c.ux * xc + c.uy * yc + c.uc) * kOne + 0.5));
-        const long long v = static_cast<long long>(std::floor((c.vx * xc + c.vy * yc + c.vc) * kOne + 0.5));
-        const RasterTexture& t = c.texture;
-        switch (mode) {
-            case Write::Copy: Span<Write::Copy>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
-            case Write::Blend: Span<Write::Blend>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
-            case Write::TintCopy: Span<Write::TintCopy>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
-            case Write::TintBlend: Span<Write::TintBlend>(row, x0, x1, t, u, v, du, dv, c.rx0, c.rx1, c.ry0, c.ry1, c.tint, lanes); break;
-        }
-    }
+void RasterRows(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd) {
+    Rows<kHasLanes>(target, command, rowBegin, rowEnd);
+}
+
+void RasterRowsPixelByPixel(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd) {
+    Rows<false>(target, command, rowBegin, rowEnd);
 }
 
 }  // namespace engine::render_detail

@@ -53,6 +53,9 @@ bool PrepareQuad(const ClipPolygon& quad, const ClipPolygon& shown, const Raster
 // Draws the command's rows within [rowBegin, rowEnd). A frame is drawn band by band, each band of
 // the target staying in the cache while every quad over it is drawn.
 void RasterRows(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd);
+// The same rows through the per-pixel arithmetic alone, as a target without SSE2 (the browser's)
+// draws them: the picture RasterRows must give, bit for bit.
+void RasterRowsPixelByPixel(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd);
 
 // The blend of one pixel, for tests of the arithmetic.
 std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst);

@@ -22,11 +22,6 @@
 namespace engine {
 namespace {
 
-std::vector<ScrollView*>& ScrollViews() {
-    static std::vector<ScrollView*> all;
-    return all;
-}
-
 template <class Handler>
 Component* FindHandler(SceneObject* start) {
     for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
@@ -133,12 +128,9 @@ void EventSystem::OnRemoved(Runtime& app) {
     if (app.context().events == this) app.context().events = nullptr;
 }
 
-void EventSystem::AddScrollView(ScrollView* view) { ScrollViews().push_back(view); }
+void EventSystem::AddScrollView(ScrollView* view) { view->object().world().context().scrollViews.push_back(view); }
 
-void EventSystem::RemoveScrollView(ScrollView* view) {
-    auto& all = ScrollViews();
-    all.erase(std::remove(all.begin(), all.end(), view), all.end());
-}
+void EventSystem::RemoveScrollView(ScrollView* view) { std::erase(view->object().world().context().scrollViews, view); }
 
 void EventSystem::Forget(Component* handler) {
     if (press_ == handler) {
@@ -520,9 +512,7 @@ void EventSystem::OnInput(Runtime& app) {
     Navigate(in);
 
     const float dt = Time::unscaledDeltaTime();
-    for (ScrollView* sv : ScrollViews()) {
-        if (&sv->object().world() == world_) sv->Tick(dt);
-    }
+    for (ScrollView* sv : app.context().scrollViews) sv->Tick(dt);
 }
 
 void EventSystem::OnRender(Runtime& app) {

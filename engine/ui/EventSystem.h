@@ -102,7 +102,7 @@ public:
     static constexpr float kFocusRingGap = 8;
     static constexpr float kFocusRingWidth = 7;
 
-    // Scroll views register themselves while enabled.
+    // Scroll views register themselves in their application's context while enabled.
     static void AddScrollView(ScrollView* view);
     static void RemoveScrollView(ScrollView* view);
 

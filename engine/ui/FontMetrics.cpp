@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/render/Text.h"
 
@@ -63,16 +64,23 @@ private:
     std::set<std::string, std::less<>> warned_;
 };
 
-FontMetrics* g_override = nullptr;
-
 }  // namespace
 
-FontMetrics& FontMetrics::Current() {
-    if (g_override) return *g_override;
+FontMetrics& FontMetrics::Of(const Context& context) {
+    if (context.fontMetrics) return *context.fontMetrics;
+    // The content's fonts are the same files for every application: one reader of them is enough.
     static RenderFontMetrics fonts;
     return fonts;
 }
 
-void FontMetrics::SetCurrent(FontMetrics* metrics) { g_override = metrics; }
+FontMetrics& FontMetrics::Current() {
+    static const Context none;
+    const Context* c = Context::Current();
+    return Of(c ? *c : none);
+}
+
+void FontMetrics::SetCurrent(FontMetrics* metrics) {
+    if (Context* c = Context::Current()) c->fontMetrics = metrics;
+}
 
 }  // namespace engine

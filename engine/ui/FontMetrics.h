@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Context;
+
 class FontMetrics {
 public:
     virtual ~FontMetrics() = default;
@@ -15,9 +17,12 @@ public:
     virtual float LineHeight(std::string_view font, bool bold, float size) = 0;
     virtual float Ascent(std::string_view font, bool bold, float size) = 0;
 
-    // The metrics text fields use; `metrics` replaces them (nullptr restores the default).
+    // The metrics the text fields of the application in use lay out with; `metrics` replaces them
+    // for that application (nullptr restores the default). Outside every application: the default.
     static FontMetrics& Current();
     static void SetCurrent(FontMetrics* metrics);
+    // Those of one application: what its text fields ask.
+    static FontMetrics& Of(const Context& context);
 };
 
 }  // namespace engine

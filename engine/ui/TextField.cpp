@@ -3,23 +3,27 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
-namespace {
-float g_sizeScale = 1;
-}  // namespace
-
 void TextField::SetSizeScale(float scale) {
-    if (scale > 0) g_sizeScale = scale;
+    Context* c = Context::Current();
+    if (c && scale > 0) c->textScale = scale;
 }
 
-float TextField::sizeScale() { return g_sizeScale; }
+float TextField::sizeScale() {
+    const Context* c = Context::Current();
+    return c ? c->textScale : 1;
+}
+
+float TextField::ContextScale() const { return object().world().context().textScale; }
 
 void TextField::Parse() const {
-    parsedScale_ = g_sizeScale;
+    parsedScale_ = ContextScale();
     ParseRichText(text_, richText_, fontSize_ * parsedScale_, plain_, runs_);
     layoutValid_ = false;
 }
@@ -67,8 +71,9 @@ void TextField::SetLineSpacing(float s) {
 const TextLayoutResult& TextField::layout() const {
     const RectTransform* rt = RectTransform::Of(object());
     const Rect r = rt ? rt->rect() : Rect{};
-    FontMetrics& metrics = FontMetrics::Current();
-    if (parsedScale_ != g_sizeScale) Parse();
+    const Context& context = object().world().context();
+    FontMetrics& metrics = FontMetrics::Of(context);
+    if (parsedScale_ != context.textScale) Parse();
     if (!layoutValid_ || r.min != layoutRect_.min || r.max != layoutRect_.max || layoutMetrics_ != &metrics) {
         TextLayoutSettings s;
         s.font = font_;

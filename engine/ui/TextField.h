@@ -39,8 +39,8 @@ public:
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s);
 
-    // Every field's size is multiplied by this (1 by default): the player's choice of larger text.
-    // Fields lay out again the next time they are drawn.
+    // Every field's size in the application in use is multiplied by this (1 by default): the
+    // player's choice of larger text. Fields lay out again the next time they are drawn.
     static void SetSizeScale(float scale);
     static float sizeScale();
 
@@ -58,6 +58,8 @@ public:
 
 private:
     void Parse() const;
+    // The size scale of the application the field is in.
+    float ContextScale() const;
 
     std::string text_;
     std::string font_{kDefaultFont};

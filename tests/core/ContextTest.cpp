@@ -1,16 +1,24 @@
 // Which application the static facades read: the one whose frame runs, the newest outside frames,
-// the outer one again once a nested one ends; and each application's routines on its own clock and
-// frame pool whichever application is in use.
+// the outer one again once a nested one ends; each application's routines on its own clock and
+// frame pool whichever application is in use; and the settings and lists that belong to no system
+// (main camera, scroll views, font metrics, listener volume, text scale, reduced motion) kept by
+// each application for itself.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/app/Headless.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Context.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/routine/Scheduler.h"
 #include "engine/routine/Time.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
 
 using namespace engine;
 
@@ -137,4 +145,99 @@ TEST(Context, RoutineFramesComeFromAndGoBackToTheirOwnApplicationsPool) {
     Context::Use useA(a.app().context());
     EXPECT_EQ(routine_detail::PooledFramesInUse(), aInUse);
     EXPECT_EQ(routine_detail::FramesFromHeap(), 0u);
+}
+
+namespace {
+
+// Every glyph as wide as its size, so a laid-out width tells which metrics measured it.
+struct SquareMetrics : FontMetrics {
+    float Width(std::string_view, bool, float size, std::string_view utf8) override {
+        return size * static_cast<float>(utf8.size());
+    }
+    float LineHeight(std::string_view, bool, float size) override { return size; }
+    float Ascent(std::string_view, bool, float size) override { return size; }
+};
+
+// What the facades and one application's components see of the application's own settings.
+struct Seen {
+    Camera* mainCamera;
+    std::size_t cameras;
+    FontMetrics* metrics;
+    float volume;
+    float textScale;
+    bool reduceMotion;
+    bool multiTouch;
+};
+
+Seen SeenNow() {
+    return {Camera::main(), Camera::all().size(), &FontMetrics::Current(), AudioListener::volume(),
+            TextField::sizeScale(), AnimationClip::reduceMotion(), Input::multiTouch()};
+}
+
+Seen SeenBy(Context& context) {
+    Context::Use use(context);
+    return SeenNow();
+}
+
+TextField* AddText(HeadlessRun& run) {
+    auto* text = run.world().CreateObject("Text")->AddComponent<TextField>();
+    text->SetWordWrap(false);
+    text->SetFontSize(10);
+    text->SetText("abcd");
+    return text;
+}
+
+}  // namespace
+
+TEST(Context, EachApplicationKeepsItsOwnCameraScrollViewsAndSettings) {
+    ASSERT_EQ(Context::Current(), nullptr);
+    const Seen outside = SeenNow();
+    HeadlessRun a;
+    HeadlessRun b;
+    SquareMetrics square;
+    Camera* cameraOfA = nullptr;
+    TextField* textOfA = AddText(a);
+    TextField* textOfB = AddText(b);
+    {
+        Context::Use useA(a.app().context());
+        SceneObject* camera = a.world().CreateObject("Main Camera");
+        camera->SetTag(Camera::kMainCameraTag);
+        cameraOfA = camera->AddComponent<Camera>();
+        a.world().CreateObject("Scroll")->AddComponent<ScrollView>();
+        FontMetrics::SetCurrent(&square);
+        AudioListener::SetVolume(0.25f);
+        TextField::SetSizeScale(1.5f);
+        AnimationClip::SetReduceMotion(true);
+        Input::SetMultiTouch(true);
+    }
+    const Seen inA = SeenBy(a.app().context());
+    EXPECT_EQ(inA.mainCamera, cameraOfA);
+    EXPECT_EQ(inA.cameras, 1u);
+    EXPECT_EQ(inA.metrics, &square);
+    EXPECT_FLOAT_EQ(inA.volume, 0.25f);
+    EXPECT_FLOAT_EQ(inA.textScale, 1.5f);
+    EXPECT_TRUE(inA.reduceMotion);
+    EXPECT_TRUE(inA.multiTouch);
+    EXPECT_EQ(a.app().context().scrollViews.size(), 1u);
+    EXPECT_EQ(Camera::MainOf(a.app().context()), cameraOfA);
+
+    // B, in use all along, has none of it.
+    for (const Seen& untouched : {SeenBy(b.app().context()), outside}) {
+        EXPECT_EQ(untouched.mainCamera, nullptr);
+        EXPECT_EQ(untouched.cameras, 0u);
+        EXPECT_NE(untouched.metrics, &square);
+        EXPECT_FLOAT_EQ(untouched.volume, 1);
+        EXPECT_FLOAT_EQ(untouched.textScale, 1);
+        EXPECT_FALSE(untouched.reduceMotion);
+        EXPECT_FALSE(untouched.multiTouch);
+    }
+    EXPECT_TRUE(b.app().context().scrollViews.empty());
+    EXPECT_EQ(Camera::MainOf(b.app().context()), nullptr);
+
+    // The components read their own application's settings whichever one is in use: A's text is
+    // measured by the square metrics at one and a half times its size, B's by the fonts at its own.
+    EXPECT_FLOAT_EQ(textOfA->layout().width, 4 * 10 * 1.5f);
+    EXPECT_FLOAT_EQ(textOfB->layout().width,
+                    FontMetrics::Of(b.app().context()).Width(textOfB->font(), false, 10, "abcd"));
+    EXPECT_EQ(Context::Current(), &b.app().context());
 }

@@ -117,11 +117,6 @@ TEST(ComfortSettingsControls, AChosenKeyOrButtonMovesFromTheActionThatHadIt) {
 
 class ComfortPage : public GameSceneFixture {
 public:
-    ~ComfortPage() override {
-        // The settings reach engine-wide switches: leave them as the next test expects.
-        engine::TextField::SetSizeScale(1);
-        engine::AnimationClip::SetReduceMotion(false);
-    }
     using GameSceneFixture::TapOn;
     // Elements the page builds have no name of their own to find them by.
     void TapOn(engine::Component& c) {
@@ -242,9 +237,8 @@ TEST_F(ComfortPage, EverySwitchTurnsByTapKeysAndPadIsWrittenAtOnceAndHoldsAfterA
     EXPECT_FLOAT_EQ(engine::TextField::sizeScale(), ComfortSettings::kLargerTextScale);
 
     // A restart of the program: the file is read again and the page shows it.
+    // The new application starts at the engine's defaults; the page's reading puts them in force.
     Quit();
-    engine::TextField::SetSizeScale(1);
-    engine::AnimationClip::SetReduceMotion(false);
     LaunchBuiltContent("Game");
     Frames(2);
     EXPECT_TRUE(ComfortSettings::Get().reduceMotion);

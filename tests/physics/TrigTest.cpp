@@ -88,6 +88,25 @@ TEST(Trig, SpecialCasesAsTheCFunctions) {
     EXPECT_LE(std::fabs(Sin(3.0e6f)), 1.0f);
 }
 
+// A sine and a cosine are worked out together and the second handed out by the next call: calls in
+// any order, each angle's twin asked for or not, answer for their own angle only.
+TEST(Trig, SinesAndCosinesAskedInAnyOrderAnswerForTheirOwnAngle) {
+    const float angles[] = {0.3f, 0.3f, -0.3f, 1.9f, 0.0f, -0.0f, 1.9f, 123.4f, 0.3f};
+    int wrong = 0;
+    for (int order = 0; order < 4; ++order) {
+        for (std::size_t i = 0; i < std::size(angles); ++i) {
+            const float a = angles[i], b = angles[(i * 5 + order) % std::size(angles)];
+            const float first = (order & 1) ? Cos(a) : Sin(a);
+            const float second = (order & 2) ? Cos(b) : Sin(b);
+            const float firstExact = static_cast<float>((order & 1) ? std::cos(double(a)) : std::sin(double(a)));
+            const float secondExact = static_cast<float>((order & 2) ? std::cos(double(b)) : std::sin(double(b)));
+            wrong += Bits(first) != Bits(firstExact);
+            wrong += Bits(second) != Bits(secondExact);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // The physics library, in its own compiled code, turns bodies with the engine's functions.
 TEST(Trig, ThePhysicsLibraryTurnsWithThem) {
     b2World world(b2Vec2(0.0f, -9.81f));

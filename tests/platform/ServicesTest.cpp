@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
+#include "engine/app/Headless.h"
 #include "platform/fakes/FakeAnalytics.h"
 #include "platform/fakes/FakeGamesService.h"
 #include "platform/fakes/FakeRewardedVideo.h"
@@ -31,6 +32,39 @@ TEST(ServicesTest, PollReachesEveryInstalledServiceAndScopesRestore) {
     }
     EXPECT_EQ(answers, (std::vector<std::string>{"privacy", "sign-in"}));
     EXPECT_EQ(Services::Current().analytics, nullptr);
+}
+
+// Two applications in one process, as tests, the simulator or the replay player run them: each runs
+// with the set given to it, one given none with the set outside them.
+TEST(ServicesTest, EachApplicationRunsWithItsOwnSet) {
+    platform::FakeAnalytics outsideAnalytics, analyticsOfA, analyticsOfB;
+    platform::ServiceSet outsideSet, setOfA, setOfB;
+    outsideSet.analytics = &outsideAnalytics;
+    setOfA.analytics = &analyticsOfA;
+    setOfB.analytics = &analyticsOfB;
+    const platform::ScopedServices outside(outsideSet);
+    engine::HeadlessRun a;
+    engine::HeadlessRun b;
+    engine::HeadlessRun none;
+    EXPECT_EQ(Services::Current().analytics, &outsideAnalytics);
+    const auto seenBy = [](engine::HeadlessRun& run) {
+        platform::Analytics* seen = nullptr;
+        run.app().SetBeforeFrame([&](engine::Application&) { seen = Services::Current().analytics; });
+        run.Step();
+        return seen;
+    };
+    {
+        const platform::ScopedServices ofA(a.app().context(), setOfA);
+        const platform::ScopedServices ofB(b.app().context(), setOfB);
+        EXPECT_EQ(seenBy(a), &analyticsOfA);
+        EXPECT_EQ(seenBy(b), &analyticsOfB);
+        EXPECT_EQ(seenBy(none), &outsideAnalytics);
+        // Between frames the newest application is in use, and it has none of its own.
+        EXPECT_EQ(Services::Current().analytics, &outsideAnalytics);
+    }
+    // Each scope put back what its application had: none of its own.
+    EXPECT_EQ(seenBy(a), &outsideAnalytics);
+    EXPECT_EQ(seenBy(b), &outsideAnalytics);
 }
 
 TEST(LocalServicesTest, BuildsEveryServiceFromTheSettings) {

@@ -41,10 +41,9 @@ protected:
 
     void StartServer(int port = 0) {
         store_ = std::make_unique<server::Store>();
-        events_ = std::make_unique<server::EventStore>();
+        events_ = std::make_unique<server::EventStore>(*store_);
         std::string error;
         ASSERT_TRUE(store_->Open(root_ / "server" / server::Store::kFileName, error)) << error;
-        ASSERT_TRUE(events_->Open(root_ / "server" / server::Store::kFileName, error)) << error;
         server::ServerConfig config;
         config.dataDir = root_ / "server";
         config.now = [this] { return static_cast<std::time_t>(now_.load()); };

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -407,9 +409,8 @@ TEST_F(ServerTest, HealthAndMetricsTellTheOperatorHowTheServerFares) {
     EXPECT_EQ(text.find("no-such-page"), std::string::npos);
 }
 
-// Sends `request` as it stands on a new connection and reads what comes back until the server
-// closes it or `wait` passes.
-std::string Raw(int port, const std::string& request, std::chrono::milliseconds wait = std::chrono::milliseconds(3000)) {
+// A connection of the test's own to loopback `port`, or -1.
+int Connect(int port) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -417,19 +418,33 @@ std::string Raw(int port, const std::string& request, std::chrono::milliseconds 
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(sock);
-        return "(no connection)";
+        return -1;
     }
-    timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    for (std::size_t sent = 0; sent < request.size();) {
-        const ssize_t n = send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    return sock;
+}
+
+void SendAll(int sock, const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+}
+
+// Sends `request` as it stands on a new connection and reads what comes back until the server
+// closes it (`closed`) or `wait` passes.
+std::string Raw(int port, const std::string& request, std::chrono::milliseconds wait = std::chrono::milliseconds(3000),
+                bool* closed = nullptr) {
+    const int sock = Connect(port);
+    if (sock < 0) return "(no connection)";
+    timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    SendAll(sock, request);
     std::string answer;
     char buffer[4096];
     ssize_t n = 0;
     while ((n = recv(sock, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+    if (closed) *closed = n == 0;
     close(sock);
     return answer;
 }
@@ -451,6 +466,110 @@ TEST_F(ServerTest, BodyLimitsHoldWhateverTheBodysEncoding) {
     EXPECT_EQ(large.rfind("HTTP/1.1 413", 0), 0u) << large.substr(0, 200);
     // Nothing refused reached the board, and the server still answers.
     EXPECT_TRUE(Board()["entries"].empty());
+}
+
+TEST_F(ServerTest, HeadersPastTheirLimitsAreRefusedWith431AndTheConnectionClosed) {
+    StartServer();
+    const int port = web_->Port();
+    auto lines = [](std::size_t count, std::size_t valueBytes) {
+        std::string head;
+        for (std::size_t i = 0; i < count; ++i) head += "X-Line-" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
+        return head;
+    };
+    const std::pair<const char*, std::string> refused[] = {
+        {"one line too many", lines(server::kMaxHeaderFields, 1)},
+        {"ten thousand lines", lines(10000, 10)},
+        {"one line past the size", lines(1, server::kMaxHeaderBytes)},
+        {"the size in many lines", lines(server::kMaxHeaderFields - 2, server::kMaxHeaderBytes / 90)},
+    };
+    for (const auto& [what, head] : refused) {
+        SCOPED_TRACE(what);
+        bool closed = false;
+        const std::string answer = Raw(port, "GET /getdate.php HTTP/1.1\r\nHost: x\r\n" + head + "\r\n", std::chrono::milliseconds(3000), &closed);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 431", 0), 0u) << answer.substr(0, 200);
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+        EXPECT_TRUE(closed);
+    }
+    // Up to both limits is served: Host, Connection and the rest make the most lines allowed.
+    const std::string most = Raw(port, "GET /getdate.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                                           lines(server::kMaxHeaderFields - 2, server::kMaxHeaderBytes / 200) + "\r\n");
+    EXPECT_EQ(most.rfind("HTTP/1.1 200", 0), 0u) << most.substr(0, 200);
+}
+
+// The answers one after another in what a connection received: status, headers and body each
+// (no body for the answers to HEAD requests, whose places are given).
+struct RawAnswer {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+std::vector<RawAnswer> SplitAnswers(std::string_view stream, const std::set<std::size_t>& heads) {
+    std::vector<RawAnswer> answers;
+    while (!stream.empty()) {
+        const std::size_t end = stream.find("\r\n\r\n");
+        if (end == std::string_view::npos || stream.substr(0, 9) != "HTTP/1.1 ") break;
+        RawAnswer a;
+        a.status = std::atoi(std::string(stream.substr(9, 3)).c_str());
+        a.head = std::string(stream.substr(0, end + 2));
+        stream.remove_prefix(end + 4);
+        std::size_t length = 0;
+        if (const std::size_t at = a.head.find("Content-Length: "); at != std::string::npos) length = std::stoul(a.head.substr(at + 16));
+        if (heads.count(answers.size())) length = 0;
+        a.body = std::string(stream.substr(0, length));
+        stream.remove_prefix(std::min(length, stream.size()));
+        answers.push_back(std::move(a));
+    }
+    return answers;
+}
+
+TEST_F(ServerTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
+    StartServer();
+    const std::string score = json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}}.dump();
+    // All six in one send: each answer must wait for the one before it, a post included.
+    const std::string requests = "GET /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n"
+                                 "HEAD /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n"
+                                 "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: " + std::to_string(score.size()) + "\r\n\r\n" + score +
+                                 "GET /leaderboards/best HTTP/1.1\r\nHost: x\r\n\r\n"
+                                 "GET /no-such-page HTTP/1.1\r\nHost: x\r\n\r\n"
+                                 "GET /getdate.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    bool closed = false;
+    const std::vector<RawAnswer> answers = SplitAnswers(Raw(web_->Port(), requests, std::chrono::milliseconds(3000), &closed), {1});
+    ASSERT_EQ(answers.size(), 6u);
+    const int statuses[] = {200, 200, 200, 200, 404, 200};
+    for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i].status, statuses[i]) << i << "\n" << answers[i].head;
+    EXPECT_EQ(answers[0].body, "12-17-2026/16:05:09");
+    // A HEAD is told the length a GET gets, and nothing else follows it.
+    EXPECT_NE(answers[1].head.find("Content-Length: 19"), std::string::npos);
+    EXPECT_EQ(json::parse(answers[2].body)["rank"], 1);
+    EXPECT_EQ(json::parse(answers[3].body)["entries"][0]["name"], "Ada");
+    EXPECT_NE(answers[4].body.find("There is no such page"), std::string::npos);
+    EXPECT_EQ(answers[5].body, "12-17-2026/16:05:09");
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(ServerTest, AClientThatWaitsToSendItsBodyIsAskedForItOrRefusedFirst) {
+    StartServer();
+    const std::string score = json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}}.dump();
+    const int sock = Connect(web_->Port());
+    ASSERT_GE(sock, 0);
+    timeval timeout{3, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    auto receive = [sock] {
+        char buffer[4096];
+        const ssize_t n = recv(sock, buffer, sizeof buffer, 0);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    };
+    SendAll(sock, "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+                  "Content-Length: " + std::to_string(score.size()) + "\r\n\r\n");
+    EXPECT_EQ(receive(), "HTTP/1.1 100 Continue\r\n\r\n");
+    SendAll(sock, score);
+    EXPECT_EQ(receive().rfind("HTTP/1.1 200", 0), 0u);
+    close(sock);
+    // One past the limit is told so before it sends a byte of its body.
+    const std::string refused = Raw(web_->Port(), "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                                                  "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
+    EXPECT_EQ(refused.rfind("HTTP/1.1 413", 0), 0u) << refused.substr(0, 200);
 }
 
 TEST_F(ServerTest, FeedbackTakesTheFormsFullLengthInAnyScriptOnlyFromItsOwnPageAndAFewAtATime) {
@@ -551,6 +670,42 @@ TEST_F(ServerTest, AKeptAliveConnectionCarriesManyRequestsAndSendsEachAnswerWith
     EXPECT_NE(noDelay, 0);
 }
 
+TEST_F(ServerTest, AThousandIdleOrSlowConnectionsHoldNoThreadAndOthersAreStillAnswered) {
+    constexpr int kWaiting = 1000;
+    StartServer();
+    const int port = web_->Port();
+    // The test holds both ends of every connection.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 2 * kWaiting + 200) GTEST_SKIP() << "this machine allows " << files.rlim_cur << " open files";
+    std::vector<int> waiting;
+    for (int i = 0; i < kWaiting; ++i) {
+        const int sock = Connect(port);
+        ASSERT_GE(sock, 0) << i;
+        // One in five has begun a request it never finishes; the rest never say a thing.
+        if (i % 5 == 0) SendAll(sock, "GET /getdate.php HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+        waiting.push_back(sock);
+    }
+    for (int i = 0; i < 500 && AcceptedSockets(port).size() < kWaiting; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(AcceptedSockets(port).size(), static_cast<std::size_t>(kWaiting));
+    std::size_t threads = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
+    EXPECT_LT(threads, 100u);
+    httplib::Client kept("127.0.0.1", port);
+    kept.set_keep_alive(true);
+    for (int i = 0; i < 50; ++i) {
+        auto res = kept.Get("/getdate.php");
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->status, 200);
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto res = client_->Get("/leaderboards/best");
+        ASSERT_TRUE(res) << i;
+        EXPECT_EQ(res->status, 200);
+    }
+    for (const int sock : waiting) close(sock);
+}
+
 TEST_F(ServerTest, ASecondServerOnABusyPortIsRefusedWithTheReason) {
     StartServer();
     const int port = web_->Port();
@@ -646,7 +801,18 @@ TEST_F(ServerTest, SigtermEndsTheProgramPromptlyWhateverItsClientsDo) {
     httplib::Client kept("127.0.0.1", program.port);
     kept.set_keep_alive(true);
     ASSERT_TRUE(kept.Get("/getdate.php"));
+    // Many more wait: some silent, some with half a head, some half-way through a body.
+    std::vector<int> waiting;
+    for (int i = 0; i < 90; ++i) {
+        const int sock = Connect(program.port);
+        if (sock < 0) continue;
+        if (i % 3 == 1) SendAll(sock, "GET / HTTP/1.1\r\nHost: x\r\n");
+        if (i % 3 == 2) SendAll(sock, "POST /feedback/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                      "Content-Length: 100\r\n\r\nmessage=");
+        waiting.push_back(sock);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto signalled = std::chrono::steady_clock::now();
     kill(program.pid, SIGTERM);
     // Stopped well within the two seconds allowed, or counted a failure after ten.
     int status = 0;
@@ -654,8 +820,11 @@ TEST_F(ServerTest, SigtermEndsTheProgramPromptlyWhateverItsClientsDo) {
     for (int i = 0; i < 1000 && (done = waitpid(program.pid, &status, WNOHANG)) == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    const auto stopped = std::chrono::steady_clock::now();
     trickling = false;
     slow.join();
+    for (const int sock : waiting) close(sock);
+    RecordProperty("stop_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - signalled).count()));
     if (done == 0) {
         kill(program.pid, SIGKILL);
         waitpid(program.pid, &status, 0);
@@ -680,6 +849,10 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(o.portFile, "/tmp/p");
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(server::Options().bind, "127.0.0.1");
+    ASSERT_TRUE(server::ParseOptions({"--database", "postgresql://flapstrike@db.example/scores"}, o, error)) << error;
+    EXPECT_EQ(o.database, "postgresql://flapstrike@db.example/scores");
+    EXPECT_EQ(server::WithoutPassword("postgresql://bird:hunter2@db/scores?password=x&sslmode=require"),
+              "postgresql://bird:***@db/scores?password=***&sslmode=require");
 
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--port", "65536"}, "--port must be"},
@@ -690,6 +863,7 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--port"}, "needs a value"},
         {{"--data-dir", ""}, "needs a value"},
         {{"--verbose"}, "unknown option"},
+        {{"--database", "/var/lib/store.sqlite3"}, "--database must be a postgresql:// address"},
     };
     for (const auto& [args, says] : bad) {
         server::Options ignored;

@@ -1,7 +1,7 @@
-// The leaderboard store on its own: ranks against a count made the slow way, an old store brought
-// forward, one identity across boards, and many requests at once.
+// The leaderboard store on its own, on SQLite and on PostgreSQL alike: ranks against a count made
+// the slow way, every schema step bringing an older store forward, one identity across boards, and
+// many requests at once.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "server/EventStore.h"
 #include "server/Store.h"
+#include "tests/server/PostgresCluster.h"
 
 namespace {
 
@@ -23,27 +24,47 @@ std::string Id(int n, std::size_t width = 32) {
     return text;
 }
 
-class StoreTest : public ::testing::Test {
+// Each test on a store of its own: a SQLite file in a scratch folder, or a fresh database of the
+// test program's PostgreSQL server.
+class StoreTest : public ::testing::TestWithParam<server::Dialect> {
 protected:
-    StoreTest() {
+    void SetUp() override {
         static std::atomic<int> counter{0};
         dir_ = fs::temp_directory_path() / ("flapstrike-store-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        if (GetParam() == server::Dialect::Postgres) {
+            std::string why;
+            PostgresCluster* cluster = PostgresCluster::Shared(why);
+            if (!cluster) GTEST_SKIP() << "no PostgreSQL for this test: " << why;
+            url_ = cluster->NewDatabase();
+            ASSERT_FALSE(url_.empty());
+        }
     }
-    ~StoreTest() override {
+    void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     fs::path File() const { return dir_ / server::Store::kFileName; }
+    bool Open(server::Store& store, std::string& error) const {
+        return url_.empty() ? store.Open(File(), error) : store.OpenPostgres(url_, error);
+    }
+    // A connection of the test's own, for what a server of another version would have left.
+    std::unique_ptr<server::Connection> Raw() const {
+        std::string error;
+        auto c = url_.empty() ? server::ConnectSqlite(File(), error) : server::ConnectPostgres(url_, error);
+        EXPECT_TRUE(c) << error;
+        return c;
+    }
 
     fs::path dir_;
+    std::string url_;
 };
 
-TEST_F(StoreTest, RanksAndTheTopAgreeWithACountOfEveryBetterPlayer) {
+TEST_P(StoreTest, RanksAndTheTopAgreeWithACountOfEveryBetterPlayer) {
     server::Store store;
     std::string error;
-    ASSERT_TRUE(store.Open(File(), error)) << error;
+    ASSERT_TRUE(Open(store, error)) << error;
     std::mt19937 random(7);
     std::map<std::string, std::int64_t> best;  // player -> best, as the board should hold it
     std::vector<std::string> order;            // players in the order their best was first reached
@@ -82,32 +103,37 @@ TEST_F(StoreTest, RanksAndTheTopAgreeWithACountOfEveryBetterPlayer) {
     }
 }
 
-TEST_F(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScores) {
+TEST_P(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScores) {
     // The first schema, as servers before versions were kept left it: player 1 on two boards, and
     // someone else who claimed player 1's identifier on a third board with another secret.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-    const std::string h1 = server::Sha256Hex(Id(1, 64));
-    const std::string h2 = server::Sha256Hex(Id(2, 64));
-    const std::string other = server::Sha256Hex(Id(9, 64));
-    const std::string sql =
-        "CREATE TABLE scores (board TEXT NOT NULL, player_id TEXT NOT NULL, secret_hash TEXT NOT NULL, name TEXT NOT NULL,"
-        " score INTEGER NOT NULL, reached INTEGER NOT NULL, PRIMARY KEY (board, player_id));"
-        "CREATE INDEX scores_by_rank ON scores (board, score DESC, reached);"
-        "CREATE TABLE feedback (id INTEGER PRIMARY KEY AUTOINCREMENT, received TEXT NOT NULL, message TEXT NOT NULL,"
-        " contact TEXT NOT NULL);"
-        "INSERT INTO scores VALUES ('a', '" + Id(1) + "', '" + h1 + "', 'Ada', 50, 1);"
-        "INSERT INTO scores VALUES ('a', '" + Id(2) + "', '" + h2 + "', 'Bo', 50, 2);"
-        "INSERT INTO scores VALUES ('b', '" + Id(1) + "', '" + h1 + "', 'Ada', 70, 3);"
-        "INSERT INTO scores VALUES ('c', '" + Id(1) + "', '" + other + "', 'Mallory', 900, 4);"
-        "INSERT INTO feedback (received, message, contact) VALUES ('2026-12-01T00:00:00Z', 'kept', '');";
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-
     std::string error;
     {
+        auto raw = Raw();
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(server::Store::Migrate(*raw, 1, error)) << error;
+        const std::string h1 = server::Sha256Hex(Id(1, 64));
+        const std::string h2 = server::Sha256Hex(Id(2, 64));
+        const std::string other = server::Sha256Hex(Id(9, 64));
+        const std::string sql =
+            "DROP TABLE schema_version;"
+            "INSERT INTO scores VALUES ('a', '" +
+            Id(1) + "', '" + h1 +
+            "', 'Ada', 50, 1);"
+            "INSERT INTO scores VALUES ('a', '" +
+            Id(2) + "', '" + h2 +
+            "', 'Bo', 50, 2);"
+            "INSERT INTO scores VALUES ('b', '" +
+            Id(1) + "', '" + h1 +
+            "', 'Ada', 70, 3);"
+            "INSERT INTO scores VALUES ('c', '" +
+            Id(1) + "', '" + other +
+            "', 'Mallory', 900, 4);"
+            "INSERT INTO feedback (received, message, contact) VALUES ('2026-12-01T00:00:00Z', 'kept', '');";
+        ASSERT_TRUE(raw->Script(sql, error)) << error;
+    }
+    {
         server::Store store;
-        ASSERT_TRUE(store.Open(File(), error)) << error;
+        ASSERT_TRUE(Open(store, error)) << error;
         std::vector<server::RankedScore> top;
         ASSERT_TRUE(store.Top("a", 10, top, error)) << error;
         ASSERT_EQ(top.size(), 2u);
@@ -128,22 +154,68 @@ TEST_F(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScore
         std::vector<server::Store::Feedback> feedback;
         ASSERT_TRUE(store.AllFeedback(feedback, error));
         ASSERT_EQ(feedback.size(), 1u);
+        // New messages are numbered after the old.
+        std::int64_t id = 0;
+        ASSERT_TRUE(store.AddFeedback("new", "", error, &id)) << error;
+        EXPECT_GT(id, feedback[0].id);
     }
     // Opening again takes no step twice.
     server::Store again;
-    ASSERT_TRUE(again.Open(File(), error)) << error;
+    ASSERT_TRUE(Open(again, error)) << error;
     std::vector<server::RankedScore> top;
     ASSERT_TRUE(again.Top("b", 10, top, error));
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].score, 70);
 }
 
-TEST_F(StoreTest, AnErasedPlayerLeavesTheBoardAndTheRanksOfThoseBelow) {
-    server::Store store;
-    server::EventStore events;
+TEST_P(StoreTest, TheAnalyticsTablesAServerMadeForItselfAreKeptByTheirSchemaStep) {
+    // A store of the second schema beside the events table as servers made it for themselves.
     std::string error;
-    ASSERT_TRUE(store.Open(File(), error)) << error;
-    ASSERT_TRUE(events.Open(File(), error)) << error;
+    {
+        auto raw = Raw();
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(server::Store::Migrate(*raw, 2, error)) << error;
+        ASSERT_TRUE(
+            raw->Script("CREATE TABLE events (player_id TEXT NOT NULL, uid TEXT NOT NULL, at BIGINT NOT NULL,"
+                        " day BIGINT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL, PRIMARY KEY (player_id, uid));"
+                        "CREATE TABLE event_days (day BIGINT NOT NULL);"
+                        "INSERT INTO events VALUES ('" +
+                            Id(1) + "', 'u1', 86400, 1, 'GameStart', '{}');",
+                        error))
+            << error;
+    }
+    server::Store store;
+    ASSERT_TRUE(Open(store, error)) << error;
+    server::EventStore events(store);
+    server::EventStore::Held held;
+    ASSERT_TRUE(events.Holdings(Id(1), held, error)) << error;
+    ASSERT_EQ(held.events.size(), 1u);
+    EXPECT_EQ(held.events[0].uid, "u1");
+    // The tables the step makes are there and work.
+    const server::ValidEvent e{"u2", 2 * 86400, "GameStart", "{}"};
+    EXPECT_EQ(events.AddEvents(Id(1), Id(1, 64), {e}, 3, 2 * 86400, server::EventLimits{}).kind,
+              server::EventStore::AddOutcome::Kind::Stored);
+    ASSERT_TRUE(events.Holdings(Id(1), held, error)) << error;
+    EXPECT_EQ(held.events.size(), 2u);
+    EXPECT_EQ(held.droppedReported, 3);
+    std::string token;
+    ASSERT_TRUE(events.IssueToken(Id(1), "access", 100, 60, token, error)) << error;
+    EXPECT_EQ(events.RedeemToken(token, "access", 120, true), Id(1));
+    EXPECT_EQ(events.RedeemToken(token, "access", 120, true), std::nullopt);
+    std::int64_t deleted = 0;
+    ASSERT_TRUE(events.DeleteBefore(2, deleted, error)) << error;
+    EXPECT_EQ(deleted, 1);
+    auto raw = Raw();
+    server::SqlRows rows;
+    ASSERT_TRUE(raw->Run("SELECT version FROM schema_version", {}, rows, error)) << error;
+    EXPECT_EQ(rows.Int(0, 0), server::Store::SchemaVersion());
+}
+
+TEST_P(StoreTest, AnErasedPlayerLeavesTheBoardAndTheRanksOfThoseBelow) {
+    server::Store store;
+    server::EventStore events(store);
+    std::string error;
+    ASSERT_TRUE(Open(store, error)) << error;
     for (int p = 1; p <= 3; ++p) store.PostScore("best", Id(p), Id(p, 64), "P", 100 * p);
     store.PostScore("other", Id(3), Id(3, 64), "P", 5);
     ASSERT_TRUE(events.Erase(Id(3), error)) << error;
@@ -156,25 +228,22 @@ TEST_F(StoreTest, AnErasedPlayerLeavesTheBoardAndTheRanksOfThoseBelow) {
     EXPECT_EQ(store.PostScore("best", Id(3), Id(9, 64), "Q", 1).kind, server::PostOutcome::Kind::Stored);
 }
 
-TEST_F(StoreTest, AStoreOfANewerSchemaIsRefusedRatherThanChanged) {
+TEST_P(StoreTest, AStoreOfANewerSchemaIsRefusedRatherThanChanged) {
     std::string error;
     {
         server::Store store;
-        ASSERT_TRUE(store.Open(File(), error)) << error;
+        ASSERT_TRUE(Open(store, error)) << error;
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(Raw()->Script("UPDATE schema_version SET version = 99", error)) << error;
     server::Store store;
-    EXPECT_FALSE(store.Open(File(), error));
+    EXPECT_FALSE(Open(store, error));
     EXPECT_NE(error.find("newer than this server's"), std::string::npos) << error;
 }
 
-TEST_F(StoreTest, PostsAndReadsSideBySideLoseNothingAndCountNothingTwice) {
+TEST_P(StoreTest, PostsAndReadsSideBySideLoseNothingAndCountNothingTwice) {
     server::Store store;
     std::string error;
-    ASSERT_TRUE(store.Open(File(), error)) << error;
+    ASSERT_TRUE(Open(store, error)) << error;
     constexpr int kWriters = 6;
     constexpr int kPostsEach = 40;
     std::atomic<int> failures{0};
@@ -211,5 +280,38 @@ TEST_F(StoreTest, PostsAndReadsSideBySideLoseNothingAndCountNothingTwice) {
         EXPECT_EQ(one->rank, kWriters * kPostsEach - player);
     }
 }
+
+TEST_P(StoreTest, ConnectionsTheDatabaseEndedAreReplacedWithoutAFailedRequest) {
+    if (GetParam() != server::Dialect::Postgres) GTEST_SKIP() << "a file has no connections to end";
+    server::Store store;
+    std::string error;
+    ASSERT_TRUE(Open(store, error)) << error;
+    ASSERT_EQ(store.PostScore("b", Id(1), Id(1, 64), "Ada", 5).kind, server::PostOutcome::Kind::Stored);
+    // As a restart of the database does to every server's pooled connections.
+    auto raw = Raw();
+    server::SqlRows rows;
+    ASSERT_TRUE(raw->Run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
+                         " AND pid <> pg_backend_pid()",
+                         {}, rows, error))
+        << error;
+    ASSERT_FALSE(rows.Empty());
+    for (int i = 0; i < 500; ++i) {  // until they have gone
+        ASSERT_TRUE(raw->Run("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                             {}, rows, error))
+            << error;
+        if (rows.Int(0, 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<server::RankedScore> top;
+    EXPECT_TRUE(store.Top("b", 10, top, error)) << error;
+    EXPECT_EQ(top.size(), 1u);
+    EXPECT_TRUE(store.Reachable(error)) << error;
+    EXPECT_EQ(store.PostScore("b", Id(2), Id(2, 64), "Bo", 6).kind, server::PostOutcome::Kind::Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, ::testing::Values(server::Dialect::Sqlite, server::Dialect::Postgres),
+                         [](const auto& test) {
+                             return test.param == server::Dialect::Sqlite ? "Sqlite" : "Postgres";
+                         });
 
 }  // namespace

@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     server::Store scores;
-    server::EventStore events;
+    server::EventStore events(scores);
     std::string error;
-    if (!scores.Open(dir / server::Store::kFileName, error) || !events.Open(dir / server::Store::kFileName, error)) {
+    if (!scores.Open(dir / server::Store::kFileName, error)) {
         std::fprintf(stderr, "flapstrike-eventgen: %s\n", error.c_str());
         return 1;
     }

@@ -113,15 +113,8 @@ BENCHMARK(BM_BotPlaysFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 // against the bare ones', the goal at most 1.15; p50/p99 the work of a game frame on the clock.
 static void BM_BotRoundInWindowWithoutGpu(benchmark::State& state) {
     bench::RoundRun round({}, bench::RoundRun::Start::Round, bench::SoftwareWindow());
-    if (!round.loaded()) {
-        state.SkipWithError("no display, or the game scene did not load");
-        return;
-    }
-    bench::BareWindow bare;
-    if (!bare.open()) {
-        state.SkipWithError("no bare window");
-        return;
-    }
+    const std::unique_ptr<bench::BareWindow> bare = bench::BareWindowBeside(state, round.loaded());
+    if (!bare) return;
     runs::Bot bot;
     auto step = [&] {
         bot.Act(round.app());
@@ -137,7 +130,7 @@ static void BM_BotRoundInWindowWithoutGpu(benchmark::State& state) {
         step();
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = bench::ProcessCpuMicroseconds();
-        bare.Frame();
+        bare->Frame();
         bareCpu += bench::ProcessCpuMicroseconds() - c1;
         gameCpu += c1 - c0;
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

@@ -9,8 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/base/Log.h"
-#include "engine/base/Os.h"
+#include "ReturningPlayer.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/app/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -35,24 +34,13 @@ RoundRun::RoundRun(std::string_view remoteConfig, Start start, std::unique_ptr<e
     platform::ServiceSet services;
     services.remoteConfig = remoteConfig_.get();
     services_ = std::make_unique<platform::ScopedServices>(services);
-    engine::Os::SetDataDirectory(data_);
-    engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    DataController_::ResetToLaunchValues();
-    DataController_::_hasSeenConsentForm_ = true;
-    DataController_::_hasTutPlayed_ = true;
-    DataController_::_dailyRewardClaims = 5;
-    DataController_::Save_();
+    SaveReturningPlayer(data_);
     DataController_::_restartHome = start == Start::Menu;
 
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();
-    engine::AppConfig config;
-    config.width = 1920;
-    config.height = 1080;
-    config.assets = FLAPSTRIKE_BUILT_ASSETS;
+    engine::AppConfig config = GameConfig();
     config.dataDir = data_;
-    config.seeded = true;
-    config.seed = 7;
     if (window) {
         config.headless = false;
         app_ = std::make_unique<engine::Application>(config, std::move(window));
@@ -125,6 +113,19 @@ BareWindow::BareWindow() {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
     texture_ = SDL_CreateTexture(renderer_, SDL_GetWindowPixelFormat(window_), SDL_TEXTUREACCESS_STREAMING, 1920, 1080);
+}
+
+std::unique_ptr<BareWindow> BareWindowBeside(benchmark::State& state, bool gameLoaded) {
+    if (!gameLoaded) {
+        state.SkipWithError("no display, or the game scene did not load");
+        return nullptr;
+    }
+    auto bare = std::make_unique<BareWindow>();
+    if (!bare->open()) {
+        state.SkipWithError("no bare window");
+        return nullptr;
+    }
+    return bare;
 }
 
 BareWindow::~BareWindow() {

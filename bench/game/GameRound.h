@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include <benchmark/benchmark.h>
+
 #include "engine/app/Headless.h"
 
 struct SDL_Renderer;
@@ -82,5 +84,9 @@ private:
 // A 1920x1080 window of the game drawn without a GPU (SDL_RENDER_DRIVER=software); null without a
 // display.
 std::unique_ptr<engine::FrontEnd> SoftwareWindow();
+
+// The bare program's window beside a run of the game in its own, or null with the benchmark skipped
+// and the reason given to `state`: no display, the game's scene did not load, or no bare window.
+std::unique_ptr<BareWindow> BareWindowBeside(benchmark::State& state, bool gameLoaded);
 
 }  // namespace bench

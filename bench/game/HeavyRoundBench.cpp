@@ -172,22 +172,15 @@ BENCHMARK(BM_HeavyRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 // present) on the clock, the goal below 8; window_ratio: that against the bare frame's.
 static void BM_HeavyRoundInWindowWithoutGpu(benchmark::State& state) {
     HeavyRound heavy(bench::SoftwareWindow());
-    if (!heavy.loaded()) {
-        state.SkipWithError("no display, or the game scene did not load");
-        return;
-    }
-    bench::BareWindow bare;
-    if (!bare.open()) {
-        state.SkipWithError("no bare window");
-        return;
-    }
+    const std::unique_ptr<bench::BareWindow> bare = bench::BareWindowBeside(state, heavy.loaded());
+    if (!bare) return;
     using Clock = std::chrono::steady_clock;
     Clock::duration game{}, floor{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         heavy.Frame();
         const auto t1 = Clock::now();
-        bare.Frame();
+        bare->Frame();
         game += t1 - t0;
         floor += Clock::now() - t1;
     }

@@ -19,9 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "ReturningPlayer.h"
 #include "engine/app/Headless.h"
-#include "engine/base/Log.h"
-#include "engine/base/Os.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/app/SceneManager.h"
 #include "engine/render/RenderSystem.h"
@@ -29,7 +28,6 @@
 #include "game/GameComponents.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
-#include "game/data/DataController_.h"
 
 namespace {
 
@@ -59,23 +57,12 @@ LaunchFigures Launch(bool window) {
     const auto data = std::filesystem::temp_directory_path() / ("flapstrike-launch-bench-" + std::to_string(::getpid()));
     LaunchFigures f;
     std::filesystem::remove_all(data);
-    engine::Os::SetDataDirectory(data);
-    engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    DataController_::ResetToLaunchValues();
-    DataController_::_hasSeenConsentForm_ = true;
-    DataController_::_hasTutPlayed_ = true;
-    DataController_::_dailyRewardClaims = 5;
-    DataController_::Save_();
+    bench::SaveReturningPlayer(data);
 
     const Clock::time_point start = Clock::now();
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();
-    engine::AppConfig config;
-    config.width = 1920;
-    config.height = 1080;
-    config.assets = FLAPSTRIKE_BUILT_ASSETS;
-    config.seeded = true;
-    config.seed = 7;
+    engine::AppConfig config = bench::GameConfig();
     std::unique_ptr<engine::HeadlessRun> run;
     std::unique_ptr<engine::Application> app;
     if (window) {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
+#include "ReturningPlayer.h"
 
 #include <chrono>
 #include <ctime>
@@ -20,8 +21,6 @@
 #include <string>
 
 #include "engine/app/Headless.h"
-#include "engine/base/Log.h"
-#include "engine/base/Os.h"
 #include "engine/base/Random.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/app/SceneManager.h"
@@ -58,23 +57,14 @@ std::unique_ptr<Scene> Launch(int width, int height, Shot shot) {
     auto scene = std::make_unique<Scene>();
     scene->data = std::filesystem::temp_directory_path() / ("flapstrike-draw-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(scene->data);
-    engine::Os::SetDataDirectory(scene->data);
-    engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    DataController_::ResetToLaunchValues();
-    DataController_::_hasSeenConsentForm_ = true;
-    DataController_::_hasTutPlayed_ = true;
-    DataController_::_dailyRewardClaims = 5;
-    DataController_::Save_();
+    bench::SaveReturningPlayer(scene->data);
     DataController_::_restartHome = shot == Shot::Menu;
 
     engine::RegisterEngineComponents();
     game::RegisterGameComponents();
-    engine::AppConfig config;
+    engine::AppConfig config = bench::GameConfig();
     config.width = width;
     config.height = height;
-    config.assets = FLAPSTRIKE_BUILT_ASSETS;
-    config.seeded = true;
-    config.seed = 7;
     scene->run = std::make_unique<engine::HeadlessRun>(config);
     engine::InstallStandardSystems(scene->run->app());
     if (!scene->run->app().scenes().LoadNow("Game")) return nullptr;

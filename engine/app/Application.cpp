@@ -30,6 +30,7 @@ Context& Application::Wired() {
     context_.clock = &clock_;
     context_.input = &input_;
     context_.scheduler = &scheduler_;
+    context_.frames = &scheduler_.frames();
     context_.world = &world_;
     context_.resources = &resources_.store();
     return context_;

@@ -20,6 +20,7 @@ namespace engine {
 struct Clock;
 class InputState;
 class Scheduler;
+class FramePool;
 class World;
 class Runtime;
 struct ResourceStore;
@@ -63,6 +64,9 @@ public:
     Clock* clock = nullptr;
     InputState* input = nullptr;
     Scheduler* scheduler = nullptr;
+    // The scheduler's pool, where every routine started now gets its frame: kept here as well
+    // because a frame is taken before the routine reaches its scheduler, one pointer fewer to follow.
+    FramePool* frames = nullptr;
     World* world = nullptr;
     ResourceStore* resources = nullptr;
     // The standard systems, set while each is installed (engine/app/StandardSystems).

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -76,6 +77,7 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
         for (auto it = commands_.begin(); it + 1 != commands_.end(); ++it) stats.pixels -= it->area;
         commands_.erase(commands_.begin(), commands_.end() - 1);
         pendingClear_.reset();
+        frameBackdrop_ = BackdropOf(commands_.front(), q.texture);
     }
     // What a renderer that batches by texture would have sent as one call.
     if (stats.drawn == 0 || q.texture != lastTexture) ++stats.batches;
@@ -93,8 +95,27 @@ bool RenderDevice::CoversTarget(const ClipPolygon& quad, const TargetRect& visib
            std::max(c[1].y, c[2].y) <= 0 && std::min(c[0].y, c[3].y) >= h;
 }
 
+std::optional<RenderDevice::BackdropKey> RenderDevice::BackdropOf(const RasterCommand& c, const Texture* texture) const {
+    if (!texture || CopiesRowsOfTexels(c)) return std::nullopt;
+    const std::uint32_t tint = static_cast<std::uint32_t>(c.tint.a) << 24 | static_cast<std::uint32_t>(c.tint.r) << 16 |
+                               static_cast<std::uint32_t>(c.tint.g) << 8 | c.tint.b;
+    return BackdropKey{texture->id(), c.ux, c.uy, c.uc, c.vx, c.vy, c.vc, c.rx0, c.rx1, c.ry0, c.ry1, image_.width, image_.height, tint};
+}
+
 void RenderDevice::FlushRaster() {
     if (commands_.empty() && !pendingClear_) return;
+    backdropUse_ = BackdropUse::None;
+    if (frameBackdrop_) {
+        if (keptBackdrop_ == frameBackdrop_) {
+            backdropUse_ = BackdropUse::Copy;
+        } else if (lastBackdrop_ == frameBackdrop_) {
+            // Only a backdrop that stands still is kept: one that moves would cost a copy a frame.
+            keptBackdrop_.reset();
+            backdrop_.resize(static_cast<std::size_t>(image_.width) * static_cast<std::size_t>(image_.height));
+            backdropUse_ = BackdropUse::Keep;
+        }
+        lastBackdrop_ = frameBackdrop_;
+    }
     // Bands of about 256 KB of target each.
     const int rows = std::max(8, (1 << 16) / std::max(1, image_.width));
     const int count = (image_.height + rows - 1) / rows;
@@ -113,6 +134,9 @@ void RenderDevice::FlushRaster() {
         std::unique_lock lock(share_->mutex);
         share_->done.wait(lock, [this] { return share_->finished == share_->frame; });
     }
+    if (backdropUse_ == BackdropUse::Keep) keptBackdrop_ = frameBackdrop_;
+    backdropUse_ = BackdropUse::None;
+    frameBackdrop_.reset();
     pendingClear_.reset();
     commands_.clear();
 }
@@ -121,13 +145,22 @@ void RenderDevice::RasterBands(int rows, int count, std::atomic<int>& next) {
     const RasterImage image = image_;
     for (int band = next++; band < count; band = next++) {
         const int y = band * rows, end = std::min(image.height, y + rows);
-        if (pendingClear_) {
-            for (int r = y; r < end; ++r) {
-                std::uint32_t* row = image.pixels + static_cast<std::ptrdiff_t>(r) * image.pitch;
-                std::fill(row, row + image.width, *pendingClear_);
+        auto rowOf = [&image](int r) { return image.pixels + static_cast<std::ptrdiff_t>(r) * image.pitch; };
+        auto keptRow = [this, &image](int r) { return backdrop_.data() + static_cast<std::ptrdiff_t>(r) * image.width; };
+        const std::size_t rowBytes = static_cast<std::size_t>(image.width) * sizeof(std::uint32_t);
+        std::size_t first = 0;
+        if (backdropUse_ == BackdropUse::Copy) {
+            for (int r = y; r < end; ++r) std::memcpy(rowOf(r), keptRow(r), rowBytes);
+            first = 1;
+        } else if (pendingClear_) {
+            for (int r = y; r < end; ++r) std::fill(rowOf(r), rowOf(r) + image.width, *pendingClear_);
+        }
+        for (std::size_t i = first; i < commands_.size(); ++i) {
+            RasterRows(image, commands_[i], y, end);
+            if (i == 0 && backdropUse_ == BackdropUse::Keep) {
+                for (int r = y; r < end; ++r) std::memcpy(keptRow(r), rowOf(r), rowBytes);
             }
         }
-        for (const RasterCommand& c : commands_) RasterRows(image, c, y, end);
     }
 }
 

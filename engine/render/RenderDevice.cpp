@@ -75,6 +75,9 @@ void RenderDevice::Forget(std::uint64_t id, void* self) {
         d->textures_.erase(it);
     }
     std::erase_if(d->regions_, [id](const auto& e) { return e.first.texture == id; });
+    for (std::optional<BackdropKey>* b : {&d->frameBackdrop_, &d->lastBackdrop_, &d->keptBackdrop_}) {
+        if (*b && (*b)->texture == id) b->reset();
+    }
 }
 
 std::size_t RenderDevice::RegionHash::operator()(const RegionKey& k) const {
@@ -189,6 +192,7 @@ void RenderDevice::Draw(RenderQueue& queue, const View& view, DrawStats& stats) 
         }
     }
     if (raster) {
+        stats.backdropKept = frameBackdrop_ && frameBackdrop_ == keptBackdrop_;
         FlushRaster();
         return;
     }
@@ -302,6 +306,7 @@ void RenderDevice::Present() {
 void RenderDevice::DropFrame() {
     commands_.clear();
     pendingClear_.reset();
+    frameBackdrop_.reset();
     EndRasterFrame();
 }
 

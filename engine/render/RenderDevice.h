@@ -61,6 +61,7 @@ struct DrawStats {
     std::size_t drawn = 0;  // after culling
     std::size_t batches = 0;
     double pixels = 0;  // covered by the quads our rasteriser drew, overdraw counted
+    bool backdropKept = false;  // the backdrop's rows were copied from the one kept
 };
 
 class RenderDevice {
@@ -129,6 +130,19 @@ private:
     bool BeginRasterFrame();
     void EndRasterFrame();
     static bool CoversTarget(const ClipPolygon& quad, const TargetRect& visible, const RasterImage& image);
+    // A backdrop: an opaque quad over the whole target whose rows are not plain copies of its
+    // texels (art scaled to a screen it was not made for, turned or tinted). What it draws follows
+    // from these alone; drawn the same two frames running it is kept at the target's size, and
+    // later frames copy its rows instead of sampling the texture again.
+    struct BackdropKey {
+        std::uint64_t texture = 0;
+        double ux = 0, uy = 0, uc = 0, vx = 0, vy = 0, vc = 0;
+        int rx0 = 0, rx1 = 0, ry0 = 0, ry1 = 0;
+        int width = 0, height = 0;
+        std::uint32_t tint = 0;
+        bool operator==(const BackdropKey&) const = default;
+    };
+    std::optional<BackdropKey> BackdropOf(const RasterCommand& c, const Texture* texture) const;
     void StartBands();
     void StopBands();
     void FlushRaster();
@@ -161,6 +175,12 @@ private:
     std::unordered_map<RegionKey, RegionInfo, RegionHash> regions_;
     std::optional<std::uint32_t> pendingClear_;
     std::vector<RasterCommand> commands_;
+    enum class BackdropUse { None, Keep, Copy };  // for the commands being drawn: the first is a backdrop
+    std::optional<BackdropKey> frameBackdrop_;  // the first command's, when it is one
+    std::optional<BackdropKey> lastBackdrop_;   // the one drawn before it
+    std::optional<BackdropKey> keptBackdrop_;   // the one backdrop_ holds
+    std::vector<std::uint32_t> backdrop_;
+    BackdropUse backdropUse_ = BackdropUse::None;
     // A second thread takes bands of the offscreen frame on machines with more than one core.
     struct BandShare;
     struct BandShareDeleter {

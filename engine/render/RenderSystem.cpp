@@ -157,6 +157,7 @@ void RenderSystem::OnRender(Runtime& app) {
     stats_.drawn = ds.drawn;
     stats_.batches = ds.batches;
     stats_.pixels = ds.pixels;
+    stats_.backdropKept = ds.backdropKept;
 
     if (captureNext_ || !screenshot_.empty()) {
         FrameImage image;

@@ -65,6 +65,7 @@ public:
         std::size_t drawn = 0;    // of those, on screen
         std::size_t batches = 0;  // draw calls last frame
         double pixels = 0;        // covered by the quads our rasteriser drew last frame, overdraw counted
+        bool backdropKept = false;  // last frame's backdrop copied from the one kept, not sampled again
     };
     const Stats& stats() const { return stats_; }
 

@@ -126,6 +126,36 @@ inline __m128i Next4(Straight& s) {
 }
 inline __m128i Next4(const Solid& s) { return _mm_set1_epi32(static_cast<int>(s.color)); }
 
+// A turned span whose texel coordinates and texture pitch fit in 15 bits: the four texels' places
+// are found in lanes, (u >> 16) + (v >> 16) * pitch as one multiply-add of 16-bit halves.
+struct WalkedLanes {
+    Walked w;  // kept in step, for the pixels after the last four
+    __m128i u4, v4, du4, dv4, pitchPairs;
+    explicit WalkedLanes(const Walked& walk) : w(walk) {
+        auto four = [](long long at, long long step) {
+            return _mm_set_epi32(static_cast<int>(at + 3 * step), static_cast<int>(at + 2 * step), static_cast<int>(at + step),
+                                 static_cast<int>(at));
+        };
+        u4 = four(w.u, w.du), v4 = four(w.v, w.dv);
+        du4 = _mm_set1_epi32(static_cast<int>(4 * w.du)), dv4 = _mm_set1_epi32(static_cast<int>(4 * w.dv));
+        pitchPairs = _mm_set1_epi32(static_cast<int>(w.pitch << 16 | 1));
+    }
+    static bool Fits(const RasterTexture& t) { return t.width < 32768 && t.height < 32768 && t.pitch < 32768; }
+    std::uint32_t Next() { return w.Next(); }
+};
+inline __m128i Next4(WalkedLanes& s) {
+    const __m128i texel = _mm_or_si128(_mm_srli_epi32(s.u4, 16), _mm_and_si128(s.v4, _mm_set1_epi32(static_cast<int>(0xffff0000u))));
+    const __m128i at = _mm_madd_epi16(texel, s.pitchPairs);
+    s.u4 = _mm_add_epi32(s.u4, s.du4), s.v4 = _mm_add_epi32(s.v4, s.dv4);
+    s.w.u += 4 * s.w.du, s.w.v += 4 * s.w.dv;
+    const std::uint32_t* px = s.w.pixels;
+    const __m128i p0 = _mm_cvtsi32_si128(static_cast<int>(px[_mm_cvtsi128_si32(at)]));
+    const __m128i p1 = _mm_cvtsi32_si128(static_cast<int>(px[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55))]));
+    const __m128i p2 = _mm_cvtsi32_si128(static_cast<int>(px[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xaa))]));
+    const __m128i p3 = _mm_cvtsi32_si128(static_cast<int>(px[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xff))]));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3));
+}
+
 // Over for the four pixels in two halves: colour s * a + d * (255 - a), written d * 255 + (s - d) * a,
 // which 16-bit lanes hold exactly (the wrapped products add up to the true sum, at most 255 * 255);
 // alpha 255 * a + d * (255 - a), the same sum with 255 in the source's alpha lane.
@@ -147,7 +177,7 @@ inline bool AllSolid(__m128i s) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_set1_epi32(255))) == 0xffff;
 }
 
-template <Write W>
+template <Write W, bool Shortcuts>
 inline void Put4(std::uint32_t* out, __m128i s, const Lanes& l) {
     auto* at = reinterpret_cast<__m128i*>(out);
     if constexpr (W == Write::Copy) {
@@ -155,10 +185,10 @@ inline void Put4(std::uint32_t* out, __m128i s, const Lanes& l) {
         return;
     } else {
         // Clear and solid runs (most of a sprite) need no arithmetic.
-        if constexpr (W == Write::Blend || W == Write::TintBlend) {
+        if constexpr (Shortcuts && (W == Write::Blend || W == Write::TintBlend)) {
             if (AllClear(s)) return;
         }
-        if constexpr (W == Write::Blend) {
+        if constexpr (Shortcuts && W == Write::Blend) {
             if (AllSolid(s)) {
                 _mm_storeu_si128(at, s);
                 return;
@@ -194,7 +224,8 @@ inline void Run(std::uint32_t* out, int n, RasterTint tint, [[maybe_unused]] con
             std::memcpy(out, source.t, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
             return;
         }
-        for (; k + 4 <= n; k += 4) Put4<W>(out + k, Next4(source), lanes);
+        constexpr bool shortcuts = true;
+        for (; k + 4 <= n; k += 4) Put4<W, shortcuts>(out + k, Next4(source), lanes);
     }
 #endif
     if constexpr (W == Write::Copy && std::is_same_v<Source, Straight>) {
@@ -221,15 +252,25 @@ void Span(std::uint32_t* row, int x0, int x1, const RasterTexture& tex, long lon
         return Run<W, Lanes4>(out, n, tint, lanes, Stepped{src, u, du});
     }
     const bool inside = across && std::min(v, vEnd) >> 16 >= ry0 && std::max(v, vEnd) >> 16 < ry1;
-    if (inside) return Run<W, Lanes4>(out, n, tint, lanes, Walked{tex.pixels, tex.pitch, u, v, du, dv});
+    if (inside) {
+        const Walked walk{tex.pixels, tex.pitch, u, v, du, dv};
+#if defined(__SSE2__)
+        if (Lanes4 && n >= 4 && WalkedLanes::Fits(tex)) return Run<W, Lanes4>(out, n, tint, lanes, WalkedLanes(walk));
+#endif
+        return Run<W, Lanes4>(out, n, tint, lanes, walk);
+    }
     Run<W, Lanes4>(out, n, tint, lanes, WalkedClamped{tex.pixels, tex.pitch, u, v, du, dv, rx0, rx1, ry0, ry1});
 }
 
-// floor(x) as an integer, for x well inside the range of long long: std::floor is a library call
-// on the SSE2 baseline, and a row's set-up takes two.
+// floor(x) and ceil(x) as integers, for x well inside the range of long long: std::floor is a
+// library call on the SSE2 baseline, and a row's set-up takes several.
 inline long long FloorToInt(double x) {
     const long long i = static_cast<long long>(x);
     return i - (static_cast<double>(i) > x);
+}
+inline long long CeilToInt(double x) {
+    const long long i = static_cast<long long>(x);
+    return i + (static_cast<double>(i) < x);
 }
 
 // An edge of the outline, held the way each row's crossing is worked out: the edge from a to b
@@ -237,9 +278,19 @@ inline long long FloorToInt(double x) {
 // in float as the corners are, and an upright edge at its own x, which that formula gives too.
 struct Edge {
     float ay, by;
-    double ax, dx, dy;
+    double ax, dx, dy, slope;
     bool upright;
-    double At(double yc) const { return upright ? ax : ax + (yc - ay) * dx / dy; }
+    // The first pixel whose centre lies right of the crossing: ceil(x - 0.5). The crossing is taken
+    // along the slope, a multiply, within far less than a millionth of a pixel of the formula's;
+    // only a crossing that close to a pixel's centre pays for the formula's division.
+    long long Pixel(double yc) const {
+        if (upright) return CeilToInt(ax - 0.5);
+        const double near = ax + (yc - ay) * slope - 0.5;
+        const long long i = CeilToInt(near);
+        const double gap = static_cast<double>(i) - near;
+        if (gap > 1e-6 && gap < 1 - 1e-6) return i;
+        return CeilToInt(ax + (yc - ay) * dx / dy - 0.5);
+    }
 };
 
 template <bool Lanes4>
@@ -257,7 +308,8 @@ void Rows(const RasterImage& target, const RasterCommand& c, int rowBegin, int r
     for (int i = 0; i < p.n; ++i) {
         const ClipVertex& a = p.v[i];
         const ClipVertex& b = p.v[i + 1 == p.n ? 0 : i + 1];
-        edges[i] = {a.y, b.y, a.x, static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y), a.x == b.x};
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        edges[i] = {a.y, b.y, a.x, dx, dy, dy != 0 ? dx / dy : 0, a.x == b.x};
     }
     // The edges a row's centre line crosses change only where it passes a corner: they are found
     // again there, not on every row.
@@ -275,14 +327,16 @@ void Rows(const RasterImage& target, const RasterCommand& c, int rowBegin, int r
                 if (e.ay > yc) nextCorner = std::min(nextCorner, static_cast<double>(e.ay));
             }
         }
-        double xl = 1e30, xr = -1e30;
-        for (int k = 0; k < crossings; ++k) {
-            const double x = edges[crossing[k]].At(yc);
-            xl = std::min(xl, x), xr = std::max(xr, x);
+        // The row's pixels are those from the leftmost crossing's first pixel to the rightmost's
+        // (ceil commutes with min and max).
+        if (crossings == 0) continue;
+        long long left = edges[crossing[0]].Pixel(yc), right = left;
+        for (int k = 1; k < crossings; ++k) {
+            const long long x = edges[crossing[k]].Pixel(yc);
+            left = std::min(left, x), right = std::max(right, x);
         }
-        if (xl > xr) continue;
-        const int x0 = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
-        const int x1 = std::min(target.width, static_cast<int>(std::ceil(xr - 0.5)));
+        const int x0 = static_cast<int>(std::max(0LL, left));
+        const int x1 = static_cast<int>(std::min(static_cast<long long>(target.width), right));
         if (x0 >= x1) continue;
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
         if (!c.textured) {
@@ -348,6 +402,11 @@ bool PrepareQuad(const ClipPolygon& quad, const ClipPolygon& shown, const Raster
     out.row0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5f)));
     out.row1 = std::min(targetHeight, static_cast<int>(std::ceil(maxY - 0.5f)));
     return out.row0 < out.row1;
+}
+
+bool CopiesRowsOfTexels(const RasterCommand& c) {
+    constexpr double kOne = 65536.0;
+    return c.textured && c.copy && c.tint.white() && FloorToInt(c.ux * kOne + 0.5) == 65536 && FloorToInt(c.vx * kOne + 0.5) == 0;
 }
 
 void RasterRows(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd) {

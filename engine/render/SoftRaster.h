@@ -57,6 +57,9 @@ void RasterRows(const RasterImage& target, const RasterCommand& command, int row
 // draws them: the picture RasterRows must give, bit for bit.
 void RasterRowsPixelByPixel(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd);
 
+// Whether every row the command draws is a plain copy of a row of texels (no scale, turn or tint).
+bool CopiesRowsOfTexels(const RasterCommand& command);
+
 // The blend of one pixel, for tests of the arithmetic.
 std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst);
 

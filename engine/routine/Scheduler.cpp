@@ -25,15 +25,10 @@ constexpr std::size_t kHeader = sizeof(FrameHeader);
 
 std::size_t ClassOf(std::size_t size) { return (size + kHeader + kGranule - 1) / kGranule - 1; }
 
-// The scheduler of the application in use: the one resuming a routine that waits now.
-Scheduler* SchedulerInUse() {
-    const Context* c = Context::Current();
-    return c ? c->scheduler : nullptr;
-}
-
+// The pool of the application in use.
 FramePool* PoolInUse() {
-    Scheduler* s = SchedulerInUse();
-    return s ? &s->frames() : nullptr;
+    const Context* c = Context::Current();
+    return c ? c->frames : nullptr;
 }
 }  // namespace
 

@@ -24,10 +24,6 @@ void Clock::BeginFrame(float realDelta) {
     ++frameCount;
 }
 
-float Time::deltaTime() {
-    const Clock& c = ClockInUse();
-    return c.inPhysicsStep ? kFixedStep : c.deltaTime;
-}
 float Time::unscaledDeltaTime() { return ClockInUse().unscaledDeltaTime; }
 double Time::time() { return ClockInUse().time; }
 double Time::unscaledTime() { return ClockInUse().unscaledTime; }

@@ -96,9 +96,7 @@ void KeepKnownNames() {
 }
 
 void ShowCoins() {
-    if (StoredComponents_::coinCountController_) {
-        StoredComponents_::coinCountController_->DisplayCoinCount_(DataController_::_playerCoins_);
-    }
+    if (auto* coins = StoredComponents_::coinCountController_) coins->DisplayCoinCount_(DataController_::_playerCoins_);
 }
 }  // namespace
 

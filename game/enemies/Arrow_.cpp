@@ -1,5 +1,6 @@
 #include "game/enemies/Arrow_.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -24,10 +25,35 @@ engine::SceneObject* ChildNamed(engine::SceneObject& o, std::string_view name) {
     return t ? &t->object() : nullptr;
 }
 
+// Room for every pooled arrow at once, made before the first round, so a marker that shows during
+// play never touches the heap.
+std::vector<Arrow_*>& MarkedArrows() {
+    static std::vector<Arrow_*> arrows = [] {
+        std::vector<Arrow_*> v;
+        v.reserve(512);
+        return v;
+    }();
+    return arrows;
+}
+
+void Unmark(Arrow_* arrow) {
+    std::vector<Arrow_*>& marked = MarkedArrows();
+    if (auto it = std::find(marked.begin(), marked.end(), arrow); it != marked.end()) {
+        *it = marked.back();
+        marked.pop_back();
+    }
+}
+
 }  // namespace
+
+const std::vector<Arrow_*>& Arrow_::WithMarkersShown() { return MarkedArrows(); }
 
 // ---------------------------------------------------------------------------------------------
 // Hooks
+
+Arrow_::~Arrow_() {
+    if (markersShown) Unmark(this);
+}
 
 void Arrow_::OnCreate() {
     _arrowTransform = &transform();
@@ -202,6 +228,8 @@ void Arrow_::MoveMarkers() {
 }
 
 void Arrow_::SetMarkersActive(bool shown) {
+    if (shown && !markersShown) MarkedArrows().push_back(this);
+    if (!shown && markersShown) Unmark(this);
     markersShown = shown;
     for (engine::SpriteRenderer* r : {_arrowMarkerSpriteRenderer, _arrowMarkerCloneSpriteRenderer}) {
         if (r) r->SetEnabled(shown);

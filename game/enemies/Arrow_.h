@@ -6,6 +6,7 @@
 // player sees coming in at the other side. The copy is a full arrow (it can hit the bird or the
 // ground) that is only moved by its primary.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/base/Math.h"
@@ -38,6 +39,8 @@ public:
     // Hides the arrow and readies it for reuse; with removeCloneArrow_ its copy across the edge goes too.
     void DeactivateArrow_(bool removeCloneArrow_);
     void SetShootforce_(float shootForce) { _shootForce_ = shootForce; }
+    // The arrows whose top-edge markers are up, so the interface along the top can make room for them.
+    static const std::vector<Arrow_*>& WithMarkersShown();
     void StopArcingArrow();
     void ResetArrowForRespawn_();
 
@@ -69,6 +72,7 @@ public:
     engine::Transform* _groundBarrierTransform = nullptr;
     std::string _barrierGroundString = "BarrierGround";
 
+    ~Arrow_() override;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;

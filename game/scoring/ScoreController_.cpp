@@ -13,7 +13,6 @@
 #include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
 #include "game/enemies/ObjectPooler_.h"
-#include "game/ui/AudioController_.h"
 #include "game/ui/PulseFunctions_.h"
 #include <algorithm>
 #include <string>
@@ -145,9 +144,7 @@ void ScoreController_::PlayDrumRollEnd_() {
     if (!_gameOverAudioSource_) return;
     _gameOverAudioSource_->SetLoop(false);
     _gameOverAudioSource_->Stop();
-    if (StoredComponents_::AudioController_) {
-        StoredComponents_::AudioController_->PlayAudio_(_gameOverAudioSource_, StoredComponents_::DrumRollEndSound_, 0.8f);
-    }
+    null_safe::PlayAudio(_gameOverAudioSource_, StoredComponents_::DrumRollEndSound_, 0.8f);
 }
 
 void ScoreController_::EnableFireworks_() {

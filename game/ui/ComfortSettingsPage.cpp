@@ -35,23 +35,31 @@ constexpr const char* kCommonSheet = "Art/UI/Common";
 constexpr const char* kSwitchOn = "ToggleOff";
 constexpr const char* kSwitchOff = "ToggleOn";
 
-constexpr float kPanelWidth = 1760;
-constexpr float kPanelY = -30;
-constexpr float kRowStep = 110;
-constexpr float kPanelMargin = 130;  // above the first row (clear of the ribbon) and below the last
+// Two layouts: side by side on a landscape screen (switches on the left, controls on the right)
+// and, held upright, one column 1080 units across (switches above controls). Every row is tall
+// enough for a thumb-sized button on a 4:3 tablet too, whose layout is 1700 units wide.
+constexpr float kRowStep = 125;
+constexpr float kTopMargin = 110;  // above the first row, clear of the ribbon
+constexpr float kBottomMargin = 50;
+constexpr float kPanelY = -40;
+constexpr float kWidePanelWidth = 1640;
+constexpr float kUprightPanelWidth = 1040;
 constexpr float kLabelSize = 38;
-// The switches on the left half, the controls on the right.
-constexpr float kLabelX = -560;
-constexpr float kLabelWidth = 500;
-constexpr float kSwitchX = -180;
-constexpr float kActionX = 140;
-constexpr float kActionWidth = 260;
-constexpr float kKeyX = 415;
+constexpr float kSwitchLabelWidth = 430;
+constexpr float kUprightSwitchLabelWidth = 560;
+constexpr float kActionWidth = 240;
 constexpr float kKeyWidth = 250;
-constexpr float kPadX = 690;
-constexpr float kPadWidth = 280;
-constexpr float kBindingHeight = 90;
+constexpr float kPadWidth = 290;
+constexpr float kBindingHeight = 116;
 constexpr float kBindingSize = 28;
+constexpr float kCloseSize = 120;
+
+// Where each column stands, landscape and upright (x of the centres).
+struct Columns {
+    float switchLabel, switchFace, action, key, pad, reset;
+};
+constexpr Columns kWide{-555, -230, 70, 345, 630, 487};
+constexpr Columns kUpright{-155, 345, -310, -20, 290, 0};
 // A wait for a key ends by itself after this long (seconds of real time).
 constexpr float kLongestWait = 6;
 
@@ -70,7 +78,14 @@ constexpr SwitchRow kRows[] = {
     {ComfortSettingsPage::Switch::SwapTouchHalves, "Swap touch sides"},
 };
 constexpr std::size_t kControlRows = ComfortSettings::kActions + 2;  // a heading, the actions, the reset
-constexpr std::size_t kPageRows = std::size(kRows) > kControlRows ? std::size(kRows) : kControlRows;
+constexpr std::size_t kWideRows = std::size(kRows) > kControlRows ? std::size(kRows) : kControlRows;
+constexpr std::size_t kUprightRows = std::size(kRows) + kControlRows;
+
+constexpr float PanelHeight(std::size_t rows) { return kTopMargin + kBottomMargin + kRowStep * static_cast<float>(rows); }
+// The centre of a row, from the panel's centre.
+constexpr float RowY(std::size_t rows, std::size_t row) {
+    return PanelHeight(rows) / 2 - kTopMargin - kRowStep / 2 - kRowStep * static_cast<float>(row);
+}
 
 constexpr const char* kActionLabels[ComfortSettings::kActions] = {"Flap left", "Flap right", "Egg", "Pause"};
 
@@ -187,31 +202,41 @@ void ComfortSettingsPage::Build() {
     engine::RectTransform::Of(*shade)->SetAnchors({0, 0}, {1, 1});
     shade->AddComponent<engine::Image>()->SetColor(kShade);
 
-    const float panelHeight = 2 * kPanelMargin + kRowStep * static_cast<float>(kPageRows);
+    const float wideHeight = PanelHeight(kWideRows);
+    const float uprightHeight = PanelHeight(kUprightRows);
     engine::Image* panel = Picture(world, "ComfortPanel", root, kSettingsSheet, "SettingsPanel", {0, kPanelY},
-                                   {kPanelWidth, panelHeight}, true);
+                                   {kWidePanelWidth, wideHeight}, true);
+    Place(panel->rectTransform(), {0, kPanelY}, {0, kPanelY}, {kWidePanelWidth, wideHeight}, {kUprightPanelWidth, uprightHeight});
     engine::Transform& p = panel->transform();
     // Wide enough for the title in larger text too.
-    engine::Image* ribbon = Picture(world, "Ribbon", p, kCommonSheet, "Ribbon", {0, panelHeight / 2}, {900, 120}, true);
+    engine::Image* ribbon = Picture(world, "Ribbon", p, kCommonSheet, "Ribbon", {0, wideHeight / 2}, {900, 120}, true);
+    Place(ribbon->rectTransform(), {0, wideHeight / 2}, {0, uprightHeight / 2});
     engine::TextField* shadow = nullptr;
     Caption(world, ribbon->transform(), "Comfort & access", 54, {0, 8}, {880, 100}, engine::TextAlignH::Center, &shadow)
         ->SetWordWrap(false);
     shadow->SetWordWrap(false);
 
-    engine::Image* close = Picture(world, "CloseComfortButton", p, "Art/UI/Buttons", "CloseButton",
-                                   {kPanelWidth / 2 - 75, panelHeight / 2 - 75}, {110, 110}, false);
+    const engine::Vec2 closeAt{kWidePanelWidth / 2 - 75, wideHeight / 2 - 75};
+    engine::Image* close = Picture(world, "CloseComfortButton", p, "Art/UI/Buttons", "CloseButton", closeAt,
+                                   {kCloseSize, kCloseSize}, false);
+    Place(close->rectTransform(), closeAt, {kUprightPanelWidth / 2 - 75, uprightHeight / 2 - 75});
     close->SetRaycastTarget(true);
     closeButton_ = close->object().AddComponent<engine::Button>();
     closeButton_->onClick().AddListener([this] { StartRoutine(CloseRoutine()); });
 
-    const float top = panelHeight / 2 - kPanelMargin - kRowStep / 2;
-    float y = top;
-    for (const SwitchRow& row : kRows) {
+    for (std::size_t r = 0; r < std::size(kRows); ++r) {
+        const SwitchRow& row = kRows[r];
         const std::size_t i = static_cast<std::size_t>(row.which);
+        const float y = RowY(kWideRows, r);
+        const float uprightY = RowY(kUprightRows, r);
         // Plum on the pale panel, like the outlines of the settings screen's words.
-        Label(world, p, row.label, kLabelSize, {kLabelX, y}, {kLabelWidth, kRowStep}, kInk, engine::TextAlignH::Left)
-            ->SetWordWrap(false);
-        engine::Image* face = Picture(world, "Switch", p, kSettingsSheet, kSwitchOff, {kSwitchX, y}, {180, 96}, false);
+        engine::TextField* label = Label(world, p, row.label, kLabelSize, {kWide.switchLabel, y}, {kSwitchLabelWidth, kRowStep},
+                                         kInk, engine::TextAlignH::Left);
+        label->SetWordWrap(false);
+        Place(label->rectTransform(), {kWide.switchLabel, y}, {kUpright.switchLabel, uprightY}, {kSwitchLabelWidth, kRowStep},
+              {kUprightSwitchLabelWidth, kRowStep});
+        engine::Image* face = Picture(world, "Switch", p, kSettingsSheet, kSwitchOff, {kWide.switchFace, y}, {180, 96}, false);
+        Place(face->rectTransform(), {kWide.switchFace, y}, {kUpright.switchFace, uprightY});
         face->SetRaycastTarget(true);
         engine::Toggle* t = face->object().AddComponent<engine::Toggle>();
         t->SetGraphic(nullptr);
@@ -222,22 +247,55 @@ void ComfortSettingsPage::Build() {
         });
         toggles_[i] = t;
         toggleImages_[i] = face;
-        y -= kRowStep;
     }
-    BuildControls(p, top);
+    BuildControls(p);
     ShowSwitches();
     ShowControls();
 }
 
-void ComfortSettingsPage::BuildControls(engine::Transform& p, float top) {
+void ComfortSettingsPage::Place(engine::RectTransform& rect, engine::Vec2 wide, engine::Vec2 upright) {
+    Place(rect, wide, upright, rect.sizeDelta(), rect.sizeDelta());
+}
+
+void ComfortSettingsPage::Place(engine::RectTransform& rect, engine::Vec2 wide, engine::Vec2 upright, engine::Vec2 wideSize,
+                                engine::Vec2 uprightSize) {
+    placed_.push_back({&rect, wide, upright, wideSize, uprightSize});
+}
+
+void ComfortSettingsPage::Layout() {
+    if (!canvas_) return;
+    const engine::Vec2 size = canvas_->size();
+    const bool upright = size.x < size.y;
+    if (upright == upright_) return;
+    upright_ = upright;
+    for (const Placed& e : placed_) {
+        e.rect->SetAnchoredPosition(upright ? e.upright : e.wide);
+        e.rect->SetSizeDelta(upright ? e.uprightSize : e.wideSize);
+    }
+}
+
+void ComfortSettingsPage::BuildControls(engine::Transform& p) {
     engine::World& world = object().world();
-    float y = top;
-    Label(world, p, "Keys", kLabelSize, {kKeyX, y}, {kKeyWidth, kRowStep}, kInk)->SetWordWrap(false);
-    Label(world, p, "Gamepad", kLabelSize, {kPadX, y}, {kPadWidth + 40, kRowStep}, kInk)->SetWordWrap(false);
-    auto bindingButton = [&](float x, float width, std::size_t action, bool pad, engine::TextField*& text,
+    // The controls' rows: beside the switches when wide, below them upright.
+    std::size_t row = 0;
+    auto at = [&](float wideX, float uprightX) {
+        return std::pair<engine::Vec2, engine::Vec2>{{wideX, RowY(kWideRows, row)},
+                                                     {uprightX, RowY(kUprightRows, std::size(kRows) + row)}};
+    };
+    auto label = [&](std::string_view text, float wideX, float uprightX, float width, engine::TextAlignH align) {
+        const auto [wide, upright] = at(wideX, uprightX);
+        engine::TextField* t = Label(world, p, text, kLabelSize, wide, {width, kRowStep}, kInk, align);
+        t->SetWordWrap(false);
+        Place(t->rectTransform(), wide, upright);
+    };
+    label("Keys", kWide.key, kUpright.key, kKeyWidth, engine::TextAlignH::Center);
+    label("Gamepad", kWide.pad, kUpright.pad, kPadWidth + 40, engine::TextAlignH::Center);
+    auto bindingButton = [&](float wideX, float uprightX, float width, std::size_t action, bool pad, engine::TextField*& text,
                              engine::TextField*& shade) {
-        engine::Image* face = Picture(world, pad ? "PadBinding" : "KeyBinding", p, kCommonSheet, "ButtonBlue", {x, y},
+        const auto [wide, upright] = at(wideX, uprightX);
+        engine::Image* face = Picture(world, pad ? "PadBinding" : "KeyBinding", p, kCommonSheet, "ButtonBlue", wide,
                                       {width, kBindingHeight}, true);
+        Place(face->rectTransform(), wide, upright);
         face->SetRaycastTarget(true);
         engine::Button* b = face->object().AddComponent<engine::Button>();
         b->onClick().AddListener([this, action, pad] {
@@ -252,15 +310,15 @@ void ComfortSettingsPage::BuildControls(engine::Transform& p, float top) {
         return b;
     };
     for (std::size_t a = 0; a < kActions; ++a) {
-        y -= kRowStep;
-        Label(world, p, kActionLabels[a], kLabelSize, {kActionX, y}, {kActionWidth, kRowStep}, kInk, engine::TextAlignH::Left)
-            ->SetWordWrap(false);
-        keyButtons_[a] = bindingButton(kKeyX, kKeyWidth, a, false, keyTexts_[a], keyShadows_[a]);
-        padButtons_[a] = bindingButton(kPadX, kPadWidth, a, true, padTexts_[a], padShadows_[a]);
+        ++row;
+        label(kActionLabels[a], kWide.action, kUpright.action, kActionWidth, engine::TextAlignH::Left);
+        keyButtons_[a] = bindingButton(kWide.key, kUpright.key, kKeyWidth, a, false, keyTexts_[a], keyShadows_[a]);
+        padButtons_[a] = bindingButton(kWide.pad, kUpright.pad, kPadWidth, a, true, padTexts_[a], padShadows_[a]);
     }
-    y -= kRowStep;
-    engine::Image* reset = Picture(world, "ResetControls", p, kCommonSheet, "ButtonGreen", {(kKeyX + kPadX) / 2 - 60, y},
-                                   {480, kBindingHeight}, true);
+    ++row;
+    const auto [wide, upright] = at(kWide.reset, kUpright.reset);
+    engine::Image* reset = Picture(world, "ResetControls", p, kCommonSheet, "ButtonGreen", wide, {480, kBindingHeight}, true);
+    Place(reset->rectTransform(), wide, upright);
     reset->SetRaycastTarget(true);
     resetButton_ = reset->object().AddComponent<engine::Button>();
     resetButton_->onClick().AddListener([this] {
@@ -337,6 +395,7 @@ void ComfortSettingsPage::Open() {
     if (!canvas_ || isOpen()) return;
     ShowSwitches();
     ShowControls();
+    Layout();
     canvas_->SetEnabled(true);
 }
 
@@ -360,6 +419,7 @@ bool ComfortSettingsPage::Back() {
 }
 
 void ComfortSettingsPage::OnUpdate() {
+    Layout();
     if (!waiting_) return;
     const engine::InputState* in = object().world().context().input;
     if (!in || !isOpen()) return;

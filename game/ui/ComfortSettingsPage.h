@@ -9,7 +9,9 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
 #include "game/data/ComfortSettings.h"
 
@@ -17,6 +19,7 @@ namespace engine {
 class Button;
 class Canvas;
 class Image;
+class RectTransform;
 class TextField;
 class Toggle;
 }  // namespace engine
@@ -65,7 +68,13 @@ public:
 
 private:
     void Build();
-    void BuildControls(engine::Transform& panel, float top);
+    void BuildControls(engine::Transform& panel);
+    // Keeps where an element stands in each layout (at the size it has, or at the two sizes given).
+    void Place(engine::RectTransform& rect, engine::Vec2 wide, engine::Vec2 upright);
+    void Place(engine::RectTransform& rect, engine::Vec2 wide, engine::Vec2 upright, engine::Vec2 wideSize,
+               engine::Vec2 uprightSize);
+    // The layout for the screen's shape, when the screen has turned since the last one.
+    void Layout();
     void ShowSwitches();
     void ShowControls();
     void Wait(std::size_t action, bool pad);
@@ -91,4 +100,10 @@ private:
     bool waitingPad_ = false;
     std::size_t waitingAction_ = 0;
     float waitedSince_ = 0;
+    struct Placed {
+        engine::RectTransform* rect;
+        engine::Vec2 wide, upright, wideSize, uprightSize;
+    };
+    std::vector<Placed> placed_;
+    bool upright_ = false;
 };

@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/StoredComponents_.h"
+#include "game/enemies/Arrow_.h"
 
 using S = StoredComponents_;
 
@@ -26,22 +27,12 @@ void Collect(engine::SceneObject& o, std::vector<engine::Graphic*>& out) {
     for (engine::Transform* child : o.transform().children()) Collect(child->object(), out);
 }
 
-struct ScreenBox {
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    void Add(const engine::Vec3& p) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
 }  // namespace
 
 void HudGiveWay::Gather() {
     if (!S::GameUI_) return;
     gathered_ = true;
+    kept_.reserve(1 + 2 * 512);
     for (const char* name : kTopRow) {
         engine::Transform* t = S::GameUI_->transform().Find(name);
         if (!t) continue;
@@ -53,32 +44,47 @@ void HudGiveWay::Gather() {
     }
 }
 
+bool HudGiveWay::Drawn(const engine::Camera& camera, const engine::SpriteRenderer* sprite, ScreenBox& box) {
+    if (!sprite || !sprite->isActiveAndEnabled() || !sprite->sprite()) return false;
+    const engine::Vec2 size = sprite->sprite()->size();
+    const engine::Vec2 pivot = sprite->sprite()->pivot();
+    box = {};
+    for (const engine::Vec2 f : {engine::Vec2{0, 0}, engine::Vec2{1, 0}, engine::Vec2{0, 1}, engine::Vec2{1, 1}}) {
+        const engine::Vec3 local{(f.x - pivot.x) * size.x, (f.y - pivot.y) * size.y, 0};
+        const engine::Vec3 p = camera.WorldToScreenPoint(sprite->transform().TransformPoint(local));
+        box.Add(p.x, p.y);
+    }
+    return true;
+}
+
 void HudGiveWay::Step() {
     if (!gathered_) Gather();
     const engine::Camera* camera = engine::Camera::main();
     if (panels_.empty() || !camera || !S::Player_) return;
-    // The bird as drawn: its sprite's corners on screen.
-    ScreenBox bird;
-    const engine::SpriteRenderer* sprite = S::Player_->GetComponent<engine::SpriteRenderer>();
-    const bool birdShown = sprite && sprite->isActiveAndEnabled() && sprite->sprite() && S::GameUI_->isShown();
-    if (birdShown) {
-        const engine::Vec2 size = sprite->sprite()->size();
-        const engine::Vec2 pivot = sprite->sprite()->pivot();
-        for (const engine::Vec2 f : {engine::Vec2{0, 0}, engine::Vec2{1, 0}, engine::Vec2{0, 1}, engine::Vec2{1, 1}}) {
-            const engine::Vec3 local{(f.x - pivot.x) * size.x, (f.y - pivot.y) * size.y, 0};
-            bird.Add(camera->WorldToScreenPoint(sprite->transform().TransformPoint(local)));
+    kept_.clear();
+    if (S::GameUI_->isShown()) {
+        ScreenBox box;
+        if (Drawn(*camera, S::Player_->GetComponent<engine::SpriteRenderer>(), box)) kept_.push_back(box);
+        for (const Arrow_* arrow : Arrow_::WithMarkersShown()) {
+            if (arrow->isDestroyRequested()) continue;
+            for (const engine::SpriteRenderer* marker : {arrow->_arrowMarkerSpriteRenderer, arrow->_arrowMarkerCloneSpriteRenderer}) {
+                if (Drawn(*camera, marker, box)) kept_.push_back(box);
+            }
         }
     }
     const float step = kSpeed * engine::Time::unscaledDeltaTime();
     for (Panel& p : panels_) {
         bool behind = false;
-        if (birdShown && p.object->activeInHierarchy()) {
+        if (!kept_.empty() && p.object->activeInHierarchy()) {
             if (const engine::RectTransform* rect = engine::RectTransform::Of(*p.object)) {
                 engine::Vec3 corners[4];
                 rect->GetWorldCorners(corners);
-                ScreenBox box;
-                for (const engine::Vec3& c : corners) box.Add(camera->WorldToScreenPoint(c));
-                behind = box.Overlaps(bird);
+                ScreenBox panel;
+                for (const engine::Vec3& c : corners) {
+                    const engine::Vec3 at = camera->WorldToScreenPoint(c);
+                    panel.Add(at.x, at.y);
+                }
+                for (const ScreenBox& k : kept_) behind = behind || panel.Overlaps(k);
             }
         }
         const float target = behind ? kFaded : 1.0f;

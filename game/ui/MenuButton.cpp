@@ -5,8 +5,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "game/core/GameController_.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
-#include "game/ui/AudioController_.h"
 #include "game/ui/UIController_.h"
 
 namespace menu_button {
@@ -24,11 +24,7 @@ engine::Routine Click(Step now, Step action) {
     if (action) action();
 }
 
-void PlayClickSound() {
-    if (StoredComponents_::AudioController_) {
-        StoredComponents_::AudioController_->PlayAudio_(StoredComponents_::ButtonClickSound_, 1.0f);
-    }
-}
+void PlayClickSound() { null_safe::PlayAudio(StoredComponents_::ButtonClickSound_, 1.0f); }
 
 void CallUI(void (UIController_::*operation)()) {
     if (UIController_* ui = StoredComponents_::UIController_) (ui->*operation)();

@@ -81,6 +81,7 @@ void UIController_::OnStart() {
 
 void UIController_::OnUpdate() {
     CheckForBackButtonPress();
+    framing_.Step();
     giveWay_.Step();
 }
 

@@ -4,6 +4,7 @@
 // end-of-round sequence, and the back key that closes the topmost screen.
 #include "engine/core/Component.h"
 #include "game/ui/HudGiveWay.h"
+#include "game/ui/SkyFraming.h"
 
 namespace engine {
 class Animator;
@@ -84,5 +85,6 @@ private:
     engine::Routine EndGameSequence();
     engine::Routine DeactivateMenuUiAfterDelay();
 
+    SkyFraming framing_;
     HudGiveWay giveWay_;
 };

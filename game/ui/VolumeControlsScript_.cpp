@@ -7,7 +7,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
-#include "game/ui/AudioController_.h"
+#include "game/ui/MenuButton.h"
 
 namespace {
 
@@ -15,12 +15,6 @@ void ShowToggleState(engine::Toggle& toggle) {
     // The first image on the toggle or among its children carries the on/off look.
     if (engine::Image* image = toggle.object().GetComponentInChildren<engine::Image>(true)) {
         image->SetSprite(toggle.isOn() ? StoredComponents_::ToggleOnSprtie_ : StoredComponents_::ToggleOffSprtie_);
-    }
-}
-
-void PlayClick() {
-    if (StoredComponents_::AudioController_) {
-        StoredComponents_::AudioController_->PlayAudio_(StoredComponents_::ButtonClickSound_, 1.0f);
     }
 }
 
@@ -39,7 +33,7 @@ void VolumeControlsScript_::CheckToggleState_() {
 }
 
 void VolumeControlsScript_::ToggleSFX_() {
-    PlayClick();
+    menu_button::PlayClickSound();
     engine::Toggle* toggle = StoredComponents_::SfxToggle_;
     if (!toggle) return;
     const bool muted = toggle->isOn();
@@ -51,7 +45,7 @@ void VolumeControlsScript_::ToggleSFX_() {
 
 void VolumeControlsScript_::ToggleMusic_() {
     // The first change after the scene starts is the start-up synchronisation, not a click.
-    if (_toggleCheckedOnStart) PlayClick();
+    if (_toggleCheckedOnStart) menu_button::PlayClickSound();
     engine::Toggle* toggle = StoredComponents_::MusicToggle_;
     if (!toggle) return;
     const bool muted = toggle->isOn();

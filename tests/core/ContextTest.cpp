@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
@@ -167,11 +168,21 @@ struct Seen {
     float textScale;
     bool reduceMotion;
     bool multiTouch;
+    std::size_t scrollViews;
+
+    bool operator==(const Seen&) const = default;
+    friend void PrintTo(const Seen& s, std::ostream* out) {
+        *out << "{camera " << s.mainCamera << " of " << s.cameras << ", metrics " << s.metrics << ", volume "
+             << s.volume << ", text x" << s.textScale << ", reduce motion " << s.reduceMotion << ", multi-touch "
+             << s.multiTouch << ", scroll views " << s.scrollViews << "}";
+    }
 };
 
 Seen SeenNow() {
-    return {Camera::main(), Camera::all().size(), &FontMetrics::Current(), AudioListener::volume(),
-            TextField::sizeScale(), AnimationClip::reduceMotion(), Input::multiTouch()};
+    const Context* c = Context::Current();
+    return {Camera::main(),          Camera::all().size(),         &FontMetrics::Current(),
+            AudioListener::volume(), TextField::sizeScale(),       AnimationClip::reduceMotion(),
+            Input::multiTouch(),     c ? c->scrollViews.size() : 0};
 }
 
 Seen SeenBy(Context& context) {
@@ -210,28 +221,12 @@ TEST(Context, EachApplicationKeepsItsOwnCameraScrollViewsAndSettings) {
         AnimationClip::SetReduceMotion(true);
         Input::SetMultiTouch(true);
     }
-    const Seen inA = SeenBy(a.app().context());
-    EXPECT_EQ(inA.mainCamera, cameraOfA);
-    EXPECT_EQ(inA.cameras, 1u);
-    EXPECT_EQ(inA.metrics, &square);
-    EXPECT_FLOAT_EQ(inA.volume, 0.25f);
-    EXPECT_FLOAT_EQ(inA.textScale, 1.5f);
-    EXPECT_TRUE(inA.reduceMotion);
-    EXPECT_TRUE(inA.multiTouch);
-    EXPECT_EQ(a.app().context().scrollViews.size(), 1u);
+    EXPECT_EQ(SeenBy(a.app().context()), (Seen{cameraOfA, 1, &square, 0.25f, 1.5f, true, true, 1}));
     EXPECT_EQ(Camera::MainOf(a.app().context()), cameraOfA);
-
-    // B, in use all along, has none of it.
-    for (const Seen& untouched : {SeenBy(b.app().context()), outside}) {
-        EXPECT_EQ(untouched.mainCamera, nullptr);
-        EXPECT_EQ(untouched.cameras, 0u);
-        EXPECT_NE(untouched.metrics, &square);
-        EXPECT_FLOAT_EQ(untouched.volume, 1);
-        EXPECT_FLOAT_EQ(untouched.textScale, 1);
-        EXPECT_FALSE(untouched.reduceMotion);
-        EXPECT_FALSE(untouched.multiTouch);
-    }
-    EXPECT_TRUE(b.app().context().scrollViews.empty());
+    // B, in use all along, has none of it: it sees what code outside every application sees.
+    const Seen defaults{nullptr, 0, outside.metrics, 1, 1, false, false, 0};
+    EXPECT_EQ(outside, defaults);
+    EXPECT_EQ(SeenBy(b.app().context()), defaults);
     EXPECT_EQ(Camera::MainOf(b.app().context()), nullptr);
 
     // The components read their own application's settings whichever one is in use: A's text is

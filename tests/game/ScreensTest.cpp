@@ -242,6 +242,9 @@ TEST_P(Screens, MenusFitTheScreen) {
     Screen("main-menu");
     Open("SettingsButton");
     Screen("settings");
+    Open("ComfortButton");
+    Screen("comfort");
+    Open("CloseComfortButton");
     Open("TutorialButton", 1.0f);
     Screen("tutorial");
     Open("CloseTutorialButton");

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/app/Headless.h"
@@ -189,6 +190,97 @@ TEST_F(OffscreenTest, PlainQuadsWithCornersFarAwayCoverTheRightPixels) {
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A backdrop scaled to the screen is kept at the screen's size once it has stood still for two
+// frames, and later frames copy it instead of sampling its art again. Every frame must still be
+// the picture a fresh screen draws of the same scene: with a sprite moving over it, and after the
+// backdrop changes tint, moves by a fraction of a pixel or shows other art (each of which must draw
+// it anew before it is kept again).
+TEST(KeptBackdrop, EveryFrameIsWhatAFreshScreenDraws) {
+    std::mt19937 rng(9);
+    auto sheetOf = [&rng](int w, int h, bool soft, const char* name) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int dx = x - w / 2, dy = y - h / 2;
+                const std::uint32_t a = !soft ? 255u : dx * dx + dy * dy < w * w / 5 ? 255u : dx * dx + dy * dy < w * w / 4 ? 120u : 0u;
+                px[static_cast<std::size_t>(y * w + x)] = a << 24 | (static_cast<std::uint32_t>(rng()) & 0xffffffu);
+            }
+        }
+        return SpriteSheet::Create(Texture::FromPixels(w, h, px),
+                                   {{name, {0, 0, static_cast<float>(w), static_cast<float>(h)}, {0.5f, 0.5f}, {}}}, 100);
+    };
+    const std::unique_ptr<SpriteSheet> art = sheetOf(700, 400, false, "Art"), other = sheetOf(700, 400, false, "Art");
+    const std::unique_ptr<SpriteSheet> ball = sheetOf(64, 64, true, "Ball");
+
+    struct State {
+        const Sprite* backdrop;
+        Vec2 backdropAt;
+        Vec4 tint;
+        Vec2 ballAt;
+    };
+    struct Scene {
+        HeadlessRun run;
+        RenderSystem* render = nullptr;
+        SpriteRenderer* backdrop = nullptr;
+        SpriteRenderer* ball = nullptr;
+        explicit Scene(const Sprite* ballSprite) {
+            render = run.app().AddSystem(std::make_unique<RenderSystem>());
+            SceneObject* cam = run.world().CreateObject("Main Camera");
+            cam->SetTag(Camera::kMainCameraTag);
+            cam->transform().SetPosition({0, 0, -10});
+            cam->AddComponent<Camera>();
+            backdrop = run.world().CreateObject("Backdrop")->AddComponent<SpriteRenderer>();
+            backdrop->transform().SetLocalScale({3, 3, 1});  // 700 x 400 texels over the whole screen
+            ball = run.world().CreateObject("Ball")->AddComponent<SpriteRenderer>();
+            ball->SetSprite(ballSprite);
+            ball->SetSortingOrder(1);
+        }
+        // Sprite renderers are drawn by every screen of the process: the other scene's are hidden.
+        void Show(bool shown) {
+            backdrop->SetEnabled(shown);
+            ball->SetEnabled(shown);
+        }
+        FrameImage Draw(const State& s) {
+            backdrop->SetSprite(s.backdrop);
+            backdrop->transform().SetPosition({s.backdropAt, 0});
+            backdrop->SetColor(s.tint);
+            ball->transform().SetPosition({s.ballAt, 0});
+            render->CaptureNextFrame();
+            run.app().RequestRender();
+            run.Step();
+            return render->capturedFrame().value_or(FrameImage{});
+        }
+    };
+
+    const Sprite* a = art->Find("Art");
+    const Sprite* b = other->Find("Art");
+    const Vec4 white{1, 1, 1, 1}, tinted{0.9f, 0.8f, 1, 1};
+    struct Step {
+        State state;
+        bool kept;  // the backdrop copied from the one kept
+    } steps[] = {
+        {{a, {0, 0}, white, {-3, 0}}, false},    {{a, {0, 0}, white, {-2, 0.5f}}, false}, {{a, {0, 0}, white, {-1, 1}}, true},
+        {{a, {0, 0}, tinted, {0, 1}}, false},    {{a, {0, 0}, tinted, {1, 1}}, false},    {{a, {0, 0}, tinted, {2, 1}}, true},
+        {{a, {0.013f, 0}, tinted, {2, 0}}, false}, {{a, {0.013f, 0}, tinted, {2, -1}}, false}, {{a, {0.013f, 0}, tinted, {3, -1}}, true},
+        {{b, {0.013f, 0}, tinted, {3, 0}}, false}, {{b, {0.013f, 0}, tinted, {3, 1}}, false}, {{b, {0.013f, 0}, tinted, {3, 2}}, true},
+    };
+    Scene kept(ball->Find("Ball"));
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const FrameImage got = kept.Draw(steps[i].state);
+        EXPECT_EQ(kept.render->stats().backdropKept, steps[i].kept);
+        kept.Show(false);
+        Scene fresh(ball->Find("Ball"));
+        const FrameImage want = fresh.Draw(steps[i].state);
+        fresh.Show(false);
+        kept.Show(true);
+        EXPECT_FALSE(fresh.render->stats().backdropKept);
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_GT(got.pixels.size(), 0u);
+        EXPECT_TRUE(got.pixels == want.pixels) << "the frame differs from a fresh screen's";
     }
 }
 

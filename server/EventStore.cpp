@@ -13,7 +13,6 @@ namespace server {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr const char* kNotOpen = "the store is not open";
 
 // A random token of 64 hexadecimal characters; empty if the system has no randomness to give.
 std::string RandomToken() {
@@ -84,10 +83,7 @@ bool InsertEvent(Connection& c, std::string_view playerId, const ValidEvent& e, 
 
 EventStore::Proof EventStore::CheckSecret(std::string_view playerId, std::string_view secret, std::string& error) {
     Store::Lease c(store_);
-    if (!c) {
-        error = kNotOpen;
-        return Proof::Failed;
-    }
+    if (!c.Ready(error)) return Proof::Failed;
     // One identity for the boards and the events.
     SqlRows rows;
     if (!c->Run("SELECT secret_hash FROM identities WHERE player_id = ?1", {playerId}, rows, error))
@@ -106,7 +102,7 @@ EventStore::AddOutcome EventStore::AddEvents(std::string_view playerId, std::str
         return out;
     };
     Store::Lease c(store_);
-    if (!c) return fail(kNotOpen);
+    if (!c.Ready(out.error)) return out;
     std::lock_guard turn(store_.WriteTurn());
     Transaction tx(*c);
     std::string error;
@@ -166,10 +162,7 @@ EventStore::AddOutcome EventStore::AddEvents(std::string_view playerId, std::str
 
 bool EventStore::BulkAdd(const std::vector<std::pair<std::string, ValidEvent>>& events, std::string& error) {
     Store::Lease c(store_);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     std::lock_guard turn(store_.WriteTurn());
     Transaction tx(*c);
     if (!tx.BeginWrite(error)) return false;
@@ -183,10 +176,7 @@ bool EventStore::BulkAdd(const std::vector<std::pair<std::string, ValidEvent>>& 
 bool EventStore::Holdings(std::string_view playerId, Held& out, std::string& error) {
     out = Held{};
     Store::Lease c(store_);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     Transaction tx(*c);
     if (!tx.BeginRead(error)) return false;
     SqlRows rows;
@@ -218,10 +208,7 @@ bool EventStore::Holdings(std::string_view playerId, Held& out, std::string& err
 
 bool EventStore::Erase(std::string_view playerId, std::string& error) {
     Store::Lease c(store_);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     std::lock_guard turn(store_.WriteTurn());
     Transaction tx(*c);
     if (!tx.BeginWrite(error)) return false;
@@ -257,10 +244,7 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
 bool EventStore::IssueToken(std::string_view playerId, std::string_view kind, std::int64_t now, std::int64_t ttlSeconds,
                             std::string& token, std::string& error) {
     Store::Lease c(store_);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     // Spent and stale tokens go as new ones are made, so the table never holds more than a few.
     SqlRows rows;
     if (!c->Run("DELETE FROM access_tokens WHERE expires <= ?1", {now}, rows, error)) return false;
@@ -311,10 +295,7 @@ void EventStore::DropTokens(std::string_view playerId) {
 bool EventStore::ReadFigures(std::int64_t fromDay, std::int64_t toDay, Figures& out, std::string& error) {
     out = Figures{};
     Store::Lease c(store_);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     Transaction tx(*c);
     if (!tx.BeginRead(error)) return false;
     auto read = [&](const char* sql, std::int64_t from, std::int64_t to, bool perDay) {
@@ -354,10 +335,7 @@ bool EventStore::ReadFigures(std::int64_t fromDay, std::int64_t toDay, Figures& 
 bool EventStore::DeleteBefore(std::int64_t firstKeptDay, std::int64_t& deleted, std::string& error) {
     deleted = 0;
     Store::Lease c(store_);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     std::lock_guard turn(store_.WriteTurn());
     Transaction tx(*c);
     if (!tx.BeginWrite(error)) return false;

@@ -26,11 +26,17 @@ using Handler = std::function<void(const httplib::Request&, httplib::Response&)>
 // path; its groups arrive in `req.matches`. A post's body is in `req.body` (form fields too: read
 // them with FormField, the query's with req.get_param_value); one longer than `maxBodyBytes` is
 // refused with 413 before the handler runs.
+// Where a route is answered. Quick: on the thread that reads its connection, for routes that never
+// wait long (a read of the store at most). MayWait: on one of the answering threads (a write to the
+// store, a replay check), so the other connections that thread reads are not held up meanwhile.
+enum class Pace { MayWait, Quick };
+
 struct Route {
     Method method;
     std::string pattern;
     Handler handler;
     std::size_t maxBodyBytes = kMaxBodyBytes;
+    Pace pace = Pace::MayWait;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -37,7 +37,7 @@ void RaiseOpenFileLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-std::size_t DefaultLoops() { return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 4, 1, 4); }
+std::size_t DefaultLoops() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16); }
 
 namespace {
 
@@ -62,6 +62,16 @@ void ParseQuery(std::string_view query, httplib::Params& params) {
 }
 
 bool HasNoBody(int status) { return status / 100 == 1 || status == 204 || status == 304; }
+
+void Respond(Exchange& ex, const ExchangeSteps& steps) {
+    try {
+        steps.answer(ex);
+    } catch (...) {
+        ex.res = httplib::Response();
+        ex.res.status = 500;
+        steps.refused(ex);
+    }
+}
 
 }  // namespace
 
@@ -186,14 +196,16 @@ public:
     void Shut(bool now) override {
         asio::post(stream_.get_executor(), [self = this->shared_from_this(), now] {
             self->stopping_ = true;
-            // Idle between requests, or not yet past its handshake: nothing of the client's is lost.
-            const bool idle = (self->state_ == State::Waiting && self->buffer_.size() == 0) || self->state_ == State::Handshake;
+            // Between requests, part-way through a request's head, not yet past its handshake or
+            // past its last answer, it has no request in flight: nothing the client awaits is lost.
+            const bool idle = self->state_ == State::Waiting || self->state_ == State::Handshake || self->state_ == State::Closing;
             if (now || idle) self->Close();
         });
     }
 
 private:
     static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+    // Waiting: for a request's head (none of it yet, or part). Reading: its body.
     enum class State { Handshake, Waiting, Reading, Answering, Writing, Closing, Closed };
 
     template <class F>
@@ -210,10 +222,10 @@ private:
     void ReadHead() {
         if (stopping_ && buffer_.size() == 0) return Close();
         const bool fresh = served_ == 0 && buffer_.size() == 0;
-        state_ = buffer_.size() == 0 ? State::Waiting : State::Reading;
+        state_ = State::Waiting;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(owner_.settings.maxHeaderBytes));
-        Lowest().expires_after(fresh || state_ == State::Reading ? owner_.settings.requestTimeout : owner_.settings.keepAliveTimeout);
+        Lowest().expires_after(fresh || buffer_.size() > 0 ? owner_.settings.requestTimeout : owner_.settings.keepAliveTimeout);
         http::async_read_header(stream_, buffer_, *parser_, Bind(&Connection::OnHead));
     }
 
@@ -270,20 +282,19 @@ private:
         Answer();
     }
 
-    // On a worker: the handler may wait on the store while this connection's loop serves others.
-    // Only the exchange is touched there; the answer goes back to the loop to be sent.
+    // A quick answer here, at once: a hand-over to a worker and back costs more than it does.
+    // Otherwise on a worker, where the handler may wait while this connection's loop serves others;
+    // only the exchange is touched there, and the answer comes back to the loop to be sent.
     void Answer() {
         state_ = State::Answering;
         parser_.reset();
+        if (ex_->quick) {
+            Respond(*ex_, owner_.steps);
+            return Write();
+        }
         // The loop waits for the answer even when it has nothing else to do (a stop).
         asio::post(*owner_.workers, [self = this->shared_from_this(), work = asio::make_work_guard(stream_.get_executor())] {
-            try {
-                self->owner_.steps.answer(*self->ex_);
-            } catch (...) {
-                self->ex_->res = httplib::Response();
-                self->ex_->res.status = 500;
-                self->owner_.steps.refused(*self->ex_);
-            }
+            Respond(*self->ex_, self->owner_.steps);
             asio::post(self->stream_.get_executor(), [self] { self->Write(); });
         });
     }

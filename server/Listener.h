@@ -27,13 +27,16 @@ struct Exchange {
     const std::string* route = nullptr;
     // The body bytes taken; a longer body is refused with 413, whatever its encoding.
     std::size_t bodyLimit = kMaxBodyBytes;
+    // Answered on the connection's own thread rather than handed to a worker (set by the screen).
+    bool quick = false;
 };
 
 struct ExchangeSteps {
     // With the head alone: true when it answered the request itself (the body is then not read and
     // the connection ends with the answer); otherwise it may set the body limit.
     std::function<bool(Exchange&)> screen;
-    // With the whole request: fills the answer. May block (the store); other connections go on.
+    // With the whole request: fills the answer. On a worker unless the screen called it quick; a
+    // worker may wait (the store) while the connections go on.
     std::function<void(Exchange&)> answer;
     // A request refused before it could be read whole (400, 413, 431; res.status set): gives the
     // answer its body.
@@ -42,16 +45,16 @@ struct ExchangeSteps {
     std::function<void(const Exchange&)> done;
 };
 
-// A quarter of this machine's processors, from one to four.
+// One for each of this machine's processors, up to sixteen.
 std::size_t DefaultLoops();
 
 struct ListenerSettings {
     // HTTPS with these certificates (none: plain HTTP).
     TlsCertificates* tls = nullptr;
-    // Threads that read requests and send answers, each serving its share of the connections: a
-    // few are enough, since none of them ever waits on anything but its sockets.
+    // Threads that read requests, answer the quick ones and send answers, each serving its share of
+    // the connections.
     std::size_t loops = DefaultLoops();
-    // Threads that answer requests (the `answer` step); one that waits on the store holds one.
+    // Threads that answer the requests that may wait; one waiting holds one.
     std::size_t workers = 32;
     std::size_t maxHeaderBytes = kMaxHeaderBytes;
     std::size_t maxHeaderFields = kMaxHeaderFields;
@@ -79,9 +82,9 @@ public:
     // Serves until Stop(), on the calling thread, settings.loops - 1 more and the workers; false
     // when it was never bound.
     bool Run();
-    // From any thread, before or during Run(): refuses new connections, closes idle ones at once,
-    // lets requests begun finish within stopGrace, then cuts what is left. Run() returns when no
-    // connection is left.
+    // From any thread, before or during Run(): refuses new connections, closes at once those with
+    // no request in flight (idle, or part-way through a head), lets requests whose head has come
+    // finish within stopGrace, then cuts what is left. Run() returns when no connection is left.
     void Stop();
     bool IsRunning() const;
 

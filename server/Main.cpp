@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     if (ec) return Fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
 
     server::Store store;
+    // A database server that does not answer fails a request in seconds rather than holding it for
+    // the system's minutes-long TCP time-out (an address's own connect_timeout still decides).
+    setenv("PGCONNECT_TIMEOUT", "5", 0);
     const bool opened = options.database.empty() ? store.Open(dataDir / server::Store::kFileName, error)
                                                  : store.OpenPostgres(options.database, error);
     if (!opened) return Fail("the store cannot be used: " + error);

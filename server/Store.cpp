@@ -126,8 +126,6 @@ std::string Hex(const unsigned char* bytes, unsigned int length) {
     return hex;
 }
 
-constexpr const char* kNotOpen = "the store is not open";
-
 }  // namespace
 
 std::string Sha256Hex(std::string_view text) {
@@ -230,10 +228,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
                              std::string_view name, std::int64_t score) {
     PostOutcome out;
     Lease c(*this);
-    if (!c) {
-        out.error = kNotOpen;
-        return out;
-    }
+    if (!c.Ready(out.error)) return out;
     // This server's writers queue here in turn; SQLite's own wait (for other processes) sleeps in
     // growing steps and would let one unlucky post wait seconds behind a stream of others.
     std::lock_guard turn(writeMutex_);
@@ -312,10 +307,7 @@ bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, in
 bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error) {
     out.clear();
     Lease c(*this);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     // In the index's order, so only the rows sent are read; equal scores share the rank of the
     // first of them.
     SqlRows rows;
@@ -335,29 +327,23 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
 bool Store::Player(std::string_view board, std::string_view playerId, std::optional<RankedScore>& out, std::string& error) {
     out.reset();
     Lease c(*this);
-    if (!c) {
-        error = kNotOpen;
+    if (!c.Ready(error)) return false;
+    // One statement, so the rank belongs to the score read (and one round trip to a database server).
+    SqlRows rows;
+    if (!c->Run(
+            "SELECT s.name, s.score, (SELECT COALESCE(SUM(n.players), 0) + 1 FROM score_counts AS n"
+            " WHERE n.board = s.board AND n.score > s.score) FROM scores AS s WHERE s.board = ?1 AND s.player_id = ?2",
+            {board, playerId}, rows, error)) {
         return false;
     }
-    // One read transaction, so the rank belongs to the score read.
-    Transaction tx(*c);
-    if (!tx.BeginRead(error)) return false;
-    SqlRows rows;
-    if (!c->Run("SELECT name, score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
-        return false;
-    if (rows.Empty()) return tx.Commit(error);
-    RankedScore entry{0, std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
-    if (!RankOf(*c, board, entry.score, entry.rank, error)) return false;
-    out = std::move(entry);
-    return tx.Commit(error);
+    if (!rows.Empty())
+        out = RankedScore{static_cast<int>(rows.Int(0, 2)), std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
+    return true;
 }
 
 bool Store::AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id) {
     Lease c(*this);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     SqlRows rows;
     if (!c->Run("INSERT INTO feedback (received, message, contact) VALUES (?1, ?2, ?3) RETURNING id",
                 {UtcNow(), message, contact}, rows, error)) {
@@ -370,10 +356,7 @@ bool Store::AddFeedback(std::string_view message, std::string_view contact, std:
 bool Store::AllFeedback(std::vector<Feedback>& out, std::string& error) {
     out.clear();
     Lease c(*this);
-    if (!c) {
-        error = kNotOpen;
-        return false;
-    }
+    if (!c.Ready(error)) return false;
     SqlRows rows;
     if (!c->Run("SELECT id, received, message, contact FROM feedback ORDER BY id", {}, rows, error)) return false;
     for (std::size_t r = 0; r < rows.Size(); ++r)
@@ -384,7 +367,7 @@ bool Store::AllFeedback(std::vector<Feedback>& out, std::string& error) {
 bool Store::Reachable(std::string& error) {
     Lease c(*this);
     if (!c) {
-        error = location_.empty() ? kNotOpen : "the database cannot be reached";
+        error = location_.empty() ? "the store is not open" : "the database cannot be reached";
         return false;
     }
     SqlRows rows;

@@ -88,6 +88,12 @@ public:
         Connection* operator->() const { return connection_.get(); }
         Connection& operator*() const { return *connection_; }
         explicit operator bool() const { return connection_ != nullptr; }
+        // Whether there is a connection; `error` says why not.
+        bool Ready(std::string& error) const {
+            if (connection_) return true;
+            error = "the store is not open";
+            return false;
+        }
 
     private:
         Store& store_;

@@ -178,12 +178,15 @@ bool WebServer::Screen(Exchange& ex) {
         return true;
     };
     if (req.has_header("Transfer-Encoding")) return refuse(411);
-    if (req.method != "POST") return false;
+    const bool post = req.method == "POST";
+    const TableRoute* route = post || req.method == "GET" || req.method == "HEAD" ? Find(post ? Method::Post : Method::Get, req.path, nullptr, nullptr) : nullptr;
+    // What no route takes is answered quickly too (404, 405).
+    ex.quick = !route || route->route.pace == Pace::Quick;
+    if (!post) return false;
     const std::string length = req.get_header_value("Content-Length");
     std::size_t bytes = 0;
     const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), bytes);
     if (length.empty() || ec != std::errc() || end != length.data() + length.size()) return refuse(411);
-    const TableRoute* route = Find(Method::Post, req.path, nullptr, nullptr);
     ex.bodyLimit = route ? route->route.maxBodyBytes : kMaxBodyBytes;
     if (bytes > ex.bodyLimit) return refuse(413);
     const int wait = posts_->Take(req.remote_addr);
@@ -266,6 +269,7 @@ struct OwnRoute {
     const char* pattern;
     void (WebServer::*handle)(const httplib::Request&, httplib::Response&);
     std::size_t maxBodyBytes = kMaxBodyBytes;
+    Pace pace = Pace::Quick;
 };
 
 }  // namespace
@@ -273,31 +277,35 @@ struct OwnRoute {
 void WebServer::InstallRoutes() {
     static const OwnRoute kRoutes[] = {
         {Method::Get, "/getdate.php", &WebServer::ServeDate},
-        {Method::Get, "/healthz", &WebServer::ServeHealth},
-        {Method::Get, "/metrics", &WebServer::ServeMetrics},
+        // Asked when the store may be the trouble: a store that hangs holds an answering thread.
+        {Method::Get, "/healthz", &WebServer::ServeHealth, kMaxBodyBytes, Pace::MayWait},
+        {Method::Get, "/metrics", &WebServer::ServeMetrics, kMaxBodyBytes, Pace::MayWait},
         {Method::Get, "/remote-config.json", &WebServer::ServeRemoteConfig},
         {Method::Get, "/", &WebServer::ServeHome},
         {Method::Get, "/privacy-policy/", &WebServer::ServePrivacyPolicy},
         {Method::Get, "/feedback/", &WebServer::ServeFeedbackForm},
         {Method::Get, "/(privacy-policy|feedback|personal-data)", &WebServer::RedirectToFolder},
-        {Method::Post, "/feedback/", &WebServer::ReceiveFeedback, kMaxFeedbackBodyBytes},
-        {Method::Post, R"(/leaderboards/([^/]+)/scores)", &WebServer::ReceiveScore},
+        // Posts write to the store, which may wait on the disk or on another writer.
+        {Method::Post, "/feedback/", &WebServer::ReceiveFeedback, kMaxFeedbackBodyBytes, Pace::MayWait},
+        {Method::Post, R"(/leaderboards/([^/]+)/scores)", &WebServer::ReceiveScore, kMaxBodyBytes, Pace::MayWait},
         {Method::Get, R"(/leaderboards/([^/]+))", &WebServer::ServeBoard},
     };
     std::vector<Route> routes;
     for (const OwnRoute& r : kRoutes) {
         routes.push_back({r.method, r.pattern,
                           [this, handle = r.handle](const httplib::Request& req, httplib::Response& res) { (this->*handle)(req, res); },
-                          r.maxBodyBytes});
+                          r.maxBodyBytes, r.pace});
     }
     AddRoutes(routes);
     if (config_.events) {
         AddRoutes(AnalyticsRoutes(config_, log_));
     } else {
-        AddRoutes({{Method::Get, "/personal-data/", [this](const httplib::Request& req, httplib::Response& res) { ServePersonalData(req, res); }}});
+        AddRoutes({{Method::Get, "/personal-data/", [this](const httplib::Request& req, httplib::Response& res) { ServePersonalData(req, res); },
+                    kMaxBodyBytes, Pace::Quick}});
     }
     const StaticFiles files(config_.webDir, "/play");
-    AddRoutes({{Method::Get, files.pattern(), [files](const httplib::Request& req, httplib::Response& res) { files.Serve(req, res); }}});
+    AddRoutes({{Method::Get, files.pattern(), [files](const httplib::Request& req, httplib::Response& res) { files.Serve(req, res); },
+                kMaxBodyBytes, Pace::Quick}});
 }
 
 void WebServer::ServeDate(const httplib::Request&, httplib::Response& res) {

@@ -224,7 +224,9 @@ inline void Run(std::uint32_t* out, int n, RasterTint tint, [[maybe_unused]] con
             std::memcpy(out, source.t, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
             return;
         }
-        constexpr bool shortcuts = true;
+        // A turned span crosses the art's clear and solid runs every few pixels: testing for them
+        // costs it more in missed branches than it saves.
+        constexpr bool shortcuts = !std::is_same_v<Source, WalkedLanes>;
         for (; k + 4 <= n; k += 4) Put4<W, shortcuts>(out + k, Next4(source), lanes);
     }
 #endif

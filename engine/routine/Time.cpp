@@ -24,6 +24,14 @@ void Clock::BeginFrame(float realDelta) {
     ++frameCount;
 }
 
+// Read in every update, thousands of times a frame: straight to the clock in use, with no idle
+// clock to pick on the way (outside every application its answer is known: none has passed).
+float Time::deltaTime() {
+    const Context* c = context_detail::t_current;
+    const Clock* clock = c ? c->clock : nullptr;
+    if (!clock) [[unlikely]] return 0;
+    return clock->inPhysicsStep ? kFixedStep : clock->deltaTime;
+}
 float Time::unscaledDeltaTime() { return ClockInUse().unscaledDeltaTime; }
 double Time::time() { return ClockInUse().time; }
 double Time::unscaledTime() { return ClockInUse().unscaledTime; }

@@ -1,7 +1,6 @@
 #pragma once
 // Frame time as the game reads it. The application advances it once per frame; the time scale
 // applies to everything scaled (deltas, physics steps, scaled waits and animations).
-#include "engine/base/Context.h"
 
 namespace engine {
 
@@ -38,14 +37,5 @@ struct Clock {
     // Starts a frame that lasted `realDelta` seconds of real time.
     void BeginFrame(float realDelta);
 };
-
-// In place: scripts read it in every update, thousands of times a frame. Outside every application
-// time stands still.
-inline float Time::deltaTime() {
-    const Context* c = context_detail::t_current;
-    const Clock* clock = c ? c->clock : nullptr;
-    if (!clock) return 0;
-    return clock->inPhysicsStep ? kFixedStep : clock->deltaTime;
-}
 
 }  // namespace engine

@@ -25,6 +25,7 @@
 #include "platform/LocalGamesService.h"
 #include "server/Database.h"
 #include "tests/server/PostgresCluster.h"
+#include "tests/server/ServerProgram.h"
 
 namespace {
 
@@ -37,34 +38,14 @@ std::string Id(int n, std::size_t width = 32) {
     return text;
 }
 
-struct Program {
-    pid_t pid = -1;
-    int port = 0;
-};
+using Program = ServerProcess;
 
 // flapstrike-server on a free port with the store in `url`; its messages go to DIR/stderr.log.
 Program StartServer(const fs::path& dir, const std::string& url) {
     fs::create_directories(dir);
-    const std::string portFile = (dir / "port").string();
-    fs::remove(portFile);
-    const std::string dataDir = (dir / "data").string();
-    const std::string log = (dir / "stderr.log").string();
-    Program p;
-    p.pid = fork();
-    if (p.pid == 0) {
-        std::FILE* err = std::freopen(log.c_str(), "a", stderr);
-        (void)err;
-        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", "0", "--port-file", portFile.c_str(),
-              "--data-dir", dataDir.c_str(), "--database", url.c_str(), "--posts-per-minute", "0", "--quiet",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    for (int i = 0; i < 1000 && p.port == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(portFile);
-        in >> p.port;
-    }
-    return p;
+    return StartProgram(
+        dir / "port", {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--quiet"},
+        (dir / "stderr.log").string());
 }
 
 void Stop(Program& p, int signal) {
@@ -237,12 +218,18 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     EXPECT_EQ(json::parse(through1->body), json::parse(through2->body));
 }
 
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
 // A port nothing listens on just now.
 int FreePort() {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = Loopback(0);
     socklen_t length = sizeof address;
     bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
     getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
@@ -252,11 +239,8 @@ int FreePort() {
 
 bool Listening(int port) {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const sockaddr_in address = Loopback(port);
+    const bool up = connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(sock);
     return up;
 }

@@ -23,6 +23,7 @@
 #include "server/Options.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tests/server/ServerProgram.h"
 
 namespace {
 
@@ -753,34 +754,8 @@ TEST_F(ServerTest, ASecondServerOnABusyPortIsRefusedWithTheReason) {
     EXPECT_EQ(client_->Get("/getdate.php")->status, 200);
 }
 
-// The program on a free port of its own, its port read from --port-file.
-struct ServerProcess {
-    pid_t pid = -1;
-    int port = 0;
-};
-
-ServerProcess StartProgram(const std::filesystem::path& dir) {
-    ServerProcess p;
-    const std::string portFile = (dir / "port").string();
-    const std::string dataDir = (dir / "program").string();
-    p.pid = fork();
-    if (p.pid == 0) {
-        std::FILE* err = std::freopen("/dev/null", "w", stderr);
-        (void)err;
-        execl(FLAPSTRIKE_SERVER_PROGRAM, "flapstrike-server", "--port", "0", "--port-file", portFile.c_str(), "--data-dir",
-              dataDir.c_str(), "--quiet", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    for (int i = 0; i < 1000 && p.port == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(portFile);
-        in >> p.port;
-    }
-    return p;
-}
-
 TEST_F(ServerTest, SigtermEndsTheProgramPromptlyWhateverItsClientsDo) {
-    const ServerProcess program = StartProgram(dir_);
+    const ServerProcess program = StartProgram(dir_ / "port", {"--data-dir", (dir_ / "program").string(), "--quiet"});
     ASSERT_GT(program.port, 0);
     // One client trickles a request in a byte at a time and never finishes it; another keeps its
     // connection open.

@@ -41,8 +41,9 @@ struct ServerConfig {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     // HTTPS with these certificates (none: plain HTTP).
     TlsCertificates* tls = nullptr;
-    // Threads answering requests: a request being answered holds one (the store may make it wait),
-    // a connection waiting for its client none.
+    // Threads answering the routes that may wait (posts; Route::pace): one waiting holds one. The
+    // quick routes are answered by the threads that read the connections, and a connection
+    // waiting for its client holds no thread at all.
     std::size_t workers = 32;
     // The analytics events, the personal-data pages and the dashboard (none: not served).
     EventStore* events = nullptr;

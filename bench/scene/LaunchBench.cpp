@@ -65,13 +65,14 @@ LaunchFigures Launch(bool window) {
     engine::AppConfig config = bench::GameConfig();
     std::unique_ptr<engine::HeadlessRun> run;
     std::unique_ptr<engine::Application> app;
+    // As the game starts: the first scene's images decode while the window opens.
     if (window) {
-        std::string error;
-        std::unique_ptr<engine::WindowFrontEnd> w = engine::WindowFrontEnd::Open(1920, 1080, error);
-        if (!w) return f;
         config.headless = false;
+        std::unique_ptr<engine::FrontEnd> w = engine::MakeFrontEnd(config);
+        if (!w) return f;
         app = std::make_unique<engine::Application>(config, std::move(w));
     } else {
+        engine::BeginFirstSceneImages(config.assets);
         run = std::make_unique<engine::HeadlessRun>(config);
     }
     engine::Application& a = run ? run->app() : *app;

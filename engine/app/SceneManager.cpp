@@ -9,26 +9,37 @@
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
 #include "engine/core/Template.h"
+#include "engine/render/TexturePrefetch.h"
 
 namespace engine {
 
 SceneManager::SceneManager(Application& app) : app_(app) {}
 SceneManager::~SceneManager() = default;
 
-void SceneManager::ReadBuildList() {
+std::optional<std::vector<std::string>> SceneManager::BuildListIn(const std::filesystem::path& root, std::string& error) {
     nlohmann::json doc;
     std::string why;
-    const JsonFileStatus read = ReadJsonFile(Resources::root() / "Scenes" / "build.json", doc, why);
-    if (read == JsonFileStatus::Missing) return;
+    const JsonFileStatus read = ReadJsonFile(root / "Scenes" / "build.json", doc, why);
+    if (read == JsonFileStatus::Missing) return std::nullopt;
     if (read != JsonFileStatus::Ok || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        lastError_ = "Scenes/build.json is not valid" + (why.empty() ? std::string() : ": " + why);
-        Log::Error(lastError_);
-        return;
+        error = "Scenes/build.json is not valid" + (why.empty() ? std::string() : ": " + why);
+        return std::nullopt;
     }
-    buildList_.clear();
+    std::vector<std::string> names;
     for (const auto& n : doc["scenes"]) {
-        if (n.is_string()) buildList_.push_back(n.get<std::string>());
+        if (n.is_string()) names.push_back(n.get<std::string>());
     }
+    return names;
+}
+
+void SceneManager::ReadBuildList() {
+    std::string error;
+    std::optional<std::vector<std::string>> names = BuildListIn(Resources::root(), error);
+    if (!error.empty()) {
+        lastError_ = std::move(error);
+        Log::Error(lastError_);
+    }
+    if (names) buildList_ = std::move(*names);
 }
 
 namespace {
@@ -50,6 +61,9 @@ void SceneManager::Load(int buildIndex) {
 AsyncLoad SceneManager::LoadAsync(std::string_view name) {
     async_ = std::make_shared<AsyncLoad::State>();
     async_->name = std::string(name);
+    // The scene's own images decode first, before whatever else the systems ask for: the frame
+    // that builds it then waits for none of them.
+    TexturePrefetch::Begin(TexturePrefetch::ImagesNamedByScene(Resources::root() / "Scenes" / (async_->name + ".json"), Resources::root()));
     for (const auto& s : app_.systems()) s->OnBackgroundLoadBegin(app_);
     return AsyncLoad(async_);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Scene loading by name or build index, at once or in the background. A load replaces the
 // current scene at the end of the frame; objects marked as survivors stay with their components.
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,9 @@ public:
 
     // Scene names in build order, from "Scenes/build.json" ({"scenes": ["Title", "Game"]}).
     void ReadBuildList();
+    // The same list as the content folder `root` holds it; nothing when there is none, or (with
+    // `error` set) when it cannot be used.
+    static std::optional<std::vector<std::string>> BuildListIn(const std::filesystem::path& root, std::string& error);
     void SetBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
     const std::vector<std::string>& buildList() const { return buildList_; }
 

@@ -4,6 +4,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
+#include "engine/app/SceneManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
@@ -15,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TexturePrefetch.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -113,7 +115,15 @@ void InstallStandardSystems(Application& app) {
     InstallRenderSystem(app);
 }
 
+void BeginFirstSceneImages(const std::filesystem::path& assets) {
+    std::string error;  // the scene manager reports a list that cannot be used
+    const std::optional<std::vector<std::string>> scenes = SceneManager::BuildListIn(assets, error);
+    if (!scenes || scenes->empty()) return;
+    TexturePrefetch::Begin(TexturePrefetch::ImagesNamedByScene(assets / "Scenes" / (scenes->front() + ".json"), assets));
+}
+
 std::unique_ptr<FrontEnd> MakeFrontEnd(const AppConfig& config) {
+    if (!config.assets.empty()) BeginFirstSceneImages(config.assets);
     if (!config.headless) {
         std::string error;
         if (auto window = WindowFrontEnd::Open(config.width, config.height, error)) return window;

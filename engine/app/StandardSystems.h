@@ -1,5 +1,6 @@
 #pragma once
 // Wires the engine's own systems and component kinds into an application.
+#include <filesystem>
 #include <memory>
 
 #include "engine/app/Application.h"
@@ -19,7 +20,11 @@ void InstallPhysicsAndAudioSystems(Application& app);
 // The render system; added after every system that submits draws during its own render step.
 void InstallRenderSystem(Application& app);
 // The front end for a launch: a window unless headless; nullptr (with an error line) when the
-// window cannot be opened.
+// window cannot be opened. The images of the first scene start decoding on workers first
+// (BeginFirstSceneImages), while the window opens.
 std::unique_ptr<FrontEnd> MakeFrontEnd(const AppConfig& config);
+// Starts decoding, on workers, the images of the first scene of the content folder's build list:
+// loading that scene then only picks them up.
+void BeginFirstSceneImages(const std::filesystem::path& assets);
 
 }  // namespace engine

@@ -24,7 +24,18 @@ public:
 
 // Plays nothing; times each sound by its clip's length on the application's unscaled clock.
 std::unique_ptr<Backend> MakeNullBackend();
-// SDL_mixer on the default device; nullptr (error set) when it cannot be opened.
-std::unique_ptr<Backend> OpenMixerBackend(std::string& error);
+// SDL_mixer on the default device, opened on a worker: opening a device can take a tenth of a
+// second or more (and so can giving up on one), which no frame should wait for. Where threads
+// cannot be made it opens on the caller's.
+class DeviceOpening {
+public:
+    virtual ~DeviceOpening() = default;
+    // The worker is done: Take() answers at once.
+    virtual bool finished() const = 0;
+    // The backend on the device, waiting for the worker if need be; nullptr (error set) when the
+    // device cannot be opened. Answers once.
+    virtual std::unique_ptr<Backend> Take(std::string& error) = 0;
+};
+std::unique_ptr<DeviceOpening> OpenMixerBackend();
 
 }  // namespace engine::audio_detail

@@ -94,12 +94,8 @@ std::unique_ptr<Backend> MakeNullBackend() { return std::make_unique<NullBackend
 }  // namespace audio_detail
 
 AudioSystem::AudioSystem(bool openDevice) {
-    if (openDevice) {
-        std::string error;
-        backend_ = audio_detail::OpenMixerBackend(error);
-        if (!backend_) Log::Warning("No audio device (" + error + "): sounds are recorded, not heard");
-    }
-    if (!backend_) backend_ = audio_detail::MakeNullBackend();
+    backend_ = audio_detail::MakeNullBackend();
+    if (openDevice) opening_ = audio_detail::OpenMixerBackend();
     voices_.reserve(64);
     // The record is bounded (it drops its older half when full): all of it is made at once.
     if (!backend_->isDevice()) {
@@ -110,6 +106,8 @@ AudioSystem::AudioSystem(bool openDevice) {
         nameNext_ = nameBlocks_.back().get();
         nameLeft_ = kNameBlockBytes;
     }
+    // Opened on this thread (no workers here): no sound has to move.
+    if (opening_ && opening_->finished()) TakeDevice();
 }
 
 AudioSystem::~AudioSystem() = default;
@@ -121,6 +119,27 @@ void AudioSystem::OnRemoved(Runtime& runtime) {
 }
 
 bool AudioSystem::hasDevice() const { return backend_->isDevice(); }
+
+void AudioSystem::AwaitDevice() {
+    if (opening_) TakeDevice();
+}
+
+void AudioSystem::TakeDevice() {
+    std::string error;
+    std::unique_ptr<audio_detail::Backend> device = opening_->Take(error);
+    opening_.reset();
+    if (!device) {
+        Log::Warning("No audio device (" + error + "): sounds are recorded, not heard");
+        return;
+    }
+    Prune();
+    std::erase_if(voices_, [&](Voice& v) {
+        v.handle = device->Play(*v.clip, v.source->EffectiveVolume(v.volumeScale), v.loop);
+        if (v.handle >= 0 && v.paused) device->SetPaused(v.handle, true);
+        return v.handle < 0;
+    });
+    backend_ = std::move(device);
+}
 
 AudioSystem::Voice* AudioSystem::Find(int voice) {
     for (Voice& v : voices_) {
@@ -155,9 +174,13 @@ std::size_t AudioSystem::playingCount() {
     return voices_.size();
 }
 
-void AudioSystem::OnAnimate(Runtime&) { Prune(); }
+void AudioSystem::OnAnimate(Runtime&) {
+    if (opening_ && opening_->finished()) TakeDevice();
+    Prune();
+}
 
 int AudioSystem::Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool loop, bool oneShot) {
+    if (opening_ && opening_->finished()) TakeDevice();
     Prune();
     const float volume = source.EffectiveVolume(volumeScale);
     if (!backend_->isDevice()) {
@@ -168,7 +191,7 @@ int AudioSystem::Start(AudioSource& source, const AudioClip& clip, float volumeS
     const int handle = backend_->Play(clip, volume, loop);
     if (handle < 0) return 0;
     const int id = nextVoice_++;
-    voices_.push_back({id, &source, &clip, volumeScale, handle});
+    voices_.push_back({id, &source, &clip, volumeScale, handle, loop, false});
     return id;
 }
 
@@ -187,7 +210,10 @@ void AudioSystem::StopAllOf(const AudioSource& source) {
 }
 
 void AudioSystem::SetPaused(int voice, bool paused) {
-    if (Voice* v = Find(voice)) backend_->SetPaused(v->handle, paused);
+    if (Voice* v = Find(voice)) {
+        v->paused = paused;
+        backend_->SetPaused(v->handle, paused);
+    }
 }
 
 bool AudioSystem::IsPlaying(int voice) {

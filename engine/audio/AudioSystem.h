@@ -2,8 +2,10 @@
 // Audio: SDL_mixer on the sound device, or a null backend that plays nothing and records every
 // sound started, with its source and volume, so tests can say which sound played where. Headless
 // runs always use the null backend; a device that cannot be opened falls back to it with one
-// warning. The null backend times sounds on the application's clock, so a one-shot stops playing
-// after its clip's length of (unscaled) game time.
+// warning. The device opens on a worker, off the way to the first frame: until it is open the null
+// backend stands in, and the sounds still playing then (loops, one-shots within their length) start
+// on the device from their beginning. The null backend times sounds on the application's clock, so
+// a one-shot stops playing after its clip's length of (unscaled) game time.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -31,19 +33,24 @@ struct AudioPlay {
 
 namespace audio_detail {
 class Backend;
+class DeviceOpening;
 }
 
 class AudioSystem : public System {
 public:
-    // With openDevice false (headless) the null backend is used from the start.
+    // With openDevice false (headless) the null backend is used from the start; with it true the
+    // device starts opening.
     explicit AudioSystem(bool openDevice);
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
+    // Sounds go to the device (false while it is still opening).
     bool hasDevice() const;
-    // Sounds started under the null backend, oldest first (the oldest are dropped past a few
-    // thousand).
+    // Waits until the device is open or has failed (its warning then written).
+    void AwaitDevice();
+    // Sounds started under the null backend (while the device opens too), oldest first (the oldest
+    // are dropped past a few thousand).
     const std::vector<AudioPlay>& plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
     // Sounds playing now.
@@ -71,8 +78,12 @@ private:
         const AudioClip* clip = nullptr;
         float volumeScale = 1;
         int handle = -1;  // the backend's
+        bool loop = false;
+        bool paused = false;
     };
     Voice* Find(int voice);
+    // The device is open (or failed): what still plays moves onto it.
+    void TakeDevice();
     void Prune();
     // One copy of each name a recorded sound mentions: a game plays the same few sounds over and
     // over, and recording them must not build a string per sound. The copies go into blocks made
@@ -80,6 +91,7 @@ private:
     std::string_view Keep(std::string_view name);
 
     std::unique_ptr<audio_detail::Backend> backend_;
+    std::unique_ptr<audio_detail::DeviceOpening> opening_;  // while the device opens
     std::vector<Voice> voices_;
     std::vector<AudioPlay> plays_;
     std::vector<std::string_view> names_;  // sorted

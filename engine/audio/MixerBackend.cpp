@@ -2,6 +2,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/base/Log.h"
+#include "engine/base/Os.h"
 
 namespace engine::audio_detail {
 namespace {
@@ -33,6 +35,7 @@ public:
         }
         Mix_CloseAudio();
         Mix_Quit();
+        std::lock_guard lock(Os::SubsystemLock());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -104,21 +107,67 @@ private:
     std::vector<int> generation_;
 };
 
+class MixerOpening final : public DeviceOpening {
+public:
+    MixerOpening() {
+        thread_ = SDL_CreateThread(&MixerOpening::Run, "sound device", this);
+        if (!thread_) Open();
+    }
+    // A device opened for nobody is closed again.
+    ~MixerOpening() override {
+        std::string error;
+        Take(error);
+    }
+
+    bool finished() const override { return finished_.load(std::memory_order_acquire); }
+
+    std::unique_ptr<Backend> Take(std::string& error) override {
+        if (thread_) SDL_WaitThread(thread_, nullptr);
+        thread_ = nullptr;
+        if (taken_) return nullptr;
+        taken_ = true;
+        if (!opened_) {
+            error = error_;
+            return nullptr;
+        }
+        return std::make_unique<MixerBackend>();
+    }
+
+private:
+    static int Run(void* self) {
+        static_cast<MixerOpening*>(self)->Open();
+        return 0;
+    }
+
+    void Open() {
+        {
+            std::lock_guard lock(Os::SubsystemLock());
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                error_ = SDL_GetError();
+            } else {
+                Mix_Init(MIX_INIT_OGG);
+                if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+                    error_ = Mix_GetError();
+                    Mix_Quit();
+                    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                } else {
+                    opened_ = true;
+                }
+            }
+        }
+        finished_.store(true, std::memory_order_release);
+    }
+
+    SDL_Thread* thread_ = nullptr;
+    std::atomic<bool> finished_{false};
+    // Written by the worker before `finished_`, read after it (or after the worker is waited for).
+    bool opened_ = false;
+    std::string error_;
+    bool taken_ = false;
+};
+
 }  // namespace
 
-std::unique_ptr<Backend> OpenMixerBackend(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
-        error = Mix_GetError();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    return std::make_unique<MixerBackend>();
-}
+std::unique_ptr<DeviceOpening> OpenMixerBackend() { return std::make_unique<MixerOpening>(); }
 
 }  // namespace engine::audio_detail

@@ -106,4 +106,9 @@ void Os::SetAddressOpener(std::function<void(const std::string&)> opener) { g_op
 const std::vector<std::string>& Os::openedAddresses() { return g_opened; }
 void Os::ClearOpenedAddresses() { g_opened.clear(); }
 
+std::mutex& Os::SubsystemLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 // What the engine asks of the operating system: the private data directory and the browser.
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ public:
     static void SetAddressOpener(std::function<void(const std::string&)> opener);
     static const std::vector<std::string>& openedAddresses();
     static void ClearOpenedAddresses();
+
+    // SDL counts the starts and stops of its subsystems (video, sound, pads) without a lock of its
+    // own; the sound device opens on a worker, so every start and stop goes under this one.
+    static std::mutex& SubsystemLock();
 };
 
 }  // namespace engine

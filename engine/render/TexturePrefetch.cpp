@@ -11,6 +11,7 @@
 #include <mutex>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/JsonFile.h"
@@ -143,6 +144,31 @@ bool IsOnDemandImage(const std::filesystem::path& png) {
     return it != doc.end() && it->is_boolean() && it->get<bool>();
 }
 
+// The values of every "sheet" key in a scene file's text, in order, each once. A plain scan rather
+// than a parse: it runs on the frame that starts a background load, and a scene file is large.
+// Only a hint for the prefetch: a sheet it misses is decoded when the scene loads it, a name
+// that is no sheet has no index and is skipped.
+std::vector<std::string> SheetsNamedIn(std::string_view text) {
+    std::vector<std::string> out;
+    constexpr std::string_view kKey = "\"sheet\"";
+    for (std::size_t at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, at + 1)) {
+        std::size_t i = at + kKey.size();
+        auto skipSpace = [&] {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+        };
+        skipSpace();
+        if (i >= text.size() || text[i] != ':') continue;
+        ++i;
+        skipSpace();
+        if (i >= text.size() || text[i] != '"') continue;
+        const std::size_t end = text.find_first_of("\"\\", i + 1);
+        if (end == std::string_view::npos || text[end] != '"') continue;
+        std::string sheet(text.substr(i + 1, end - i - 1));
+        if (!sheet.empty() && std::find(out.begin(), out.end(), sheet) == out.end()) out.push_back(std::move(sheet));
+    }
+    return out;
+}
+
 bool IsLoaded(const State& s, const std::string& key) {
     return std::any_of(s.loaded.begin(), s.loaded.end(), [&](const auto& e) { return e.second == key; });
 }
@@ -211,6 +237,41 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
         if (!IsLoaded(S(), TexturePrefetch::KeyOf(it->path())) && !IsOnDemandImage(it->path())) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::filesystem::path> TexturePrefetch::ImagesNamedByScene(const std::filesystem::path& sceneFile,
+                                                                      const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> out;
+    // The scene's own load says what is wrong with a file that cannot be read (a folder in its
+    // place, one far too large to be a scene).
+    constexpr std::uintmax_t kLargestScene = 64u << 20;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(sceneFile, ec)) return out;
+    const std::uintmax_t size = std::filesystem::file_size(sceneFile, ec);
+    if (ec || size > kLargestScene) return out;
+    std::ifstream in(sceneFile, std::ios::binary);
+    if (!in) return out;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    std::string why;
+    // In the order the scene names them, which is the order its build loads them in.
+    for (const std::string& sheet : SheetsNamedIn(text)) {
+        const std::filesystem::path base = root / sheet;
+        std::filesystem::path index = base, image = base;
+        index += ".json";
+        image += ".png";
+        nlohmann::json sheetDoc;
+        if (ReadJsonFile(index, sheetDoc, why) != JsonFileStatus::Ok || !sheetDoc.is_object()) continue;
+        // As the sheet's loader reads its index: an image named there lies next to it.
+        if (const auto named = sheetDoc.find("image"); named != sheetDoc.end() && named->is_string()) {
+            const std::filesystem::path file(named->get<std::string>());
+            if (!file.empty() && file.filename() == file) image = base.parent_path() / file;
+        }
+        if (const auto d = sheetDoc.find("loadOnDemand"); d != sheetDoc.end() && d->is_boolean() && d->get<bool>()) continue;
+        if (std::filesystem::is_regular_file(image, ec)) out.push_back(image);
+    }
     return out;
 }
 

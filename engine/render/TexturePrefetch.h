@@ -26,6 +26,11 @@ public:
     // Every image file under `root` that no texture was loaded from yet, but for the images of
     // sheets decoded on demand (their index says "loadOnDemand": true).
     static std::vector<std::filesystem::path> ImagesNotLoadedUnder(const std::filesystem::path& root);
+    // The images of the sprite sheets a scene file names ("sheet": "Art/..." anywhere in it, under
+    // the content folder `root`), in the order it names them, but for sheets decoded on demand:
+    // what loading the scene decodes.
+    static std::vector<std::filesystem::path> ImagesNamedByScene(const std::filesystem::path& sceneFile,
+                                                                 const std::filesystem::path& root);
     // For a texture decoded on demand: starts decoding `file` on a worker unless it is under way,
     // and hands over its pixels (32-bit ARGB, the caller's to free) once decoded, waiting for them
     // when `wait`. nullptr while decoding; nullptr with `failed` set when it cannot be decoded.

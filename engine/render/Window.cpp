@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/Resources.h"
 #include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/RenderDevice.h"
 
@@ -26,14 +28,28 @@ struct WindowFrontEnd::Impl {
     double frequency = 1;
     std::vector<InputEvent> injected;
     std::vector<SDL_GameController*> pads;
+    bool padsTried = false;
     bool padsReady = false;
 
     ~Impl() {
         for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
-        if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         device.reset();  // the renderer goes before its window
         if (window) SDL_DestroyWindow(window);
+        std::lock_guard lock(Os::SubsystemLock());
+        if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    // Pads are looked for once the first frame is up: finding them is no reason to keep a window
+    // empty. SDL then announces those already plugged in as it announces new ones. The subsystems'
+    // lock may be held by the sound device opening; the pads wait for a later frame then.
+    void StartPads() {
+        std::unique_lock lock(Os::SubsystemLock(), std::try_to_lock);
+        if (!lock) return;
+        padsTried = true;
+        // The game plays without a pad; a system without the subsystem only loses that.
+        padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!padsReady) Log::Info(std::string("No gamepad support: ") + SDL_GetError());
     }
 
     // Every pad SDL knows how to map is opened as it is plugged in (and those present at the start,
@@ -57,15 +73,77 @@ struct WindowFrontEnd::Impl {
     }
 };
 
+namespace {
+
+// Where no graphics card can be reached, SDL's accelerated renderer is OpenGL drawn by the processor
+// (Mesa's llvmpipe and its kin): a tenth of a second to start, and more time per frame than the
+// game's own rasteriser needs for the whole picture. Such a window is drawn by the rasteriser into
+// the window's own surface instead (RenderDevice). A renderer asked for by name (SDL_RENDER_DRIVER)
+// is left as asked.
+bool DrawnByTheProcessor(SDL_Renderer* r) {
+#if defined(__EMSCRIPTEN__)
+    (void)r;
+    return false;
+#else
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string_view(info.name).substr(0, 6) != "opengl") return false;
+    // The renderer's context is current on this thread once it is made.
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string_view n(reinterpret_cast<const char*>(name));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "GDI Generic"}) {
+        if (n.find(soft) != std::string_view::npos) return true;
+    }
+    return false;
+#endif
+}
+
+// No device node of a graphics card: OpenGL could only be drawn by the processor, and is not even
+// started.
+bool NoGraphicsCard() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+    return false;
+#endif
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+    // The window's surface as the X server (or compositor) holds it, not one more texture of an
+    // OpenGL renderer behind it (unless asked for).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool chosen = asked && *asked;
+    if (!chosen && NoGraphicsCard()) {
+        if (SDL_Renderer* r = CreateSoftwareRenderer(window)) return r;
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r && !chosen && DrawnByTheProcessor(r)) {
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+    }
+    return r ? r : CreateSoftwareRenderer(window);
+}
+
+}  // namespace
+
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(int width, int height, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+    {
+        std::lock_guard lock(Os::SubsystemLock());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return nullptr;
+        }
     }
     auto impl = std::make_unique<Impl>();
-    // The game plays without a pad; a system without the subsystem only loses that.
-    impl->padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!impl->padsReady) Log::Info(std::string("No gamepad support: ") + SDL_GetError());
     impl->frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -73,12 +151,16 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(int width, int height, std:
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = CreateRenderer(impl->window);
     if (!r) {
         error = SDL_GetError();
         return nullptr;
     }
+    // A first, empty picture at once: the window shows black rather than whatever lay under it
+    // while the game loads, and the buffers behind the window are set up now, not in the first frame.
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r, &info);
     impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -199,7 +281,10 @@ void WindowFrontEnd::WaitUntil(double t) {
     if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
 }
 
-void WindowFrontEnd::Present() { impl_->device->Present(); }
+void WindowFrontEnd::Present() {
+    impl_->device->Present();
+    if (!impl_->padsTried) impl_->StartPads();
+}
 
 bool WindowFrontEnd::fullscreen() const { return impl_->fullscreen; }
 

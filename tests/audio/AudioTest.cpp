@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/Os.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -234,9 +235,49 @@ TEST(AudioDevice, AFailedDeviceFallsBackToTheNullBackendWithOneWarning) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     HeadlessRun run;
     AudioSystem* audio = run.app().AddSystem(std::make_unique<AudioSystem>(true));
+    audio->AwaitDevice();
     EXPECT_FALSE(audio->hasDevice());
     EXPECT_EQ(run.LogCount(LogLevel::Warning, "No audio device"), 1);
     EXPECT_EQ(run.LogCount(""), 1);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// The device opens on a worker; what was started meanwhile (and still plays) goes on on the device,
+// a paused sound stays paused, a one-shot that has ended stays ended, and stopping works as before.
+TEST_F(AudioTest, SoundsStartedWhileTheDeviceOpensPlayOnIt) {
+    // SDL's silent device: opens like a sound card where the tests have none.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Held here, the subsystems' lock keeps the device opening until the sounds below have started.
+    std::unique_lock holdTheDevice(Os::SubsystemLock());
+    // The sources play through the system installed last.
+    audio = run->app().AddSystem(std::make_unique<AudioSystem>(true));
+    AudioSource* song = Source("Music");
+    song->SetClip(music);
+    song->SetLoop(true);
+    song->Play();
+    AudioSource* paused = Source("Paused");
+    paused->SetClip(music);
+    paused->SetLoop(true);
+    paused->Play();
+    paused->Pause();
+    AudioSource* shot = Source("Shot");
+    shot->PlayOneShot(flap, 1);
+    run->StepSeconds(0.6f);  // the one-shot is over on the stand-in's clock
+    EXPECT_FALSE(audio->hasDevice());
+    holdTheDevice.unlock();
+    audio->AwaitDevice();
+    ASSERT_TRUE(audio->hasDevice()) << "SDL's dummy sound device did not open";
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_TRUE(paused->isPaused());
+    EXPECT_FALSE(paused->isPlaying());
+    EXPECT_FALSE(shot->isPlaying());
+    EXPECT_EQ(audio->playingCount(), 2u);
+    ASSERT_EQ(audio->plays().size(), 3u);  // recorded while the device opened
+    EXPECT_EQ(audio->plays()[0].object, "Music");
+    paused->UnPause();
+    EXPECT_TRUE(paused->isPlaying());
+    song->Stop();
+    EXPECT_FALSE(song->isPlaying());
     unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/Headless.h"
+#include "engine/app/StandardSystems.h"
 #include "engine/app/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -94,4 +95,40 @@ TEST_F(Prefetch, ABackgroundLoadDecodesWhatIsNotLoadedYetAndFreesWhatTheSceneLef
     run.Step(3);
     EXPECT_EQ(TexturePrefetch::requested(), 0u) << "the rest is freed a few frames after the scene was built";
     EXPECT_EQ(TexturePrefetch::Take(root / "Art" / "Sheet5.png"), nullptr);
+}
+
+// The images of the first scene start decoding before there is a window or an application: the
+// sheets the scene names, once each, in the file the sheet's index names, but for sheets decoded on
+// demand, sheets without an index and images that are not there.
+TEST_F(Prefetch, TheFirstScenesImagesAreTheSheetsItNames) {
+    fs::create_directories(root / "Scenes");
+    std::ofstream(root / "Scenes" / "build.json") << R"({"scenes": ["Start", "Other"]})";
+    std::ofstream(root / "Scenes" / "Start.json") << R"({"objects": [
+        {"components": [{"kind": "SpriteRenderer", "sheet": "Art/Sheet0", "spriteName": "A"}],
+         "children": [{"components": [{"kind": "Image", "sprite": {"sheet": "Art/Sheet0", "name": "B"}}]}]},
+        {"components": [{"kind": "Image", "sprite": {"sheet": "Art/Named", "name": "C"}}]},
+        {"components": [{"kind": "Image", "sprite": {"sheet": "Art/Sheet2", "name": "D"}}]},
+        {"components": [{"kind": "Image", "sprite": {"sheet": "Art/NoIndex", "name": "E"}}]},
+        {"components": [{"kind": "Image", "sprite": {"sheet": "Art/Gone", "name": "F"}}]}]})";
+    std::ofstream(root / "Scenes" / "Other.json") << R"({"objects": [{"components": [{"kind": "SpriteRenderer", "sheet": "Art/Sheet3"}]}]})";
+    std::ofstream(root / "Art" / "Sheet0.json") << R"({"sprites": []})";
+    std::ofstream(root / "Art" / "Named.json") << R"({"image": "Sheet1.png", "sprites": []})";
+    std::ofstream(root / "Art" / "Sheet2.json") << R"({"loadOnDemand": true, "width": 37, "height": 21, "sprites": []})";
+    std::ofstream(root / "Art" / "Sheet3.json") << R"({"sprites": []})";
+    std::ofstream(root / "Art" / "Gone.json") << R"({"sprites": []})";
+    WriteImage(root / "Art" / "NoIndex.png", 9);
+
+    EXPECT_EQ(TexturePrefetch::ImagesNamedByScene(root / "Scenes" / "Start.json", root),
+              (std::vector<fs::path>{root / "Art" / "Sheet0.png", root / "Art" / "Sheet1.png"}));
+    BeginFirstSceneImages(root);
+    EXPECT_EQ(TexturePrefetch::requested(), 2u);
+    EXPECT_NE(TexturePrefetch::Take(root / "Art" / "Sheet1.png"), nullptr);
+    // A folder in the scene file's place, or no file at all, names nothing.
+    fs::create_directories(root / "Scenes" / "Folder.json");
+    EXPECT_TRUE(TexturePrefetch::ImagesNamedByScene(root / "Scenes" / "Folder.json", root).empty());
+    EXPECT_TRUE(TexturePrefetch::ImagesNamedByScene(root / "Scenes" / "None.json", root).empty());
+    // A content folder without a scene list starts nothing.
+    TexturePrefetch::DropUnclaimed();
+    BeginFirstSceneImages(root / "Art");
+    EXPECT_EQ(TexturePrefetch::requested(), 0u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ TEST(Window, ATestSceneRunsDrawsAndFallsInARealWindow) {
         EXPECT_EQ(Screen::height(), 720);
         auto* audio = app.GetSystem<AudioSystem>();
         ASSERT_NE(audio, nullptr);
+        audio->AwaitDevice();
         EXPECT_FALSE(audio->hasDevice());
         EXPECT_EQ(Log::CountCaptured(LogLevel::Warning, "No audio device"), 1);
 
@@ -244,6 +246,37 @@ TEST(Window, WithoutAGpuTheWindowShowsTheOffscreenPicture) {
     ASSERT_EQ(shown.width, offscreen.width);
     ASSERT_EQ(shown.height, offscreen.height);
     EXPECT_TRUE(shown.pixels == offscreen.pixels) << "the window's picture differs from the offscreen one";
+}
+
+// Where OpenGL could only be drawn by the processor (no graphics card, as in the test suite's
+// virtual display) the game's rasteriser draws the window; a renderer asked for by name is used
+// as asked. Either way the window shows black before the first frame.
+TEST(Window, TheRendererFitsTheMachineUnlessOneIsNamed) {
+    struct Case {
+        const char* named;  // SDL_RENDER_DRIVER, or nothing
+    };
+    for (const Case c : {Case{nullptr}, Case{"opengl"}}) {
+        if (c.named) setenv("SDL_RENDER_DRIVER", c.named, 1);
+        std::string error;
+        std::unique_ptr<WindowFrontEnd> window = WindowFrontEnd::Open(320, 200, error);
+        if (c.named) unsetenv("SDL_RENDER_DRIVER");
+        if (!window) {
+            if (!c.named) GTEST_SKIP() << "no display: " << error;
+            continue;  // no OpenGL here at all
+        }
+        std::error_code ec;
+        const bool noCard = !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidiactl", ec);
+        if (c.named) {
+            EXPECT_EQ(window->rendererName(), c.named);
+        } else if (noCard) {
+            EXPECT_EQ(window->rendererName(), "software");
+            EXPECT_TRUE(window->device().rasters());
+        }
+        FrameImage first;
+        ASSERT_TRUE(window->device().ReadPixels(first)) << (c.named ? c.named : "chosen");
+        ASSERT_FALSE(first.pixels.empty());
+        EXPECT_EQ(first.pixels[first.pixels.size() / 2] & 0xffffffu, 0u) << (c.named ? c.named : "chosen");
+    }
 }
 
 }  // namespace

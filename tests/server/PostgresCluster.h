@@ -5,8 +5,12 @@
 // suite run by root starts it as the system's postgres user (or nobody). Where the server's
 // programs are not installed the tests that need it skip with a message saying so.
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +59,11 @@ public:
     const std::filesystem::path& Folder() const { return dir_; }
 
     ~PostgresCluster() {
-        if (started_) Run(Bin("pg_ctl") + " -D " + (dir_ / "data").string() + " -m immediate -w stop >/dev/null 2>&1");
+        if (watchdog_ > 0) {
+            kill(watchdog_, SIGKILL);
+            waitpid(watchdog_, nullptr, 0);
+        }
+        if (started_) Run(StopCommand());
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -79,6 +87,29 @@ private:
         return {};
     }
     std::string Bin(const char* program) const { return as_ + bin_ + "/" + program; }
+    std::string StopCommand() const {
+        return Bin("pg_ctl") + " -D " + (dir_ / "data").string() + " -m immediate -w stop >/dev/null 2>&1";
+    }
+    // The server runs on in the background (pg_ctl leaves it so); a child that waits for this
+    // program's end stops it and removes the folder should the program die without its destructor
+    // (a crash, a time-out), so no test run leaves a database server behind.
+    void StartWatchdog() {
+        const std::string command = StopCommand() + "; rm -rf " + dir_.string();
+        const pid_t parent = getpid();
+        watchdog_ = fork();
+        if (watchdog_ != 0) return;
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, SIGUSR1);
+        sigprocmask(SIG_BLOCK, &wake, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGUSR1);
+        if (getppid() == parent) {
+            int received = 0;
+            sigwait(&wake, &received);
+        }
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
     static bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
     bool Start(bool durable, std::string& why) {
@@ -125,6 +156,7 @@ private:
             return false;
         }
         started_ = true;
+        StartWatchdog();
         return true;
     }
 
@@ -132,5 +164,6 @@ private:
     std::string bin_;
     std::string as_;  // the prefix that runs a program as the database's user
     bool started_ = false;
+    pid_t watchdog_ = -1;
     int databases_ = 0;
 };

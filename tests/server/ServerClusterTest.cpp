@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,9 +42,9 @@ std::string Id(int n, std::size_t width = 32) {
 using Program = ServerProcess;
 
 // flapstrike-server on a free port with the store in `url`; its messages go to DIR/stderr.log.
-Program StartServer(const fs::path& dir, const std::string& url) {
+Program SpawnServer(const fs::path& dir, const std::string& url) {
     fs::create_directories(dir);
-    return StartProgram(
+    return SpawnProgram(
         dir / "port", {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--quiet"},
         (dir / "stderr.log").string());
 }
@@ -85,12 +86,11 @@ protected:
 
 TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) {
     // Three servers starting at once take the schema's steps in turn on the empty database.
-    std::vector<std::thread> starting;
-    servers_.resize(3);
-    for (int s = 0; s < 3; ++s)
-        starting.emplace_back([&, s] { servers_[s] = StartServer(dir_ / std::to_string(s), url_); });
-    for (auto& t : starting) t.join();
-    for (int s = 0; s < 3; ++s) ASSERT_GT(servers_[s].port, 0) << Said(s);
+    for (int s = 0; s < 3; ++s) servers_.push_back(SpawnServer(dir_ / std::to_string(s), url_));
+    for (int s = 0; s < 3; ++s) {
+        WaitForPort(servers_[s], dir_ / std::to_string(s) / "port");
+        ASSERT_GT(servers_[s].port, 0) << Said(s);
+    }
 
     constexpr int kPlayers = 48;
     constexpr int kPosters = 4;
@@ -209,7 +209,8 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     EXPECT_EQ(rows.Int(0, 1), static_cast<std::int64_t>(highest.size()));
 
     // A server started again, from a data folder of its own, serves the same board.
-    servers_[1] = StartServer(dir_ / "again", url_);
+    servers_[1] = SpawnServer(dir_ / "again", url_);
+    WaitForPort(servers_[1], dir_ / "again" / "port");
     ASSERT_GT(servers_[1].port, 0);
     httplib::Client again("127.0.0.1", servers_[1].port);
     auto through2 = c.Get("/leaderboards/cluster?limit=100");
@@ -266,8 +267,12 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
     const std::string build = fs::path(FLAPSTRIKE_SERVER_PROGRAM).parent_path().string();
     const std::string script = std::string(FLAPSTRIKE_SOURCE_DIR) + "/scripts/serve-cluster";
     const std::string log = (top / "script.log").string();
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The script stops what it started when this test program dies.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         setpgid(0, 0);
         std::FILE* out = std::freopen(log.c_str(), "w", stdout);
         (void)out;

@@ -223,14 +223,14 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
     for (std::size_t r = 0; r < rows.Size(); ++r) {
         if (!AddSums(*c, rows.Int(r, 0), {{"players", "", -1}}, error)) return false;
     }
+    // The board's count of players per score loses the player's entries with them.
+    constexpr const char* kLeaveCounts =
+        "UPDATE score_counts SET players = players - 1 WHERE (board, score) IN (SELECT board, score FROM scores WHERE "
+        "player_id = ?1)";
     for (const char* sql :
          {"DELETE FROM events WHERE player_id = ?1", "DELETE FROM player_days WHERE player_id = ?1",
           "DELETE FROM event_losses WHERE player_id = ?1", "DELETE FROM event_rates WHERE player_id = ?1",
-          "DELETE FROM access_tokens WHERE player_id = ?1",
-          // The board's count of players per score loses the player's entries with them.
-          "UPDATE score_counts SET players = players - 1 "
-          "WHERE (board, score) IN (SELECT board, score FROM scores WHERE player_id = ?1)",
-          "DELETE FROM scores WHERE player_id = ?1",
+          "DELETE FROM access_tokens WHERE player_id = ?1", kLeaveCounts, "DELETE FROM scores WHERE player_id = ?1",
           "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
           "DELETE FROM feedback_players WHERE player_id = ?1", "DELETE FROM identities WHERE player_id = ?1"}) {
         if (!c->Run(sql, {playerId}, rows, error)) return false;

@@ -213,7 +213,7 @@ bool Store::Migrate(Connection& c, int target, std::string& error) {
     }
     for (auto step = version; step < target; ++step) {
         if (!c.Script(ForDialect(kMigrations[step], c.Kind()), error)) {
-            error = "schema step " + std::to_string(step + 1) + ": " + error;
+            error.insert(0, "schema step " + std::to_string(step + 1) + ": ");
             return false;
         }
     }

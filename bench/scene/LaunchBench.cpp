@@ -1,7 +1,8 @@
 // The launch as a player sees it: the title scene plays its intro and loads the game scene, which
 // replaces it and fades into the main menu. Frames are drawn at 1920x1080 offscreen and paced to
 // 60 a second of real time, as in a window, so work done off the main thread overlaps the title.
-// Counters: the longest frame of the whole launch, the frame that swaps the scenes, when the menu is
+// Counters: the longest frame of the whole launch, how many frames took over 20 ms (a missed
+// refresh at 60 a second), the frame that swaps the scenes, when the menu is
 // up, the peak resident memory of the process (run it alone: --benchmark_filter=Launch) and what
 // is still resident once the menu is up: the difference is what loading held only for a while.
 // The same launch in a 1920x1080 window, beside a bare SDL program's first frame (a window, a renderer
@@ -48,6 +49,7 @@ double StatusMib(const char* field) {
 
 struct LaunchFigures {
     double first = 0, longest = 0, swap = 0, menu = 0, resident = 0;
+    int over20ms = 0;
     bool ok = false;
 };
 
@@ -94,6 +96,7 @@ LaunchFigures Launch(bool window) {
         const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
         if (frame == 0) f.first = std::chrono::duration<double, std::milli>(t1 - start).count();
         f.longest = std::max(f.longest, ms);
+        f.over20ms += ms > 20 ? 1 : 0;
         if (!wasGame && a.scenes().activeName() == "Game") f.swap = ms;
         // The menu takes taps once the round controller has chosen the first screen.
         const GameController_* gc = StoredComponents_::GameController_;
@@ -144,6 +147,7 @@ static void BM_LaunchThroughTitleIntoMenu(benchmark::State& state) {
         return;
     }
     state.counters["longest_frame_ms"] = f.longest;
+    state.counters["frames_over_20ms"] = f.over20ms;
     state.counters["swap_frame_ms"] = f.swap;
     state.counters["menu_s"] = f.menu;
     state.counters["peak_mib"] = StatusMib("VmHWM:");
@@ -167,6 +171,7 @@ static void BM_LaunchInWindow(benchmark::State& state) {
     state.counters["bare_first_frame_ms"] = bare;
     state.counters["first_frame_ratio"] = f.first / bare;
     state.counters["longest_frame_ms"] = f.longest;
+    state.counters["frames_over_20ms"] = f.over20ms;
     state.counters["swap_frame_ms"] = f.swap;
     state.counters["menu_s"] = f.menu;
 }

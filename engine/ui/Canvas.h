@@ -55,6 +55,8 @@ public:
 
     // No canvas above this one.
     bool isRootCanvas() const;
+    // Laid out for a screen taller than wide (its rectangles in their portrait shapes).
+    bool isPortrait() const { return portrait_; }
     Canvas* rootCanvas();
     // Drawn and hit-tested: enabled, active, and every canvas above it enabled too.
     bool isShown() const;

@@ -231,6 +231,13 @@ void RectTransform::OnCreate() {
     AnchorReference();
 }
 
+void RectTransform::OnStart() {
+    // A rectangle made after its canvas turned upright (a scene built over frames in the
+    // background, a copy of a template) missed the turn: it takes the canvas's shape now.
+    if (!portraitShape_) return;
+    if (Canvas* c = canvas(); c && c->rootCanvas()) SetPortrait(c->rootCanvas()->isPortrait());
+}
+
 void RectTransform::Dump(nlohmann::json& out) const {
     const Vec2 a = anchoredPosition();
     const Vec2 s = size();

@@ -89,6 +89,7 @@ public:
     void Load(const nlohmann::json& properties) override;
     void Dump(nlohmann::json& out) const override;
     void OnCreate() override;
+    void OnStart() override;
 
     // The parent's rectangle changed size: the anchored position is kept and stretched children
     // follow. The canvas calls it on its children when the screen changes.

@@ -248,6 +248,41 @@ TEST_F(ComfortPage, EverySwitchTurnsByTapKeysAndPadIsWrittenAtOnceAndHoldsAfterA
     EXPECT_TRUE(page().toggle(Switch::LargerText)->isOn());
 }
 
+TEST_F(ComfortPage, HeldUprightThePageIsOneColumnThatThePadWalksFromTopToBottomAndTheBackKeyCloses) {
+    ToMenu();
+    run().Resize(720, 1280);
+    Frames(2);
+    TapOn("SettingsButton");
+    Seconds(0.5f);
+    TapOn("ComfortButton");
+    Seconds(0.5f);
+    ASSERT_TRUE(page().isOpen());
+    // Switches above the controls, every one on the screen.
+    const engine::Vec2 top = ScreenPointOf(&page().toggle(Switch::ReduceFlashing)->object());
+    const engine::Vec2 last = ScreenPointOf(&page().toggle(Switch::SwapTouchHalves)->object());
+    const engine::Vec2 key = ScreenPointOf(&page().keyButton(ComfortSettings::Action::FlapLeft)->object());
+    const engine::Vec2 reset = ScreenPointOf(&page().resetButton()->object());
+    EXPECT_GT(top.y, last.y);
+    EXPECT_GT(last.y, key.y);
+    EXPECT_GT(key.y, reset.y);
+    EXPECT_GT(reset.y, 0);
+    // The d-pad walks down the column to the reset at the bottom.
+    ASSERT_TRUE(FocusWithPad(page().toggle(Switch::ReduceFlashing)));
+    for (int i = 0; i < 16 && Focused() != page().resetButton(); ++i) PressButton(GamepadButton::DpadDown);
+    EXPECT_EQ(Focused(), page().resetButton());
+    run().Back();
+    Frames(1);
+    EXPECT_FALSE(page().isOpen());
+    // Turned back to landscape, it is side by side again.
+    run().Resize(1920, 1080);
+    Frames(2);
+    TapOn("ComfortButton");
+    Seconds(0.5f);
+    ASSERT_TRUE(page().isOpen());
+    EXPECT_NEAR(ScreenPointOf(&page().toggle(Switch::ReduceFlashing)->object()).y,
+                ScreenPointOf(&page().keyButton(ComfortSettings::Action::FlapLeft)->object()).y + 125, 2);
+}
+
 TEST_F(ComfortPage, ADamagedFileIsKeptAsideAndTheDefaultsApply) {
     std::filesystem::create_directories(data_);
     WriteAll(data_ / ComfortSettings::kFileName, "{\"largerText\": \"yes\"");

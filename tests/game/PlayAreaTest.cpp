@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "RealRoundFixture.h"
+#include "engine/app/Application.h"
+#include "engine/app/SceneManager.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
@@ -60,6 +62,20 @@ TEST_F(PlayArea, AnUprightScreenShowsTheSkyAsWideAsALandscapeOneIsTallWithTheGro
             EXPECT_LE(bottom, camera.transform().position().y - half.y) << backdrop;
             EXPECT_GE(top, camera.transform().position().y + half.y) << backdrop;
         }
+    }
+}
+
+TEST_F(PlayArea, AGameSceneLoadedBehindTheTitleOnAnUprightScreenTakesTheUprightLayout) {
+    PlayerPastFirstLaunch();
+    LaunchBuiltContent("Title");
+    run().Resize(720, 1280);
+    for (int i = 0; i < 1200 && run().app().scenes().activeName() != "Game"; ++i) Frames(1);
+    ASSERT_EQ(run().app().scenes().activeName(), "Game");
+    Seconds(1);
+    // The menu's buttons stand in a column from the bottom edge, not side by side.
+    for (const char* button : {"PlayButton", "ShopButton", "SettingsButton", "FeedbackButton"}) {
+        const engine::RectTransform* rect = engine::RectTransform::Of(*Find(button));
+        EXPECT_EQ(rect->anchorMin(), engine::Vec2(0.5f, 0)) << button;
     }
 }
 

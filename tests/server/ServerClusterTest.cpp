@@ -88,8 +88,9 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     // Three servers starting at once take the schema's steps in turn on the empty database.
     for (int s = 0; s < 3; ++s) servers_.push_back(SpawnServer(dir_ / std::to_string(s), url_));
     for (int s = 0; s < 3; ++s) {
-        WaitForPort(servers_[s], dir_ / std::to_string(s) / "port");
-        ASSERT_GT(servers_[s].port, 0) << Said(s);
+        Program& p = servers_[static_cast<std::size_t>(s)];
+        WaitForPort(p, dir_ / std::to_string(s) / "port");
+        ASSERT_GT(p.port, 0) << Said(s);
     }
 
     constexpr int kPlayers = 48;
@@ -115,6 +116,7 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
         return json::parse(res->body).at("best").get<std::int64_t>();
     };
     std::vector<std::thread> posters;
+    posters.reserve(kPosters);
     for (int t = 0; t < kPosters; ++t) {
         posters.emplace_back([&, t] {
             std::mt19937 random(static_cast<unsigned>(t + 1));
@@ -232,8 +234,10 @@ int FreePort() {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = Loopback(0);
     socklen_t length = sizeof address;
-    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        address.sin_port = 0;
+    }
     close(sock);
     return ntohs(address.sin_port);
 }

@@ -30,6 +30,7 @@ inline ServerProcess SpawnProgram(const std::filesystem::path& portFile, const s
     std::vector<std::string> all = {"flapstrike-server", "--port", "0", "--port-file", portFile.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t parent = getpid();

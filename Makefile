@@ -13,11 +13,12 @@ play: setup
 	cmake --build --preset release -j $(JOBS) --target flapstrike flapstrike-server flapstrike-save flapstrike-sim
 	bash scripts/play build/release $(ARGS)
 
-# The web server alone, in the foreground (Ctrl+C stops it). SERVER_ARGS, e.g. --port 9000 --data-dir DIR.
+# The web server alone, in the foreground (Ctrl+C stops it), with the game's program it checks
+# posted rounds with. SERVER_ARGS, e.g. --port 9000 --data-dir DIR.
 # TLS=1 serves HTTPS with a self-signed pair for this machine, made in build/serve-tls when missing.
 serve: setup
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target flapstrike-server
+	cmake --build --preset release -j $(JOBS) --target flapstrike-server flapstrike
 	./build/release/flapstrike-server $(if $(TLS),--tls-self-signed build/serve-tls) $(SERVER_ARGS)
 
 test: setup debug

@@ -35,12 +35,15 @@
 #include "game/core/StoredComponents_.h"
 #include "game/player/PlayerControls_.h"
 #include "game/runs/Bot.h"
+#include "game/runs/RoundEnd.h"
 #include "game/runs/RunReplay.h"
 #include "game/services/HouseVideoOverlay.h"
 #include "game/services/ReviewPromptDialog.h"
 #include "platform/BuildSettings.h"
 #include "platform/DataFiles.h"
 #include "platform/LocalServices.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -87,9 +90,23 @@ struct LaunchPlan {
     engine::AppConfig config;
     platform::BuildSettings settings;
 
+    // A build with a web server records every run it plays, so a round it posts goes with the
+    // recording of the run up to that round's end, and the server can play it to check the score.
+    bool postsRounds = false;
+
     bool replaying() const { return !opt.replayFile.empty(); }
     bool recording() const { return !opt.recordFile.empty(); }
+    bool checking() const { return opt.checkReplay; }
+    // The run's front end and web client note what it depends on.
+    bool notesRun() const { return recording() || postsRounds; }
 };
+
+// The one line a --check-replay run prints on its standard output, refused or not, so a server
+// reads a verdict and never a log line. `code`: damaged, too-large, version, tuning or failed.
+void PrintCheckRefusal(std::string_view code, const std::string& reason) {
+    const nlohmann::json line = {{"refused", code}, {"reason", reason}};
+    std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+}
 
 // The options, --help, the output files' folders, the log level and the input script.
 Stop ReadCommandLine(int argc, char** argv, LaunchPlan& plan) {
@@ -106,25 +123,43 @@ Stop ReadCommandLine(int argc, char** argv, LaunchPlan& plan) {
     return {};
 }
 
+// A replay to check: refused, with the reason on the verdict line, when it cannot be read, is of
+// another version, or started from other tuning values than the server's.
+Stop LoadCheckedReplay(LaunchPlan& plan) {
+    const engine::LaunchOptions& opt = plan.opt;
+    auto refuse = [&](std::string_view code, const std::string& reason) -> Stop {
+        PrintCheckRefusal(code, reason);
+        return Failure("--check-replay " + opt.replayFile.string() + " refused: " + reason);
+    };
+    std::string bytes, text, error;
+    bool tooLarge = false;
+    if (platform::ReadTextFile(opt.replayFile, bytes, error) != platform::ReadStatus::Ok) return refuse("failed", error);
+    if (!engine::ReplayFile::Unpacked(bytes, text, error, &tooLarge)) return refuse(tooLarge ? "too-large" : "damaged", error);
+    if (!engine::ReplayFile::Parse(text, plan.replay, error)) return refuse("damaged", error);
+    if (!runs::CheckPlayable(plan.replay, error, plan.replayNote)) return refuse("version", error);
+    if (!opt.checkTuning.empty() && !runs::SameTuning(plan.replay, opt.checkTuning, error)) return refuse("tuning", error);
+    return {};
+}
+
 // A replay brings the whole run with it: its seed, its screen and its length. A recording needs a
 // seed it can write down.
 Stop PlanReplayOrRecording(LaunchPlan& plan) {
     engine::LaunchOptions& opt = plan.opt;
-    if (plan.replaying()) {
+    if (plan.checking()) {
+        if (Stop stop = LoadCheckedReplay(plan)) return stop;
+    } else if (plan.replaying()) {
         std::string error;
         if (!runs::LoadPlayable(opt.replayFile, plan.replay, error, plan.replayNote)) {
             return Failure("--replay " + opt.replayFile.string() + " refused: " + error);
         }
+    }
+    if (plan.replaying()) {
         opt.seed = plan.replay.seed;
         opt.seeded = true;
         opt.width = plan.replay.width;
         opt.height = plan.replay.height;
         opt.frames = plan.replay.frames;
         if (!opt.screenshot.empty() && opt.screenshotFrame < 0) opt.screenshotFrame = std::max(0LL, plan.replay.frames - 1);
-    }
-    if (plan.recording() && !opt.seeded) {
-        opt.seed = std::random_device{}();
-        opt.seeded = true;
     }
     return {};
 }
@@ -184,9 +219,17 @@ Stop PlanSettings(LaunchPlan& plan) {
     if (plan.replaying() && !runs::ApplySettings(plan.replay, settings, error)) {
         return Failure("--replay " + opt.replayFile.string() + " refused: " + error);
     }
-    if (plan.recording()) {
+    plan.postsRounds = !plan.replaying() && !settings.WebServer().empty();
+    // A recording needs a seed it can write down.
+    if (plan.notesRun()) {
+        if (!opt.seeded) {
+            plan.opt.seed = std::random_device{}();
+            plan.opt.seeded = true;
+            plan.config.seed = plan.opt.seed;
+            plan.config.seeded = true;
+        }
         runs::CaptureStart(plan.record, engine::Os::DataDirectory(), settings);
-        plan.record.seed = opt.seed;
+        plan.record.seed = plan.opt.seed;
     }
     if (!plan.replayNote.empty()) engine::Log::Info(plan.replayNote);
     return {};
@@ -229,7 +272,7 @@ private:
     platform::HttpTap Tap(const LaunchPlan& plan) {
         platform::HttpTap tap;
         if (plan.replaying()) tap.play = &httpReplay_;
-        else if (plan.recording()) tap.record = &httpRecord_;
+        else if (plan.notesRun()) tap.record = &httpRecord_;
         return tap;
     }
 
@@ -242,9 +285,10 @@ private:
 };
 
 // The recording of the run so far (its frames, the server's answers) into --record's file.
-bool SaveRecording(LaunchPlan& plan, const RunServices& services, long long frames, std::string& error) {
+bool SaveRecording(LaunchPlan& plan, const std::vector<platform::HttpExchange>& recorded, long long frames,
+                   std::string& error) {
     plan.record.frames = frames;
-    plan.record.exchanges = runs::FromHttp(services.recorded());
+    plan.record.exchanges = runs::FromHttp(recorded);
     return plan.record.Save(plan.opt.recordFile, error);
 }
 
@@ -255,7 +299,7 @@ std::unique_ptr<engine::FrontEnd> OpenFrontEnd(LaunchPlan& plan) {
     constexpr float kFixedFrame = 1.0f / 60.0f;
     if (plan.replaying()) {
         frontEnd = std::make_unique<engine::ReplayFrontEnd>(std::move(frontEnd), plan.replay, kFixedFrame);
-    } else if (plan.recording()) {
+    } else if (plan.notesRun()) {
         frontEnd = std::make_unique<engine::RecordingFrontEnd>(std::move(frontEnd), plan.record, kFixedFrame);
     }
     // The game plays at the recorded sizes whatever the window's; only the picture can differ.
@@ -290,8 +334,20 @@ std::string StartFirstScene(engine::Application& app, const std::filesystem::pat
 // the frames themselves, and the tally they leave.
 class Run {
 public:
-    Run(LaunchPlan& plan, RunServices& services) : plan_(plan), runServices_(services), services_(services.get()) {
+    Run(LaunchPlan& plan, RunServices& services)
+        : plan_(plan), services_(services.get()), recordedHttp_(services.recorded()) {
         if (plan.opt.bot) bot_ = std::make_unique<runs::Bot>();
+        if (plan.checking()) {
+            runs::SetRoundEndListener([this](int score) {
+                ++roundsEnded_;
+                bestRound_ = std::max(bestRound_, score);
+            });
+        } else if (plan.postsRounds) {
+            runs::SetRoundEndListener([this](int score) { CutRoundReplay(score); });
+            services_.GetGames().SetRoundReplays([this](std::int64_t score) {
+                return score == roundReplay_.score ? roundReplay_.bytes : std::string();
+            });
+        }
         // A run of so many rounds always ends: a bot stuck somewhere stops at a bound and says so.
         engine::LaunchOptions& opt = plan.opt;
         roundsBound_ = opt.headless && bot_ && opt.botRounds > 0 && opt.frames < 0;
@@ -318,7 +374,16 @@ public:
         });
     }
 
+    ~Run() {
+        runs::SetRoundEndListener(nullptr);
+        services_.GetGames().SetRoundReplays(nullptr);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
     long long frames() const { return frame_; }
+    int roundsEnded() const { return roundsEnded_; }
+    int bestRound() const { return bestRound_; }
     bool reportFailed() const { return reportFailed_; }
     // The bot never got through its rounds: the run stopped at the bound.
     bool stuck() const { return roundsBound_ && frame_ >= plan_.opt.frames; }
@@ -368,6 +433,15 @@ private:
         }
     }
 
+    // The run so far, up to and with the frame being played, in which the round's tally ended: the
+    // replay that goes with the post of its score.
+    void CutRoundReplay(int score) {
+        engine::ReplayFile cut = plan_.record;
+        cut.frames = frame_ + 1;
+        cut.exchanges = runs::FromHttp(recordedHttp_);
+        roundReplay_ = {score, engine::ReplayFile::Compressed(cut.Serialize())};
+    }
+
 #if defined(__EMSCRIPTEN__)
     // A page has no end of run to write the recording at: the end of each round writes it (the whole
     // visit so far, which replays on any build) with the scene as it stands when --dump-scene asks,
@@ -379,7 +453,7 @@ private:
         const bool ended = wasPlaying_ && !playing;
         wasPlaying_ = playing;
         if (!ended) return;
-        if (std::string error; !SaveRecording(plan_, runServices_, frame_, error)) {
+        if (std::string error; !SaveRecording(plan_, recordedHttp_, frame_, error)) {
             engine::Log::Error("--record: " + error);
             return;
         }
@@ -396,8 +470,14 @@ private:
 #endif
 
     LaunchPlan& plan_;
-    RunServices& runServices_;
     platform::LocalServices& services_;
+    const std::vector<platform::HttpExchange>& recordedHttp_;
+    struct RoundReplay {
+        std::int64_t score = -1;
+        std::string bytes;
+    } roundReplay_;
+    int roundsEnded_ = 0;
+    int bestRound_ = 0;
     std::unique_ptr<runs::Bot> bot_;
     long long frame_ = 0;
     bool reportFailed_ = false;
@@ -415,7 +495,15 @@ int ReportEnd(LaunchPlan& plan, const RunServices& services, engine::Application
                          std::to_string(frame) + " frames; it is stuck");
     }
     if (plan.recording()) {
-        if (std::string error; !SaveRecording(plan, services, frame, error)) status = Failure("--record: " + error);
+        if (std::string error; !SaveRecording(plan, services.recorded(), frame, error)) status = Failure("--record: " + error);
+    }
+    if (plan.checking()) {
+        if (app.failed()) {
+            PrintCheckRefusal("failed", app.failure());
+        } else {
+            const nlohmann::json verdict = {{"score", run.bestRound()}, {"rounds", run.roundsEnded()}, {"frames", frame}};
+            std::cout << verdict.dump() << std::endl;
+        }
     }
     if (app.failed()) {
         status = Failure(app.failure());

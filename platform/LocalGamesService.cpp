@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "platform/DataFiles.h"
 
@@ -14,6 +15,8 @@ namespace platform {
 namespace {
 
 constexpr std::chrono::milliseconds kOnlineTimeout{5000};
+// A post with its round's replay waits for the server's check (its time-out is 30 s) and its queue.
+constexpr std::chrono::milliseconds kCheckedPostTimeout{60000};
 constexpr std::size_t kMaxBoardBytes = 256 * 1024;
 // Damaged files are kept for a look, as the save keeps its own: the newest few, never piling up.
 constexpr std::size_t kDamagedCopiesKept = 5;
@@ -57,15 +60,44 @@ void LocalGamesService::PostOnline(const std::string& leaderboardId, std::int64_
         return;
     }
     if (!EnsurePlayer()) return;
-    const nlohmann::json body = {{"playerId", playerId_}, {"secret", playerSecret_}, {"name", playerName_}, {"score", score}};
+    nlohmann::json body = {{"playerId", playerId_}, {"secret", playerSecret_}, {"name", playerName_}, {"score", score}};
     HttpGetOptions options;
     options.timeout = kOnlineTimeout;
     options.maxBodyBytes = 4096;
+    std::string replay;
+    if (const std::string round = roundReplays_ ? roundReplays_(score) : std::string(); !round.empty()) {
+        replay = engine::ToBase64(round);
+    } else if (const auto unsent = unsent_.find(leaderboardId); unsent != unsent_.end() && unsent->second.score == score) {
+        replay = unsent->second.replay;
+    }
+    if (!replay.empty()) {
+        body["replay"] = replay;
+        // The server plays the round through before it answers.
+        options.timeout = kCheckedPostTimeout;
+    }
     HttpRequest request = http_->Post(webServer_ + "/leaderboards/" + leaderboardId + "/scores",
                                       body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json", options);
-    pending_.push_back({std::move(request), [leaderboardId](const HttpResponse& r) {
+    pending_.push_back({std::move(request), [this, leaderboardId, score, replay = std::move(replay)](const HttpResponse& r) {
+                            // 422: the server played the round and does not take the score, and
+                            // sending it again would change nothing.
+                            const bool settled = r.Ok() || r.status == 422;
+                            if (settled) {
+                                if (const auto it = unsent_.find(leaderboardId); it != unsent_.end() && it->second.score <= score) {
+                                    unsent_.erase(it);
+                                    Save();
+                                }
+                            } else if (!replay.empty()) {
+                                unsent_[leaderboardId] = {score, replay};
+                                Save();
+                            }
                             if (r.Ok()) return;
-                            // The local file still has the score; the next sign-in sends it again.
+                            if (settled) {
+                                engine::Log::Warning("Score " + std::to_string(score) + " refused by the online leaderboard " +
+                                                     leaderboardId + " (" + ServerErrorOf(r) + ")");
+                                return;
+                            }
+                            // The local file still has the score (and its round's replay); the next
+                            // sign-in sends it again.
                             engine::Log::Warning("Score not posted to the online leaderboard " + leaderboardId + " (" +
                                                  ServerErrorOf(r) + "); it is sent again at the next start");
                         }});
@@ -177,6 +209,14 @@ void LocalGamesService::Load() {
             }
         }
     }
+    if (!damaged && root.contains("unsent") && root["unsent"].is_object()) {
+        for (const auto& [id, entry] : root["unsent"].items()) {
+            if (entry.is_object() && entry.contains("score") && entry["score"].is_number_integer() && entry.contains("replay") &&
+                entry["replay"].is_string()) {
+                unsent_[id] = {entry["score"].get<std::int64_t>(), entry["replay"].get<std::string>()};
+            }
+        }
+    }
     if (!damaged) return;
     boards_.clear();
     const MovedAside moved = MoveAside(file_, "damaged", kDamagedCopiesKept);
@@ -193,6 +233,7 @@ bool LocalGamesService::Save() {
         boards[id] = std::move(list);
     }
     nlohmann::json root = {{"version", 1}, {"leaderboards", std::move(boards)}};
+    for (const auto& [id, unsent] : unsent_) root["unsent"][id] = {{"score", unsent.score}, {"replay", unsent.replay}};
     std::string error;
     if (!WriteFileAtomically(file_, root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), error)) {
         engine::Log::Warning("Leaderboard score not stored: " + error);

@@ -36,6 +36,12 @@ public:
                          std::function<void(const LeaderboardResult&)> onResult) override;
     void Poll() override;
 
+    // What goes with an online post of `score`: the replay of the round that reached it as the
+    // server checks it (ReplayFile's compressed form), or empty when there is none. A post without
+    // one is refused by a server that checks scores, and the local board still keeps the score.
+    using RoundReplaySource = std::function<std::string(std::int64_t score)>;
+    void SetRoundReplays(RoundReplaySource source) { roundReplays_ = std::move(source); }
+
     const std::filesystem::path& File() const { return file_; }
     bool IsOnline() const { return http_ != nullptr && !webServer_.empty(); }
     // Online requests that have not been answered yet.
@@ -67,7 +73,15 @@ private:
     bool signedIn_ = false;
     // leaderboard id -> player name -> best score
     std::map<std::string, std::map<std::string, std::int64_t>, std::less<>> boards_;
+    // leaderboard id -> the best whose post did not reach the server, with its round's replay (base64),
+    // kept in the file so the next start sends the score the server can still check.
+    struct Unsent {
+        std::int64_t score = 0;
+        std::string replay;
+    };
+    std::map<std::string, Unsent, std::less<>> unsent_;
     std::vector<std::function<void()>> answers_;
+    RoundReplaySource roundReplays_;
 };
 
 }  // namespace platform

@@ -231,6 +231,8 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
          {"DELETE FROM events WHERE player_id = ?1", "DELETE FROM player_days WHERE player_id = ?1",
           "DELETE FROM event_losses WHERE player_id = ?1", "DELETE FROM event_rates WHERE player_id = ?1",
           "DELETE FROM access_tokens WHERE player_id = ?1", kLeaveCounts, "DELETE FROM scores WHERE player_id = ?1",
+          // The replays of their rounds, and their scores from before scores were checked.
+          "DELETE FROM replays WHERE player_id = ?1", "DELETE FROM unchecked_scores WHERE player_id = ?1",
           "DELETE FROM feedback WHERE id IN (SELECT feedback_id FROM feedback_players WHERE player_id = ?1)",
           "DELETE FROM feedback_players WHERE player_id = ?1", "DELETE FROM identities WHERE player_id = ?1"}) {
         if (!c->Run(sql, {playerId}, rows, error)) return false;

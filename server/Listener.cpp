@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -225,6 +226,11 @@ private:
         state_ = State::Waiting;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(owner_.settings.maxHeaderBytes));
+        // The parser holds a declared length to its body limit as the head ends, before the screen
+        // has chosen the route's (which may be above the parser's own 1 MB): the largest until then
+        // (an empty limit would refuse every length). The screen refuses a length past the route's,
+        // and the body is read under that limit.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         Lowest().expires_after(fresh || buffer_.size() > 0 ? owner_.settings.requestTimeout : owner_.settings.keepAliveTimeout);
         http::async_read_header(stream_, buffer_, *parser_, Bind(&Connection::OnHead));
     }

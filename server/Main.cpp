@@ -12,9 +12,12 @@
 #include <iostream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "server/Dashboard.h"
 #include "server/EventStore.h"
 #include "server/Options.h"
+#include "server/ScoreCheck.h"
 #include "server/Store.h"
 #include "server/Tls.h"
 #include "server/WebServer.h"
@@ -107,16 +110,33 @@ int main(int argc, char** argv) {
         if (!tls.Load(tlsCert, tlsKey, error)) return Fail(error);
         config.tls = &tls;
     }
-    server::WebServer web(config, store, &log);
-    if (!web.Bind(options.bind, options.port, error)) return Fail(error);
-
-    // The signals go to a thread of their own, which may call Stop(); a handler may not.
+    // The signals go to a thread of their own, which may call Stop(); a handler may not. Every
+    // thread started from here on (the checks' workers, the requests') inherits the mask.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    // Posted rounds are played through by the game's own program, under the tuning this server serves.
+    server::ReplayCheckOptions checks;
+    std::error_code self;
+    checks.program = options.game.empty() ? std::filesystem::read_symlink("/proc/self/exe", self).parent_path() / "flapstrike" : options.game;
+    if (::access(checks.program.c_str(), X_OK) != 0) {
+        return Fail("the game's program " + checks.program.string() + " cannot be run to check posted scores (use --game FILE)");
+    }
+    checks.tuningFile = dataDir / server::WebServer::kRemoteConfigFile;
+    checks.workers = static_cast<std::size_t>(options.checkWorkers);
+    checks.queueLength = static_cast<std::size_t>(options.checkQueue);
+    checks.cpuSeconds = options.checkSeconds;
+    checks.wallSeconds = options.checkSeconds + (options.checkSeconds + 1) / 2;
+    checks.memoryMegabytes = static_cast<std::size_t>(options.checkMemoryMb);
+    server::ReplayChecker checker(checks);
+    config.checker = &checker;
+    server::WebServer web(config, store, &log);
+    if (!web.Bind(options.bind, options.port, error)) return Fail(error);
+
     std::atomic<bool> stopping{false};
     std::atomic<bool> served{false};
     std::mutex retentionMutex;
@@ -149,7 +169,9 @@ int main(int argc, char** argv) {
         // New connections are refused from here and idle ones closed; requests begun have the
         // listener's grace period, after which it cuts their connections. Only an answer that never
         // comes (a store that hangs) could hold the stop longer, so past the deadline the process
-        // ends without it: every acknowledged score is already on disk.
+        // ends without it: every acknowledged score is already on disk. Checks under way are cut
+        // first, so the posts waiting for them are answered (503) within the grace period.
+        checker.Stop();
         web.Stop();
         std::unique_lock lock(runMutex);
         if (!runEnded.wait_for(lock, kStopDeadline, [&] { return !running; })) {

@@ -76,6 +76,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--web-dir") {
             if (!value(text)) return false;
             options.webDir = text;
+        } else if (arg == "--game") {
+            if (!value(text)) return false;
+            options.game = text;
+        } else if (arg == "--check-workers") {
+            if (!number(options.checkWorkers, 0, 1024, "a number from 0 (one per core) to 1024")) return false;
+        } else if (arg == "--check-queue") {
+            if (!number(options.checkQueue, 1, 100000, "a number from 1 to 100000")) return false;
+        } else if (arg == "--check-seconds") {
+            if (!number(options.checkSeconds, 1, 3600, "a number of seconds from 1 to 3600")) return false;
+        } else if (arg == "--check-memory-mb") {
+            if (!number(options.checkMemoryMb, 0, 1 << 20, "a number of megabytes, 0 for no limit")) return false;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--print-feedback") {
@@ -133,6 +144,13 @@ std::string UsageText() {
            "  --simulator-csv FILE\n"
            "                    show this flapstrike-sim --csv run beside the players' figures\n"
            "  --web-dir DIR     serve the browser game built into DIR (make web: build/web) at /play/\n"
+           "  --game FILE       the game's program that plays posted rounds through to check their\n"
+           "                    scores (default: flapstrike beside this program)\n"
+           "  --check-workers N checks run at once (default 0: one per core)\n"
+           "  --check-queue N   posts that may wait for a check; more are answered 503 (default 64)\n"
+           "  --check-seconds N processor seconds a check may take (default 20, about 40 minutes of\n"
+           "                    play); the wall-clock limit is half as much again\n"
+           "  --check-memory-mb N  address space a check may take (default 1024; 0: no limit)\n"
            "  --quiet           do not copy the request log to standard output\n"
            "  --print-feedback  print the stored feedback messages and exit\n"
            "  --help            show this text\n";

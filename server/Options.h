@@ -26,6 +26,13 @@ struct Options {
     std::filesystem::path operatorTokenFile;
     std::filesystem::path simulatorCsv;  // a flapstrike-sim --csv run shown beside the players' figures
     std::filesystem::path webDir;    // the browser build served under /play/; empty: none
+    // Posted rounds are checked by the game's program (empty: flapstrike beside this server), with
+    // this many at a time (0: one per core), this many waiting at most, and these limits each.
+    std::filesystem::path game;
+    int checkWorkers = 0;
+    int checkQueue = 64;
+    int checkSeconds = 20;
+    int checkMemoryMb = 1024;
     bool quiet = false;
     bool printFeedback = false;
     bool help = false;

@@ -113,6 +113,22 @@ CREATE TABLE IF NOT EXISTS feedback_players (
 );
 CREATE INDEX IF NOT EXISTS feedback_players_by_player ON feedback_players (player_id);
 )",
+    // 4: scores the server has checked. Each score on a board keeps the replay of the round that
+    // reached it. The scores from before checks were made are set aside, kept but off the boards.
+    R"(
+CREATE TABLE replays (
+  id        {id},
+  board     TEXT    NOT NULL,
+  player_id TEXT    NOT NULL,
+  score     BIGINT  NOT NULL,
+  replay    TEXT    NOT NULL,
+  checked   TEXT    NOT NULL,
+  UNIQUE (board, player_id)
+);
+CREATE TABLE unchecked_scores AS SELECT board, player_id, name, score, reached FROM scores;
+DELETE FROM scores;
+DELETE FROM score_counts;
+)",
 };
 
 // Lower-case hexadecimal digest.
@@ -225,7 +241,7 @@ bool Store::Migrate(Connection& c, int target, std::string& error) {
 }
 
 PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, std::string_view secret,
-                             std::string_view name, std::int64_t score) {
+                             std::string_view name, std::int64_t score, std::string_view replay) {
     PostOutcome out;
     Lease c(*this);
     if (!c.Ready(out.error)) return out;
@@ -283,6 +299,15 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
                     {board, score}, rows, error)) {
             return fail(error);
         }
+        // The bettered score's replay goes with it; the new one gets a number of its own.
+        if (!c->Run("DELETE FROM replays WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error)) return fail(error);
+        if (!replay.empty()) {
+            if (!c->Run("INSERT INTO replays (board, player_id, score, replay, checked) VALUES (?1, ?2, ?3, ?4, ?5) RETURNING id",
+                        {board, playerId, score, replay, UtcNow()}, rows, error)) {
+                return fail(error);
+            }
+            if (!rows.Empty()) out.replay = rows.Int(0, 0);
+        }
     } else if (!c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name}, rows,
                        error)) {
         return fail(error);
@@ -311,7 +336,9 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
     // In the index's order, so only the rows sent are read; equal scores share the rank of the
     // first of them.
     SqlRows rows;
-    if (!c->Run("SELECT player_id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, reached ASC LIMIT ?2",
+    if (!c->Run("SELECT s.player_id, s.name, s.score, COALESCE(r.id, 0) FROM scores AS s "
+                "LEFT JOIN replays AS r ON r.board = s.board AND r.player_id = s.player_id "
+                "WHERE s.board = ?1 ORDER BY s.score DESC, s.reached ASC LIMIT ?2",
                 {board, static_cast<std::int64_t>(limit)}, rows, error)) {
         return false;
     }
@@ -319,7 +346,7 @@ bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out
         const std::int64_t score = rows.Int(r, 2);
         const int position = static_cast<int>(out.size()) + 1;
         const int rank = !out.empty() && out.back().score == score ? out.back().rank : position;
-        out.push_back({rank, rows.Text(r, 0), rows.Text(r, 1), score});
+        out.push_back({rank, rows.Text(r, 0), rows.Text(r, 1), score, rows.Int(r, 3)});
     }
     return true;
 }
@@ -332,12 +359,25 @@ bool Store::Player(std::string_view board, std::string_view playerId, std::optio
     SqlRows rows;
     if (!c->Run(
             "SELECT s.name, s.score, (SELECT COALESCE(SUM(n.players), 0) + 1 FROM score_counts AS n"
-            " WHERE n.board = s.board AND n.score > s.score) FROM scores AS s WHERE s.board = ?1 AND s.player_id = ?2",
+            " WHERE n.board = s.board AND n.score > s.score), COALESCE(r.id, 0) FROM scores AS s"
+            " LEFT JOIN replays AS r ON r.board = s.board AND r.player_id = s.player_id WHERE s.board = ?1 AND s.player_id = ?2",
             {board, playerId}, rows, error)) {
         return false;
     }
-    if (!rows.Empty())
-        out = RankedScore{static_cast<int>(rows.Int(0, 2)), std::string(playerId), rows.Text(0, 0), rows.Int(0, 1)};
+    if (!rows.Empty()) {
+        out = RankedScore{static_cast<int>(rows.Int(0, 2)), std::string(playerId), rows.Text(0, 0), rows.Int(0, 1), rows.Int(0, 3)};
+    }
+    return true;
+}
+
+bool Store::Replay(std::int64_t id, std::string& replay, bool& found, std::string& error) {
+    found = false;
+    Lease c(*this);
+    if (!c.Ready(error)) return false;
+    SqlRows rows;
+    if (!c->Run("SELECT replay FROM replays WHERE id = ?1", {id}, rows, error)) return false;
+    found = !rows.Empty();
+    if (found) replay = rows.Text(0, 0);
     return true;
 }
 

@@ -25,6 +25,7 @@ struct RankedScore {
     std::string playerId;
     std::string name;
     std::int64_t score = 0;
+    std::int64_t replay = 0;  // the kept replay of the round that reached the score (0: none)
 };
 
 struct PostOutcome {
@@ -32,6 +33,7 @@ struct PostOutcome {
     Kind kind = Kind::Failed;
     std::int64_t best = 0;  // the player's best after the post
     int rank = 0;
+    std::int64_t replay = 0;  // Stored with a replay: its number
     std::string error;  // for Failed
 };
 
@@ -60,8 +62,12 @@ public:
     // Keeps the better of `score` and the player's best. A player is known by an identifier and
     // proves it with a secret: the first post to any board records a hash of the secret, and later
     // posts to every board must match it.
+    // `replay`, the checked recording of the round as base64 (the form the game posts it in, which
+    // both databases hold as text), is kept with a score that is stored and goes with the one it betters.
     PostOutcome PostScore(std::string_view board, std::string_view playerId, std::string_view secret,
-                          std::string_view name, std::int64_t score);
+                          std::string_view name, std::int64_t score, std::string_view replay = {});
+    // The replay kept under `id`, as base64; `found` false when there is none (its score was bettered).
+    bool Replay(std::int64_t id, std::string& replay, bool& found, std::string& error);
     // Best first; equal scores in the order they were reached.
     bool Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error);
     // Empty when the player has no score on that board.

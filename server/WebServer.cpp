@@ -22,6 +22,7 @@
 #include "server/PersonalData.h"
 #include "server/Pages.h"
 #include "server/RateLimit.h"
+#include "server/ScoreCheck.h"
 #include "server/StaticFiles.h"
 #include "server/Store.h"
 #include "server/Tls.h"
@@ -32,7 +33,8 @@ namespace {
 using nlohmann::json;
 
 bool IsApiPath(std::string_view path) {
-    return StartsWith(path, "/leaderboards/") || path == "/leaderboards" || path == "/events" || path == "/personal-data/access";
+    return StartsWith(path, "/leaderboards/") || path == "/leaderboards" || StartsWith(path, "/replays/") || path == "/events" ||
+           path == "/personal-data/access";
 }
 
 std::string_view StatusTitle(int status) {
@@ -75,7 +77,14 @@ bool FromOwnPage(const httplib::Request& req) {
 }
 
 json EntryJson(const RankedScore& e) {
-    return {{"rank", e.rank}, {"playerId", e.playerId}, {"name", e.name}, {"score", e.score}};
+    return {{"rank", e.rank}, {"playerId", e.playerId}, {"name", e.name}, {"score", e.score},
+            {"replay", e.replay > 0 ? json(e.replay) : json(nullptr)}};
+}
+
+// A post the server will not take as it is, with the reason in words and as a code the game can
+// tell apart.
+void Refuse(httplib::Response& res, int status, const std::string& code, const std::string& reason) {
+    Json(res, status, {{"error", reason}, {"refused", code}});
 }
 
 }  // namespace
@@ -285,10 +294,12 @@ void WebServer::InstallRoutes() {
         {Method::Get, "/privacy-policy/", &WebServer::ServePrivacyPolicy},
         {Method::Get, "/feedback/", &WebServer::ServeFeedbackForm},
         {Method::Get, "/(privacy-policy|feedback|personal-data)", &WebServer::RedirectToFolder},
-        // Posts write to the store, which may wait on the disk or on another writer.
+        // Posts write to the store, which may wait on the disk or on another writer; a score waits
+        // for the check of its round as well.
         {Method::Post, "/feedback/", &WebServer::ReceiveFeedback, kMaxFeedbackBodyBytes, Pace::MayWait},
-        {Method::Post, R"(/leaderboards/([^/]+)/scores)", &WebServer::ReceiveScore, kMaxBodyBytes, Pace::MayWait},
+        {Method::Post, R"(/leaderboards/([^/]+)/scores)", &WebServer::ReceiveScore, kMaxScoreBodyBytes, Pace::MayWait},
         {Method::Get, R"(/leaderboards/([^/]+))", &WebServer::ServeBoard},
+        {Method::Get, R"(/replays/([^/]+))", &WebServer::ServeReplay},
     };
     std::vector<Route> routes;
     for (const OwnRoute& r : kRoutes) {
@@ -325,7 +336,8 @@ void WebServer::ServeMetrics(const httplib::Request&, httplib::Response& res) {
     std::string why;
     const std::string up = std::string("# HELP flapstrike_store_up Whether the store answered this scrape.\n") +
                            "# TYPE flapstrike_store_up gauge\nflapstrike_store_up " + (store_.Reachable(why) ? "1" : "0") + "\n";
-    PlainText(res, 200, metrics_->Text(up), "text/plain; version=0.0.4; charset=utf-8");
+    PlainText(res, 200, metrics_->Text(up + (config_.checker ? config_.checker->MetricsText() : std::string())),
+              "text/plain; version=0.0.4; charset=utf-8");
 }
 
 void WebServer::ServeRemoteConfig(const httplib::Request&, httplib::Response& res) {
@@ -438,11 +450,65 @@ void WebServer::ReceiveScore(const httplib::Request& req, httplib::Response& res
         return JsonError(res, 400, "score must be a whole number from 0 to 9007199254740991");
     }
     const std::int64_t score = body["score"].get<std::int64_t>();
-    const PostOutcome outcome = store_.PostScore(board, playerId, secret, name, score);
+
+    // Only a score the server has seen reached: the replay of its round, played through here.
+    ScoreChecker* checker = config_.checker;
+    auto refuse = [&](int status, const std::string& code, const std::string& reason) {
+        if (checker) checker->Count(code);
+        Refuse(res, status, code, reason);
+    };
+    if (!body.contains("replay") || !body["replay"].is_string()) {
+        return refuse(422, "missing", "a score needs the replay of the round that reached it (\"replay\"): this server takes only scores it has checked");
+    }
+    const std::string& replayText = body["replay"].get_ref<const std::string&>();
+    std::string replay;
+    if (!DecodeBase64(replayText, replay) || replay.empty()) {
+        return refuse(422, "damaged", "the replay is damaged: it is not base64");
+    }
+    if (replay.size() > kMaxReplayBytes) {
+        return refuse(422, "too-large", "the replay is larger than the " + std::to_string(kMaxReplayBytes / (1024 * 1024)) +
+                                            " MiB this server checks");
+    }
+    if (!checker) return JsonError(res, 503, "this server cannot check scores just now");
+    // A post waits for its verdict on the thread that answers it: half of those threads at most wait
+    // so, and the others go on answering everything else.
+    const std::size_t waiting = checksWaiting_.fetch_add(1) + 1;
+    const struct Leave {
+        std::atomic<std::size_t>& n;
+        ~Leave() { --n; }
+    } leave{checksWaiting_};
+    CheckVerdict verdict;
+    verdict.outcome = CheckVerdict::Outcome::Busy;
+    if (waiting <= std::max<std::size_t>(1, config_.workers / 2)) verdict = checker->Check(replay);
+    switch (verdict.outcome) {
+        case CheckVerdict::Outcome::Busy:
+            checker->Count("busy");
+            res.set_header("Retry-After", "10");
+            return JsonError(res, 503, "the server is checking as many rounds as it can; please send the score again in a little while");
+        case CheckVerdict::Outcome::Failed:
+            checker->Count("failed");
+            if (log_) log_->Error("score not checked: " + verdict.reason);
+            return JsonError(res, 503, "the score could not be checked just now");
+        case CheckVerdict::Outcome::Refused:
+            checker->Count(verdict.code, verdict.seconds);
+            return Refuse(res, 422, verdict.code, "the replay was refused: " + verdict.reason);
+        case CheckVerdict::Outcome::Checked:
+            break;
+    }
+    if (verdict.score != score) {
+        checker->Count("mismatch", verdict.seconds);
+        return Refuse(res, 422, "mismatch",
+                      "the replay's best round scored " + std::to_string(verdict.score) + ", not the " + std::to_string(score) + " posted");
+    }
+    checker->Count("accepted", verdict.seconds);
+    const PostOutcome outcome = store_.PostScore(board, playerId, secret, name, score, replayText);
     switch (outcome.kind) {
         case PostOutcome::Kind::Stored:
-        case PostOutcome::Kind::Kept:
-            return Json(res, 200, {{"stored", outcome.kind == PostOutcome::Kind::Stored}, {"best", outcome.best}, {"rank", outcome.rank}});
+        case PostOutcome::Kind::Kept: {
+            json answer = {{"stored", outcome.kind == PostOutcome::Kind::Stored}, {"best", outcome.best}, {"rank", outcome.rank}};
+            if (outcome.replay > 0) answer["replay"] = outcome.replay;
+            return Json(res, 200, answer);
+        }
         case PostOutcome::Kind::WrongSecret:
             return JsonError(res, 403, "this player identifier belongs to another secret");
         case PostOutcome::Kind::Failed:
@@ -484,6 +550,31 @@ void WebServer::ServeBoard(const httplib::Request& req, httplib::Response& res) 
         answer["player"] = player ? EntryJson(*player) : json(nullptr);
     }
     Json(res, 200, answer);
+}
+
+void WebServer::ServeReplay(const httplib::Request& req, httplib::Response& res) {
+    const std::string text = req.matches[1];
+    std::int64_t id = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (ec != std::errc() || end != text.data() + text.size() || id < 1) return JsonError(res, 400, "a replay is named by its number");
+    std::string kept, why;
+    bool found = false;
+    if (!store_.Replay(id, kept, found, why)) {
+        if (log_) log_->Error("replay not read: " + why);
+        return JsonError(res, 500, "the replay could not be read just now");
+    }
+    if (!found) return JsonError(res, 404, "no score on the leaderboards has a replay of that number");
+    std::string bytes;
+    if (!DecodeBase64(kept, bytes)) {
+        if (log_) log_->Error("replay " + std::to_string(id) + " is damaged in the store");
+        return JsonError(res, 500, "the replay could not be read just now");
+    }
+    res.status = 200;
+    SecurityHeaders(res);
+    // A kept replay never changes: a bettered score's goes, and the new one has a new number.
+    res.set_header("Cache-Control", "public, max-age=86400, immutable");
+    res.set_header("Content-Disposition", "attachment; filename=\"flapstrike-round-" + std::to_string(id) + ".replay\"");
+    res.set_content(std::move(bytes), "application/octet-stream");
 }
 
 }  // namespace server

@@ -2,6 +2,7 @@
 // The game's web server: the date for the daily rewards, the tuning values, the privacy, feedback
 // and personal-data pages and the online leaderboard. It keeps no state of its own beyond the Store,
 // so several copies can serve one shared store.
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@ struct Response;
 namespace server {
 
 class Store;
+class ScoreChecker;
 class EventStore;
 struct SimulatorRun;
 class RateLimit;
@@ -60,6 +62,9 @@ struct ServerConfig {
     double feedbackBurst = 5;
     // The browser build served under /play/ (server/StaticFiles.h); empty: none.
     std::filesystem::path webDir;
+    // Plays each posted round's replay for its score (server/ScoreCheck.h). None: no score is
+    // taken, as none could be checked.
+    ScoreChecker* checker = nullptr;
 };
 
 // The analytics routes (EventRoutes.cpp): POST /events, the personal-data page and its access, the
@@ -121,6 +126,7 @@ private:
     void ReceiveFeedback(const httplib::Request& req, httplib::Response& res);
     void ReceiveScore(const httplib::Request& req, httplib::Response& res);
     void ServeBoard(const httplib::Request& req, httplib::Response& res);
+    void ServeReplay(const httplib::Request& req, httplib::Response& res);
     void RedirectToFolder(const httplib::Request& req, httplib::Response& res);
 
     ServerConfig config_;
@@ -132,6 +138,8 @@ private:
     std::unique_ptr<Metrics> metrics_;
     std::unique_ptr<RateLimit> posts_;
     std::unique_ptr<RateLimit> feedback_;
+    // Posts waiting for the verdict on their round.
+    std::atomic<std::size_t> checksWaiting_{0};
     // Last: it goes first, while what its steps use is still there.
     std::unique_ptr<Listener> listener_;
 };

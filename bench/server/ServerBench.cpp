@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,11 @@
 #include <random>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Replay.h"
+#include "engine/base/Base64.h"
+#include "server/ScoreCheck.h"
 #include "server/Store.h"
 #include "tests/server/PostgresCluster.h"
 
@@ -98,6 +104,49 @@ fs::path PreparedFolder(int players) {
     sqlite3_close(db);
     std::ofstream(done) << "ok\n";
     return dir;
+}
+
+// A bot round of about a minute (seed 5) from a first launch, recorded once by the game's program:
+// the replay a checked post carries, compressed as the game sends it, and its score.
+struct Round {
+    std::string replay;
+    std::int64_t score = 0;
+    double seconds = 0;  // of the round itself; the menus before it add a few
+};
+
+const Round& RecordedRound() {
+    static const Round round = [] {
+        Round r;
+        const fs::path dir = BenchRoot() / ("round-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        const std::string data = (dir / "data").string(), file = (dir / "round.replay").string(), report = (dir / "round.jsonl").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(FLAPSTRIKE_GAME_PROGRAM, "flapstrike", "--headless", "--bot", "--bot-rounds", "1", "--seed", "5", "--data-dir",
+                  data.c_str(), "--record", file.c_str(), "--bot-report", report.c_str(), "--log-level", "off",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ifstream lines(report);
+        std::string line;
+        std::getline(lines, line);
+        const nlohmann::json played = nlohmann::json::parse(line, nullptr, false);
+        if (text.empty() || !played.is_object()) {
+            std::fprintf(stderr, "bench: the game did not record a round\n");
+            std::exit(1);
+        }
+        r.replay = engine::ReplayFile::Compressed(text);
+        r.score = played["score"].get<std::int64_t>();
+        r.seconds = played["seconds"].get<double>();
+        fs::remove_all(dir);
+        return r;
+    }();
+    return round;
 }
 
 PostgresCluster& BenchCluster() {
@@ -254,6 +303,9 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
     std::atomic<bool> stop{false};
     std::atomic<long> failed{0};
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    // Each post is checked: it carries a recorded round with its own score.
+    const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
+    const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
@@ -262,7 +314,7 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                 client.set_keep_alive(true);
                 // As the game's client does: a post's body does not wait behind its headers.
                 client.set_tcp_nodelay(true);
-                client.set_read_timeout(10, 0);
+                client.set_read_timeout(60, 0);
                 auto& mine = latencies[static_cast<std::size_t>(c)];
                 mine.reserve(200000);
                 const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
@@ -276,7 +328,8 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                         // Fresh players, so each post writes.
                         const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
                         const std::string body = R"({"playerId":")" + Id(who, 32) + R"(","secret":")" + Id(who, 64) +
-                                                 R"(","name":"Bench","score":)" + std::to_string(who % 500) + "}";
+                                                 R"(","name":"Bench","score":)" + std::to_string(roundScore) +
+                                                 R"(,"replay":")" + replay + R"("})";
                         return client.Post("/leaderboards/best/scores", body, "application/json");
                     }();
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -321,6 +374,37 @@ void IdleCases(benchmark::internal::Benchmark* b) {
 void BM_Date(benchmark::State& state) { Measure(state, Kind::Date); }
 void BM_LeaderboardRead(benchmark::State& state) { Measure(state, Kind::Board); }
 void BM_Post(benchmark::State& state) { Measure(state, Kind::Post); }
+// One check of the recorded round by the game's program, as a worker of the server runs it: its wall
+// time, and the processor time the check's process took, whose inverse is the checks a core can do
+// each second.
+void BM_CheckRound(benchmark::State& state) {
+    const Round& round = RecordedRound();
+    server::ReplayCheckOptions o;
+    o.program = FLAPSTRIKE_GAME_PROGRAM;
+    o.workers = 1;
+    server::ReplayChecker checker(o);
+    double cpu = 0;
+    for (auto _ : state) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        const server::CheckVerdict v = checker.CheckNow(round.replay);
+        getrusage(RUSAGE_CHILDREN, &after);
+        if (v.outcome != server::CheckVerdict::Outcome::Checked || v.score != round.score) {
+            state.SkipWithError(("the round did not check: " + v.reason).c_str());
+            return;
+        }
+        auto seconds = [](const rusage& u) {
+            return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        cpu += seconds(after) - seconds(before);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["round_s"] = round.seconds;
+    state.counters["cpu_s_per_check"] = cpu / n;
+    state.counters["checks_per_core_s"] = cpu > 0 ? n / cpu : 0;
+}
+BENCHMARK(BM_CheckRound)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_Date)->Apply(Cases);
 BENCHMARK(BM_Date)->Name("BM_DateBesideIdleClients")->Apply(IdleCases);
 BENCHMARK(BM_LeaderboardRead)->Apply(Cases);

@@ -97,6 +97,14 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
         } else if (a == "--replay") {
             if (!value(v)) return false;
             o.replayFile = std::string(v);
+        } else if (a == "--check-replay") {
+            if (!value(v)) return false;
+            o.replayFile = std::string(v);
+            o.checkReplay = true;
+            o.headless = true;
+        } else if (a == "--check-tuning") {
+            if (!value(v)) return false;
+            o.checkTuning = std::string(v);
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--bot-rounds") {
@@ -122,8 +130,13 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
                           : !o.dataDir.empty()    ? "--data-dir"
                           : o.frames >= 0         ? "--frames"
                                                   : nullptr;
-        if (clash) return error = std::string(clash) + " cannot be used with --replay: the replay holds the whole run", false;
+        if (clash) {
+            return error = std::string(clash) + " cannot be used with " + (o.checkReplay ? "--check-replay" : "--replay") +
+                           ": the replay holds the whole run",
+                   false;
+        }
     }
+    if (!o.checkTuning.empty() && !o.checkReplay) return error = "--check-tuning goes with --check-replay", false;
     if ((o.botRounds > 0 || !o.botReport.empty()) && !o.bot) return error = "--bot-rounds and --bot-report go with --bot", false;
     if (o.bot && !o.inputFile.empty()) return error = "--bot plays by itself: leave out --input", false;
     if (atFrameGiven && o.screenshot.empty()) return error = "--at-frame is the frame of --screenshot FILE; give both", false;
@@ -194,6 +207,11 @@ std::string UsageText(const std::string& program, const std::vector<UsageKey>& s
            "  --record FILE        write the run as a replay (seed, size, settings, save, every input event)\n"
            "  --replay FILE        play a recorded run back, headless or in a window; the player's save is\n"
            "                       not touched\n"
+           "  --check-replay FILE  play a replay headless as a server checks a posted round, and print\n"
+           "                       {\"score\": BEST, \"rounds\": N, \"frames\": N}: BEST is the best score a\n"
+           "                       round of it reached (exit status 1, with the reason, for a refused one)\n"
+           "  --check-tuning FILE  with --check-replay: refuse a replay whose run started from other\n"
+           "                       tuning values than FILE's (JSON, as a data folder's remote-config.json)\n"
            "  --bot                the computer plays (in a window: a demo on a copy of the save)\n"
            "  --bot-rounds N       with --bot: stop after N rounds (headless without --frames, a run still\n"
            "                       short of them after half an hour of play a round fails)\n"

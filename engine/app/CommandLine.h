@@ -28,6 +28,8 @@ struct LaunchOptions {
     std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
     std::filesystem::path recordFile;  // --record: the run as a replay
     std::filesystem::path replayFile;  // --replay: a recorded run played back
+    bool checkReplay = false;          // --check-replay: a replay played headless for its score
+    std::filesystem::path checkTuning;  // --check-tuning: the tuning values the replay must have run with
     bool bot = false;                  // the computer plays
     int botRounds = -1;                // headless bot: stop after this many rounds (-1: until --frames)
     std::filesystem::path botReport;   // one JSON line per round the bot played

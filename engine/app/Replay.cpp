@@ -10,69 +10,15 @@
 #include <system_error>
 
 #include "engine/app/CommandLine.h"
+#include "engine/base/Base64.h"
 #include "engine/base/Printable.h"
+
+#if defined(FLAPSTRIKE_HAS_ZLIB)
+#include <zlib.h>
+#endif
 
 namespace engine {
 namespace {
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string ToBase64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const auto n = (static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16) |
-                       (static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8) |
-                       static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 2]));
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += kBase64[(n >> 6) & 63];
-        out += kBase64[n & 63];
-    }
-    if (i < bytes.size()) {
-        auto n = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-bool FromBase64(std::string_view text, std::string& out) {
-    if (text.size() % 4 != 0) return false;
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-        unsigned n = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            int v = 0;
-            if (c == '=') {
-                if (k < 4 - static_cast<std::size_t>(pad)) return false;
-            } else if ((v = value(c)) < 0) {
-                return false;
-            }
-            n = (n << 6) | static_cast<unsigned>(v);
-        }
-        out += static_cast<char>((n >> 16) & 0xff);
-        if (pad < 2) out += static_cast<char>((n >> 8) & 0xff);
-        if (pad < 1) out += static_cast<char>(n & 0xff);
-    }
-    return true;
-}
 
 // A setting's value stays on its line.
 std::string Escape(std::string_view s) {
@@ -366,6 +312,87 @@ bool ReplayFile::Parse(std::string_view original, ReplayFile& out, std::string& 
     return true;
 }
 
+namespace {
+
+// zlib's stream header: a deflate window (the low nibble 8) and a check of the first two bytes. No
+// replay text begins so: its first byte is that of the magic.
+bool LooksCompressed(std::string_view bytes) {
+    if (bytes.size() < 2) return false;
+    const auto cmf = static_cast<unsigned char>(bytes[0]);
+    const auto flg = static_cast<unsigned char>(bytes[1]);
+    return (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+}
+
+std::string TooLong(std::string_view how) {
+    return "the replay " + std::string(how) + " " + std::to_string(ReplayFile::kMaxBytes / (1024 * 1024)) +
+           " MiB, more than a recorded run can be";
+}
+
+}  // namespace
+
+std::string ReplayFile::Compressed(std::string_view text) {
+#if defined(FLAPSTRIKE_HAS_ZLIB)
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION) == Z_OK) {
+        out.resize(size);
+        return out;
+    }
+#endif
+    return std::string(text);
+}
+
+bool ReplayFile::Unpacked(std::string_view bytes, std::string& text, std::string& error, bool* tooLarge) {
+    bool ignored = false;
+    bool& large = tooLarge ? *tooLarge : ignored;
+    large = false;
+    if (!LooksCompressed(bytes)) {
+        if (bytes.size() > kMaxBytes) {
+            large = true;
+            error = TooLong("is longer than");
+            return false;
+        }
+        text.assign(bytes);
+        return true;
+    }
+#if defined(FLAPSTRIKE_HAS_ZLIB)
+    text.clear();
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        error = "the replay could not be unpacked (out of memory)";
+        return false;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    char chunk[1 << 16];
+    int status = Z_OK;
+    // Unpacked a piece at a time, so a small file that would unpack to gigabytes stops at the limit.
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        text.append(chunk, sizeof chunk - z.avail_out);
+        if (text.size() > kMaxBytes) {
+            inflateEnd(&z);
+            large = true;
+            error = TooLong("unpacks to more than");
+            return false;
+        }
+    }
+    const bool whole = status == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!whole) {
+        error = "the replay is damaged: its compressed data is cut short or corrupt";
+        return false;
+    }
+    return true;
+#else
+    error = "the replay is compressed, and this build reads replays only as text";
+    return false;
+#endif
+}
+
 bool ReplayFile::Save(const std::filesystem::path& file, std::string& error) const {
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
     const std::string text = Serialize();
@@ -389,7 +416,7 @@ bool ReplayFile::Load(const std::filesystem::path& file, ReplayFile& out, std::s
     while (f.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || f.gcount() > 0) {
         text.append(chunk.data(), static_cast<std::size_t>(f.gcount()));
         if (text.size() > kMaxBytes) {
-            error = "the replay is longer than " + std::to_string(kMaxBytes / (1024 * 1024)) + " MiB, more than a recorded run can be";
+            error = TooLong("is longer than");
             return false;
         }
     }
@@ -397,7 +424,9 @@ bool ReplayFile::Load(const std::filesystem::path& file, ReplayFile& out, std::s
         error = "cannot read " + Printable(file.string());
         return false;
     }
-    return Parse(text, out, error);
+    std::string unpacked;
+    if (!Unpacked(text, unpacked, error)) return false;
+    return Parse(unpacked, out, error);
 }
 
 RecordingFrontEnd::RecordingFrontEnd(std::unique_ptr<FrontEnd> inner, ReplayFile& record, float fixedDelta)

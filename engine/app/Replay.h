@@ -69,9 +69,17 @@ struct ReplayFile {
     static constexpr std::size_t kMaxBytes = 256u * 1024 * 1024;
 
     std::string Serialize() const;
+    // The text packed for travel (zlib); the text itself where the build has no compression. Both
+    // forms load and play alike.
+    static std::string Compressed(std::string_view text);
+    // A replay in either form as its text: false with `error` when it is damaged or would unpack past
+    // kMaxBytes.
+    // `tooLarge`, when given, tells the second case from the first.
+    static bool Unpacked(std::string_view bytes, std::string& text, std::string& error, bool* tooLarge = nullptr);
     // `body` with the check line that makes it a whole replay file.
     static std::string Sealed(std::string body);
-    // False with `error` saying what is wrong (damaged, truncated, not a replay).
+    // False with `error` saying what is wrong (damaged, truncated, not a replay); `text` is the replay
+    // text, not its compressed form (Load and Unpacked take either).
     static bool Parse(std::string_view text, ReplayFile& out, std::string& error);
     bool Save(const std::filesystem::path& file, std::string& error) const;
     static bool Load(const std::filesystem::path& file, ReplayFile& out, std::string& error);

@@ -7,7 +7,9 @@
 //
 // Sampling is the nearest texel under a pixel's centre, clamped to the quad's region of its
 // texture (a neighbour's art never bleeds in); a pixel is covered when its centre is inside the
-// polygon. Blending is the usual "over": colour = src * a + dst * (1 - a).
+// polygon. Blending is the usual "over": colour = src * a + dst * (1 - a). Where the target has
+// SSE2 (every x86-64) spans are written four pixels at a time in 16-bit lanes with exactly the
+// rounding of the per-pixel arithmetic, which other targets (the browser's) use throughout.
 #include <cstdint>
 
 #include "engine/render/QuadClip.h"

@@ -30,6 +30,7 @@
 #include "game/pickups/EggSpawner_.h"
 #include "game/pickups/KillCountController_.h"
 #include "game/player/PlayerControls_.h"
+#include "game/runs/RoundEnd.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/services/AdManager_.h"
 #include "game/services/InGameDialog.h"
@@ -311,6 +312,7 @@ engine::Routine GameController_::GameOverRoutine_() {
     co_await (S::UIController_ ? S::UIController_->ActivateEndGameUI_() : engine::RoutineHandle());
     co_await engine::Seconds(0.2f);
     if (S::ScoreControllerScript_) co_await S::ScoreControllerScript_->StartGameOverScoreCalculation_();
+    if (S::ScoreControllerScript_) runs::NotifyRoundEnd(S::ScoreControllerScript_->_totalScore_);
     DataController_::PostToLeaderboard_(DataController_::_highScore_);
     DataController_::Save_();
     // The round's events (its time, a new high score, the rounds-played marks) leave in one batch.

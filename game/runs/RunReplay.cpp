@@ -124,6 +124,37 @@ bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, st
     return CheckPlayable(out, error, note);
 }
 
+bool SameTuning(const engine::ReplayFile& replay, const std::filesystem::path& tuningFile, std::string& error) {
+    std::string text;
+    platform::RemoteValues wanted;
+    if (platform::ReadTextFile(tuningFile, text, error) != platform::ReadStatus::Ok ||
+        !platform::ParseRemoteValues(text, wanted, error)) {
+        error = "the tuning to check against (" + tuningFile.string() + ") cannot be read: " + error;
+        return false;
+    }
+    // Read as the game reads its cache when it starts: a damaged cache is no values at all.
+    platform::RemoteValues ran;
+    for (const auto& [name, bytes] : replay.files) {
+        std::string ignored;
+        if (name == platform::LocalRemoteConfig::kCacheFileName && !platform::ParseRemoteValues(bytes, ran, ignored)) ran.Clear();
+    }
+    if (ran.All() == wanted.All()) return true;
+    std::string differ;
+    auto note = [&differ](const std::string& key) {
+        if (differ.size() < 200) differ += (differ.empty() ? "" : ", ") + engine::Printable(key);
+    };
+    for (const auto& [key, value] : ran.All()) {
+        const auto it = wanted.All().find(key);
+        if (it == wanted.All().end() || it->second != value) note(key);
+    }
+    for (const auto& [key, value] : wanted.All()) {
+        if (!ran.All().contains(key)) note(key);
+    }
+    error = "the round was played under other tuning values than this server's (" + differ +
+            "); the game takes the server's values at its next start";
+    return false;
+}
+
 std::vector<platform::HttpExchange> ToHttp(const std::vector<engine::RecordedExchange>& exchanges) {
     std::vector<platform::HttpExchange> out;
     out.reserve(exchanges.size());

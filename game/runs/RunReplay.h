@@ -30,6 +30,11 @@ bool LoadPlayable(const std::filesystem::path& file, engine::ReplayFile& out, st
 // The same check on a loaded replay.
 bool CheckPlayable(const engine::ReplayFile& replay, std::string& error, std::string& note);
 
+// The replay's run started from the tuning values in `tuningFile` (JSON, as the server serves them;
+// a replay without a tuning cache ran on the built-in values, which only an empty object matches).
+// False with `error` saying how they differ, or why the file cannot be read.
+bool SameTuning(const engine::ReplayFile& replay, const std::filesystem::path& tuningFile, std::string& error);
+
 // The web exchanges between the replay and the web client.
 std::vector<platform::HttpExchange> ToHttp(const std::vector<engine::RecordedExchange>& exchanges);
 std::vector<engine::RecordedExchange> FromHttp(const std::vector<platform::HttpExchange>& exchanges);

@@ -147,6 +147,39 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
     }
 }
 
+// The compressed form a posted round travels in reads as the same replay; damaged, it is refused,
+// and it may not unpack past what a replay can be, however small it is.
+TEST(ReplayFile, TheCompressedFormReadsAsTheSameReplayAndIsHeldToTheSameLimit) {
+    const std::string text = Sample().Serialize();
+    const std::string packed = ReplayFile::Compressed(text);
+    ASSERT_LT(packed.size(), text.size());
+    std::string back, error;
+    bool tooLarge = true;
+    ASSERT_TRUE(ReplayFile::Unpacked(packed, back, error, &tooLarge)) << error;
+    EXPECT_EQ(back, text);
+    EXPECT_FALSE(tooLarge);
+    ASSERT_TRUE(ReplayFile::Unpacked(text, back, error)) << error;  // the text form as it is
+    EXPECT_EQ(back, text);
+
+    const fs::path file = fs::temp_directory_path() / ("flapstrike-packed-" + std::to_string(::getpid()) + ".replay");
+    std::ofstream(file, std::ios::binary) << packed;
+    ReplayFile loaded;
+    EXPECT_TRUE(ReplayFile::Load(file, loaded, error)) << error;
+    EXPECT_EQ(loaded.Serialize(), text);
+    fs::remove(file);
+
+    for (const std::string& damaged : {packed.substr(0, packed.size() / 2), packed + "more", packed.substr(0, 2) + std::string(40, 'x')}) {
+        EXPECT_FALSE(ReplayFile::Unpacked(damaged, back, error, &tooLarge));
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+        EXPECT_FALSE(tooLarge);
+    }
+    const std::string bomb = ReplayFile::Compressed(std::string(ReplayFile::kMaxBytes + 1, 'a'));
+    ASSERT_LT(bomb.size(), 1u << 20);
+    EXPECT_FALSE(ReplayFile::Unpacked(bomb, back, error, &tooLarge));
+    EXPECT_TRUE(tooLarge);
+    EXPECT_NE(error.find("unpacks to more than 256 MiB"), std::string::npos) << error;
+}
+
 // A replay that passed through a tool writing Windows line endings is the same replay.
 TEST(ReplayFile, WindowsLineEndingsReadAsTheSameReplay) {
     const std::string unix = Sample().Serialize();

@@ -20,6 +20,7 @@
 #include "server/EventStore.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tests/server/BelievingChecker.h"
 #include "tests/server/ServerScratch.h"
 #include "tools/sim/SimStats.h"
 
@@ -50,6 +51,7 @@ protected:
         config.events = events_.get();
         config.eventLimits = limits_;
         config.operatorToken = kOperatorToken;
+        config.checker = &checker_;
         web_ = std::make_unique<server::WebServer>(config, *store_, nullptr);
         ASSERT_TRUE(web_->Bind("127.0.0.1", port, error)) << error;
         port_ = web_->Port();
@@ -99,6 +101,7 @@ protected:
     }
 
     platform::HttpClient http_;
+    BelievingChecker checker_;
     std::unique_ptr<server::Store> store_;
     std::unique_ptr<server::EventStore> events_;
     std::unique_ptr<server::WebServer> web_;
@@ -291,6 +294,7 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     platform::PlayerIdentity identity(root_ / "ada");
     platform::LocalGamesService games(root_ / "ada", "Ada", Address(), &http_, &identity);
     platform::LocalAnalytics ada(root_ / "ada", Address(), &http_, &identity);
+    games.SetRoundReplays([](std::int64_t score) { return BelievedReplay(score); });
     games.SignIn(true, nullptr);
     games.Poll();
     games.ReportScore("flapstrike_high_score", 321);

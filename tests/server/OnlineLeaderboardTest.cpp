@@ -13,6 +13,7 @@
 #include "platform/LocalGamesService.h"
 #include "server/Store.h"
 #include "server/WebServer.h"
+#include "tests/server/BelievingChecker.h"
 #include "tests/server/ServerScratch.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
         ASSERT_TRUE(store_->Open(root_ / "server" / server::Store::kFileName, error)) << error;
         server::ServerConfig config;
         config.dataDir = root_ / "server";
+        config.checker = &checker_;
         web_ = std::make_unique<server::WebServer>(config, *store_, nullptr);
         ASSERT_TRUE(web_->Bind("127.0.0.1", port, error)) << error;
         port_ = web_->Port();
@@ -52,7 +54,9 @@ protected:
             games.Poll();
         }
     }
+    // Signed in, with a replay the server's checker believes going with every score it posts.
     void SignIn(platform::LocalGamesService& games) {
+        games.SetRoundReplays([](std::int64_t score) { return BelievedReplay(score); });
         games.SignIn(true, nullptr);
         games.Poll();
         Settle(games);
@@ -66,6 +70,7 @@ protected:
     }
 
     platform::HttpClient http_;
+    BelievingChecker checker_;
     std::unique_ptr<server::Store> store_;
     std::unique_ptr<server::WebServer> web_;
     std::thread thread_;
@@ -118,7 +123,7 @@ TEST_F(OnlineLeaderboard, AnIdentityFileOthersCouldReadIsMadePrivateAndKept) {
     EXPECT_EQ(kept.str(), identity);
 }
 
-TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentAtTheNextStart) {
+TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentWithItsReplayAtTheNextStart) {
     StartServer();
     const int port = port_;
     StopServer();
@@ -136,11 +141,20 @@ TEST_F(OnlineLeaderboard, AScorePostedWhileTheServerIsDownIsSentAtTheNextStart) 
         EXPECT_EQ(engine::Log::CountCaptured(engine::LogLevel::Info, "The online leaderboard did not answer"), 1);
     }
     StartServer(port);
+    // A new start has played no round yet: the score goes with the replay kept from the round that
+    // reached it, which the server checks.
     platform::LocalGamesService ada(root_ / "ada", "Ada", Address(), &http_);
-    SignIn(ada);
+    ada.SignIn(true, nullptr);
+    ada.Poll();
+    Settle(ada);
     const platform::LeaderboardResult up = Show(ada);
     ASSERT_TRUE(up.ok) << up.error;
     EXPECT_EQ(up.entries, (std::vector<platform::LeaderboardEntry>{{1, "Ada", 777, true}}));
+    // Taken, it is kept no longer.
+    std::ifstream in(root_ / "ada" / platform::LocalGamesService::kFileName);
+    std::ostringstream file;
+    file << in.rdbuf();
+    EXPECT_EQ(file.str().find("unsent"), std::string::npos) << file.str();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/HttpClient.h"
 #include "platform/LocalGamesService.h"
 #include "server/Database.h"
+#include "tests/server/BelievingChecker.h"
 #include "tests/server/PostgresCluster.h"
 #include "tests/server/ServerProgram.h"
 
@@ -41,12 +42,13 @@ std::string Id(int n, std::size_t width = 32) {
 
 using Program = ServerProcess;
 
-// flapstrike-server on a free port with the store in `url`; its messages go to DIR/stderr.log.
-Program SpawnServer(const fs::path& dir, const std::string& url) {
+// flapstrike-server on a free port with the store in `url`, checking posted rounds with `game`; its
+// messages go to DIR/stderr.log.
+Program SpawnServer(const fs::path& dir, const std::string& url, const std::string& game) {
     fs::create_directories(dir);
-    return SpawnProgram(
-        dir / "port", {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--quiet"},
-        (dir / "stderr.log").string());
+    return SpawnProgram(dir / "port",
+                        {"--data-dir", (dir / "data").string(), "--database", url, "--posts-per-minute", "0", "--game", game, "--quiet"},
+                        (dir / "stderr.log").string());
 }
 
 void Stop(Program& p, int signal) {
@@ -67,6 +69,10 @@ protected:
         ASSERT_FALSE(url_.empty());
         dir_ = fs::temp_directory_path() / ("flapstrike-cluster-test-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
+        // Written before any server starts: a server forked while the file was still open for
+        // writing would keep it so, and the program could not be run ("text file busy").
+        fs::create_directories(dir_);
+        game_ = WriteBelievingGame(dir_).string();
     }
     void TearDown() override {
         for (Program& p : servers_) Stop(p, SIGTERM);
@@ -81,12 +87,13 @@ protected:
     PostgresCluster* cluster_ = nullptr;
     std::string url_;
     fs::path dir_;
+    std::string game_;
     std::vector<Program> servers_;
 };
 
 TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) {
     // Three servers starting at once take the schema's steps in turn on the empty database.
-    for (int s = 0; s < 3; ++s) servers_.push_back(SpawnServer(dir_ / std::to_string(s), url_));
+    for (int s = 0; s < 3; ++s) servers_.push_back(SpawnServer(dir_ / std::to_string(s), url_, game_));
     for (int s = 0; s < 3; ++s) {
         Program& p = servers_[static_cast<std::size_t>(s)];
         WaitForPort(p, dir_ / std::to_string(s) / "port");
@@ -110,7 +117,8 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
         const json body = {{"playerId", Id(player)},
                            {"secret", Id(player, 64)},
                            {"name", "P" + std::to_string(player)},
-                           {"score", score}};
+                           {"score", score},
+                           {"replay", BelievedReplayField(score)}};
         auto res = via.Post("/leaderboards/cluster/scores", body.dump(), "application/json");
         if (!res || res->status != 200) return std::nullopt;
         return json::parse(res->body).at("best").get<std::int64_t>();
@@ -211,7 +219,7 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     EXPECT_EQ(rows.Int(0, 1), static_cast<std::int64_t>(highest.size()));
 
     // A server started again, from a data folder of its own, serves the same board.
-    servers_[1] = SpawnServer(dir_ / "again", url_);
+    servers_[1] = SpawnServer(dir_ / "again", url_, game_);
     WaitForPort(servers_[1], dir_ / "again" / "port");
     ASSERT_GT(servers_[1].port, 0);
     httplib::Client again("127.0.0.1", servers_[1].port);
@@ -271,6 +279,7 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
     const std::string build = fs::path(FLAPSTRIKE_SERVER_PROGRAM).parent_path().string();
     const std::string script = std::string(FLAPSTRIKE_SOURCE_DIR) + "/scripts/serve-cluster";
     const std::string log = (top / "script.log").string();
+    const std::string game = WriteBelievingGame(top).string();
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -281,8 +290,8 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
         std::FILE* out = std::freopen(log.c_str(), "w", stdout);
         (void)out;
         dup2(fileno(stdout), fileno(stderr));
-        execl("/bin/bash", "bash", script.c_str(), "--build", build.c_str(), "--dir", dir.c_str(), "--port",
-              std::to_string(port).c_str(), "--posts-per-minute", "6", static_cast<char*>(nullptr));
+        execl("/bin/bash", "bash", script.c_str(), "--build", build.c_str(), "--game", game.c_str(), "--dir", dir.c_str(),
+              "--port", std::to_string(port).c_str(), "--posts-per-minute", "6", static_cast<char*>(nullptr));
         _exit(127);
     }
     auto said = [&] {
@@ -308,6 +317,7 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
         engine::Log::SetStderrLevel(engine::LogLevel::Off);
         platform::HttpClient http({}, cert);
         platform::LocalGamesService ada(top / "ada", "Ada", address, &http);
+        ada.SetRoundReplays([](std::int64_t score) { return BelievedReplay(score); });
         auto settle = [&] {
             for (int i = 0; i < 100 && (ada.PendingRequests() > 0 || i == 0); ++i) {
                 http.WaitForAll(std::chrono::seconds(10));

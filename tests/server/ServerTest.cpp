@@ -22,6 +22,7 @@
 #include "server/Limits.h"
 #include "server/Options.h"
 #include "server/Store.h"
+#include "tests/server/BelievingChecker.h"
 #include "server/WebServer.h"
 #include "tests/server/ServerProgram.h"
 
@@ -53,6 +54,7 @@ protected:
         ASSERT_TRUE(log_.Open(dir_ / "requests.log", false, error)) << error;
         config.dataDir = dir_;
         config.now = [this] { return now_.load(); };
+        if (!config.checker) config.checker = &checker_;
         web_ = std::make_unique<server::WebServer>(config, *store_, &log_);
         ASSERT_TRUE(web_->Bind("127.0.0.1", 0, error)) << error;
         thread_ = std::thread([this] { web_->Run(); });
@@ -69,7 +71,11 @@ protected:
         store_.reset();
     }
 
-    httplib::Result PostScore(const std::string& board, const json& body) {
+    // With the replay the checker believes, unless the body brings one of its own.
+    httplib::Result PostScore(const std::string& board, json body) {
+        if (!body.contains("replay") && body.contains("score") && body["score"].is_number_integer()) {
+            body["replay"] = BelievedReplayField(body["score"].get<std::int64_t>());
+        }
         return client_->Post(("/leaderboards/" + board + "/scores").c_str(), body.dump(), "application/json");
     }
     // A well-formed post for player `n` (ids and secrets made of one repeated digit).
@@ -91,6 +97,7 @@ protected:
 
     std::filesystem::path dir_;
     std::atomic<std::time_t> now_{1797523509};  // 2026-12-17 16:05:09 UTC
+    BelievingChecker checker_;
     std::unique_ptr<server::Store> store_;
     server::RequestLog log_;
     std::unique_ptr<server::WebServer> web_;
@@ -224,7 +231,7 @@ TEST_F(ServerTest, TheBoardKeepsEachPlayersBestInOrderWithTiesSharingARankAndThe
     auto lower = Post('2', "Bo", 50);
     EXPECT_EQ(json::parse(lower->body), (json{{"stored", false}, {"best", 500}, {"rank", 1}}));
     auto higher = Post('4', "Dee", 300);
-    EXPECT_EQ(json::parse(higher->body), (json{{"stored", true}, {"best", 300}, {"rank", 2}}));
+    EXPECT_EQ(json::parse(higher->body), (json{{"stored", true}, {"best", 300}, {"rank", 2}, {"replay", 5}}));
 
     const json board = Board("?player=" + Hex('3', 32));
     std::vector<std::tuple<int, std::string, std::int64_t>> seen;
@@ -313,7 +320,14 @@ TEST_F(ServerTest, MalformedAndOversizedRequestsAreRefusedWithAReason) {
         {"a long name", "/leaderboards/best/scores", with("name", std::string(33, 'n')), "application/json", 400, "name"},
         {"a name with a newline", "/leaderboards/best/scores", with("name", "Bo\nAdmin"), "application/json", 400, "name"},
         {"a bad board name", "/leaderboards/b%20est/scores", good.dump(), "application/json", 400, "leaderboard name"},
-        {"a body past the limit", "/leaderboards/best/scores", std::string(server::kMaxBodyBytes + 1, ' '), "application/json", 413, "larger"},
+        {"no replay", "/leaderboards/best/scores", good.dump(), "application/json", 422, "needs the replay"},
+        {"a replay not in base64", "/leaderboards/best/scores", with("replay", "sc*re"), "application/json", 422, "not base64"},
+        {"a replay the check refuses", "/leaderboards/best/scores", with("replay", engine::ToBase64("junk")), "application/json", 422,
+         "refused: not a replay"},
+        {"a replay of another score", "/leaderboards/best/scores", with("replay", BelievedReplayField(11)), "application/json", 422,
+         "scored 11, not the 10 posted"},
+        {"a replay past its limit", "/leaderboards/best/scores",
+         with("replay", engine::ToBase64(std::string(server::kMaxReplayBytes + 1, 'r'))), "application/json", 422, "larger than the 2 MiB"},
         {"a feedback past the limit", "/feedback/", "message=" + std::string(server::kMaxFeedbackBodyBytes, 'a'),
          "application/x-www-form-urlencoded", 413, "larger"},
         {"an unknown address", "/leaderboards/best/delete", "{}", "application/json", 404, "no such leaderboard address"},
@@ -463,7 +477,7 @@ TEST_F(ServerTest, BodyLimitsHoldWhateverTheBodysEncoding) {
     EXPECT_NE(refused.find("Connection: close"), std::string::npos);
     // A declared length past the route's limit is refused the same way, unread.
     const std::string large = Raw(port, "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                                        "Content-Length: 1000000\r\n\r\n{");
+                                        "Content-Length: " + std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n{");
     EXPECT_EQ(large.rfind("HTTP/1.1 413", 0), 0u) << large.substr(0, 200);
     // Nothing refused reached the board, and the server still answers.
     EXPECT_TRUE(Board()["entries"].empty());
@@ -525,7 +539,8 @@ std::vector<RawAnswer> SplitAnswers(std::string_view stream, const std::set<std:
 
 TEST_F(ServerTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
     StartServer();
-    const std::string score = json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}}.dump();
+    const std::string score =
+        json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}, {"replay", BelievedReplayField(30)}}.dump();
     // All six in one send: each answer must wait for the one before it, a post included.
     const std::string requests = "GET /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n"
                                  "HEAD /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n"
@@ -551,7 +566,8 @@ TEST_F(ServerTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
 
 TEST_F(ServerTest, AClientThatWaitsToSendItsBodyIsAskedForItOrRefusedFirst) {
     StartServer();
-    const std::string score = json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}}.dump();
+    const std::string score =
+        json{{"playerId", Hex('1', 32)}, {"secret", Hex('1', 64)}, {"name", "Ada"}, {"score", 30}, {"replay", BelievedReplayField(30)}}.dump();
     const int sock = Connect(web_->Port());
     ASSERT_GE(sock, 0);
     timeval timeout{3, 0};
@@ -569,7 +585,8 @@ TEST_F(ServerTest, AClientThatWaitsToSendItsBodyIsAskedForItOrRefusedFirst) {
     close(sock);
     // One past the limit is told so before it sends a byte of its body.
     const std::string refused = Raw(web_->Port(), "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
-                                                  "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
+                                                  "Content-Type: application/json\r\nContent-Length: " +
+                                                      std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n");
     EXPECT_EQ(refused.rfind("HTTP/1.1 413", 0), 0u) << refused.substr(0, 200);
 }
 
@@ -826,6 +843,15 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(server::Options().bind, "127.0.0.1");
     ASSERT_TRUE(server::ParseOptions({"--database", "postgresql://flapstrike@db.example/scores"}, o, error)) << error;
     EXPECT_EQ(o.database, "postgresql://flapstrike@db.example/scores");
+    ASSERT_TRUE(server::ParseOptions({"--game", "/opt/flapstrike", "--check-workers", "3", "--check-queue", "9", "--check-seconds", "5",
+                                      "--check-memory-mb", "0"},
+                                     o, error))
+        << error;
+    EXPECT_EQ(o.game, "/opt/flapstrike");
+    EXPECT_EQ(o.checkWorkers, 3);
+    EXPECT_EQ(o.checkQueue, 9);
+    EXPECT_EQ(o.checkSeconds, 5);
+    EXPECT_EQ(o.checkMemoryMb, 0);
     EXPECT_EQ(server::WithoutPassword("postgresql://bird:hunter2@db/scores?password=x&sslmode=require"),
               "postgresql://bird:***@db/scores?password=***&sslmode=require");
 
@@ -839,6 +865,8 @@ TEST(ServerOptions, ParsesEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--data-dir", ""}, "needs a value"},
         {{"--verbose"}, "unknown option"},
         {{"--database", "/var/lib/store.sqlite3"}, "--database must be a postgresql:// address"},
+        {{"--check-queue", "0"}, "--check-queue must be"},
+        {{"--check-seconds", "0"}, "--check-seconds must be"},
     };
     for (const auto& [args, says] : bad) {
         server::Options ignored;

@@ -103,7 +103,7 @@ TEST_P(StoreTest, RanksAndTheTopAgreeWithACountOfEveryBetterPlayer) {
     }
 }
 
-TEST_P(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScores) {
+TEST_P(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardWithItsUncheckedScoresSetAside) {
     // The first schema, as servers before versions were kept left it: player 1 on two boards, and
     // someone else who claimed player 1's identifier on a third board with another secret.
     std::string error;
@@ -134,23 +134,24 @@ TEST_P(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScore
     {
         server::Store store;
         ASSERT_TRUE(Open(store, error)) << error;
+        // Scores from before they were checked leave the boards, which show only checked ones.
         std::vector<server::RankedScore> top;
-        ASSERT_TRUE(store.Top("a", 10, top, error)) << error;
-        ASSERT_EQ(top.size(), 2u);
-        EXPECT_EQ(top[0].name, "Ada");  // reached 50 first
-        EXPECT_EQ(top[1].rank, 1);
-        ASSERT_TRUE(store.Top("c", 10, top, error));
-        EXPECT_TRUE(top.empty());
+        for (const char* board : {"a", "b", "c"}) {
+            ASSERT_TRUE(store.Top(board, 10, top, error)) << error;
+            EXPECT_TRUE(top.empty()) << board;
+        }
         // The identity is player 1's on every board, the third included.
-        EXPECT_EQ(store.PostScore("c", Id(1), Id(9, 64), "Mallory", 1000).kind, server::PostOutcome::Kind::WrongSecret);
-        const auto own = store.PostScore("c", Id(1), Id(1, 64), "Ada", 5);
+        EXPECT_EQ(store.PostScore("c", Id(1), Id(9, 64), "Mallory", 1000, "cmVwbGF5").kind, server::PostOutcome::Kind::WrongSecret);
+        const auto own = store.PostScore("c", Id(1), Id(1, 64), "Ada", 5, "cmVwbGF5");
         EXPECT_EQ(own.kind, server::PostOutcome::Kind::Stored);
         EXPECT_EQ(own.rank, 1);
         // Order among equal scores goes on from where the old store left it.
-        EXPECT_EQ(store.PostScore("a", Id(3), Id(3, 64), "Cy", 50).rank, 1);
+        EXPECT_EQ(store.PostScore("a", Id(3), Id(3, 64), "Cy", 50, "cmVwbGF5").rank, 1);
+        EXPECT_EQ(store.PostScore("a", Id(2), Id(2, 64), "Bo", 50, "cmVwbGF5").rank, 1);
         ASSERT_TRUE(store.Top("a", 10, top, error));
-        ASSERT_EQ(top.size(), 3u);
-        EXPECT_EQ(top[2].name, "Cy");
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(top[0].name, "Cy");
+        EXPECT_EQ(top[1].rank, 1);
         std::vector<server::Store::Feedback> feedback;
         ASSERT_TRUE(store.AllFeedback(feedback, error));
         ASSERT_EQ(feedback.size(), 1u);
@@ -159,13 +160,52 @@ TEST_P(StoreTest, AStoreOfTheFirstSchemaIsBroughtForwardAndKeepsItsRightfulScore
         ASSERT_TRUE(store.AddFeedback("new", "", error, &id)) << error;
         EXPECT_GT(id, feedback[0].id);
     }
+    // They are kept aside, the rightful three and not the claimed one.
+    auto raw = Raw();
+    server::SqlRows rows;
+    ASSERT_TRUE(raw->Run("SELECT board, name, score FROM unchecked_scores ORDER BY reached", {}, rows, error)) << error;
+    std::vector<std::string> aside;
+    for (std::size_t r = 0; r < rows.Size(); ++r) aside.push_back(rows.Text(r, 0) + ":" + rows.Text(r, 1) + ":" + rows.Text(r, 2));
+    EXPECT_EQ(aside, (std::vector<std::string>{"a:Ada:50", "a:Bo:50", "b:Ada:70"}));
     // Opening again takes no step twice.
     server::Store again;
     ASSERT_TRUE(Open(again, error)) << error;
     std::vector<server::RankedScore> top;
-    ASSERT_TRUE(again.Top("b", 10, top, error));
+    ASSERT_TRUE(again.Top("a", 10, top, error));
+    ASSERT_EQ(top.size(), 2u);
+}
+
+TEST_P(StoreTest, EachScoreKeepsTheReplayOfItsRoundUntilItIsBettered) {
+    server::Store store;
+    std::string error;
+    ASSERT_TRUE(Open(store, error)) << error;
+    server::EventStore events(store);
+    const auto stored = store.PostScore("best", Id(1), Id(1, 64), "Ada", 40, "b25l");
+    ASSERT_EQ(stored.kind, server::PostOutcome::Kind::Stored);
+    ASSERT_GT(stored.replay, 0);
+    std::string replay;
+    bool found = false;
+    ASSERT_TRUE(store.Replay(stored.replay, replay, found, error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(replay, "b25l");
+    // A lower score changes nothing; a better one brings its own replay, and the old one goes.
+    EXPECT_EQ(store.PostScore("best", Id(1), Id(1, 64), "Ada", 30, "bG93").replay, 0);
+    const auto better = store.PostScore("best", Id(1), Id(1, 64), "Ada", 50, "dHdv");
+    ASSERT_GT(better.replay, stored.replay);
+    ASSERT_TRUE(store.Replay(stored.replay, replay, found, error));
+    EXPECT_FALSE(found);
+    std::vector<server::RankedScore> top;
+    ASSERT_TRUE(store.Top("best", 10, top, error));
     ASSERT_EQ(top.size(), 1u);
-    EXPECT_EQ(top[0].score, 70);
+    EXPECT_EQ(top[0].replay, better.replay);
+    std::optional<server::RankedScore> mine;
+    ASSERT_TRUE(store.Player("best", Id(1), mine, error));
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->replay, better.replay);
+    // An erased player's replays go with the rest of what the server held on them.
+    ASSERT_TRUE(events.Erase(Id(1), error)) << error;
+    ASSERT_TRUE(store.Replay(better.replay, replay, found, error));
+    EXPECT_FALSE(found);
 }
 
 TEST_P(StoreTest, TheAnalyticsTablesAServerMadeForItselfAreKeptByTheirSchemaStep) {

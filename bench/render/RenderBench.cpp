@@ -73,7 +73,7 @@ static void BM_SubmitAndSort500Sprites(benchmark::State& state) {
     RenderQueue queue;
     for (auto _ : state) {
         queue.Clear();
-        SpriteRenderer::SubmitAll(queue);
+        SpriteRenderer::SubmitAll(run.app().context(), queue);
         benchmark::DoNotOptimize(queue.Sorted().data());
     }
     state.counters["sprites"] = static_cast<double>(queue.size());

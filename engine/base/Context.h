@@ -13,6 +13,7 @@
 //
 // This header names what it points at and includes none of it: base stays at the bottom.
 #include <any>
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -29,6 +30,8 @@ class RenderSystem;
 class AudioSystem;
 class EventSystem;
 class Camera;
+class SpriteRenderer;
+class Canvas;
 class ScrollView;
 class FontMetrics;
 
@@ -80,6 +83,18 @@ public:
     // it reaches the rest (a component through its world, a facade through Current()).
     // render: the enabled cameras, in the order they were enabled (the main camera is among them).
     std::vector<Camera*> cameras;
+    // render: the shown sprite renderers, in the order they were enabled. One that is hidden leaves
+    // a nullptr in its place, so that renderers with equal sorting keys keep their drawing order;
+    // the gaps are closed where the list is drawn (engine/render/SpriteRenderer.cpp).
+    struct Sprites {
+        std::vector<SpriteRenderer*> list;
+        std::size_t live = 0;
+        bool holes = false;
+    };
+    Sprites sprites;
+    // ui: every live canvas, in the order they were made, enabled or not (the event system and the
+    // drawing keep the shown ones).
+    std::vector<Canvas*> canvases;
     // ui: the enabled scroll views, which take a drag before the elements inside them do.
     std::vector<ScrollView*> scrollViews;
     // ui: what text is measured with; nullptr: the fonts the content ships (engine/ui/FontMetrics.h).

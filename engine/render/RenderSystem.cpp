@@ -135,7 +135,7 @@ void RenderSystem::OnRender(Runtime& app) {
     }
     const Camera* camera = Camera::MainOf(app.context());
     device->Clear(camera ? camera->backgroundColor() : Vec4(0, 0, 0, 1));
-    SpriteRenderer::SubmitAll(queue_);
+    SpriteRenderer::SubmitAll(app.context(), queue_);
     for (const auto& [id, source] : sources_) source(queue_);
 
     render_detail::View view;

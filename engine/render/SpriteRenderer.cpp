@@ -2,29 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
 namespace {
-
-// Shown renderers in the order they were enabled; nullptr marks one that left (kept in place so
-// equal sorting keys keep their drawing order).
-struct Registry {
-    std::vector<SpriteRenderer*> list;
-    std::size_t live = 0;
-    bool holes = false;
-};
 // Room for the renderers of a busy scene, made with the first one.
 constexpr std::size_t kRoom = 2048;
-
-Registry& R() {
-    static Registry r;
-    return r;
-}
-
 }  // namespace
 
 void SpriteRenderer::SetSprite(const Sprite* sprite) {
@@ -37,14 +25,16 @@ void SpriteRenderer::SetSortingLayer(const std::string& name) {
     sortingLayerValue_ = SortingLayers::ValueOf(name);
 }
 
+// The list is the application's own (its context's), so that two applications in one process each
+// draw only their own sprites.
 void SpriteRenderer::OnEnable() {
-    Registry& r = R();
+    Context::Sprites& r = object().world().context().sprites;
     if (listIndex_ < r.list.size() && r.list[listIndex_] == this) return;
     // Layer values may have been defined after this component was loaded.
     sortingLayerValue_ = SortingLayers::Has(sortingLayer_) ? SortingLayers::ValueOf(sortingLayer_) : sortingLayerValue_;
     // Holes are closed where the list is drawn, and a run that does not draw would let it grow
     // with every renderer shown: they are closed here too before it has to grow, keeping the order.
-    if (r.holes && r.list.size() == r.list.capacity()) CloseHoles();
+    if (r.holes && r.list.size() == r.list.capacity()) CloseHoles(r);
     if (r.list.capacity() == 0) r.list.reserve(kRoom);
     listIndex_ = r.list.size();
     r.list.push_back(this);
@@ -52,7 +42,7 @@ void SpriteRenderer::OnEnable() {
 }
 
 void SpriteRenderer::OnDisable() {
-    Registry& r = R();
+    Context::Sprites& r = object().world().context().sprites;
     if (listIndex_ < r.list.size() && r.list[listIndex_] == this) {
         r.list[listIndex_] = nullptr;
         --r.live;
@@ -60,8 +50,7 @@ void SpriteRenderer::OnDisable() {
     }
 }
 
-void SpriteRenderer::CloseHoles() {
-    Registry& r = R();
+void SpriteRenderer::CloseHoles(Context::Sprites& r) {
     std::size_t n = 0;
     for (SpriteRenderer* s : r.list) {
         if (!s) continue;
@@ -72,7 +61,7 @@ void SpriteRenderer::CloseHoles() {
     r.holes = false;
 }
 
-std::size_t SpriteRenderer::liveCount() { return R().live; }
+std::size_t SpriteRenderer::liveCount(const Context& context) { return context.sprites.live; }
 
 bool SpriteRenderer::WorldCorners(Vec2 out[4]) const {
     if (!sprite_) return false;
@@ -80,9 +69,9 @@ bool SpriteRenderer::WorldCorners(Vec2 out[4]) const {
     return true;
 }
 
-void SpriteRenderer::SubmitAll(RenderQueue& queue) {
-    Registry& r = R();
-    if (r.holes) CloseHoles();
+void SpriteRenderer::SubmitAll(Context& context, RenderQueue& queue) {
+    Context::Sprites& r = context.sprites;
+    if (r.holes) CloseHoles(r);
     for (SpriteRenderer* s : r.list) {
         if (!s->sprite_ || s->color_.a <= 0 || !s->isActiveAndEnabled()) continue;
         const Transform& t = s->transform();

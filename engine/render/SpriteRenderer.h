@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Context.h"
 #include "engine/base/Math.h"
 #include "engine/core/Component.h"
 
@@ -46,13 +47,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Every shown sprite renderer into the queue (the render system calls it each drawn frame).
-    static void SubmitAll(RenderQueue& queue);
-    static std::size_t liveCount();
+    // Every shown sprite renderer of the application into the queue (its render system calls it
+    // each drawn frame).
+    static void SubmitAll(Context& context, RenderQueue& queue);
+    // The application's shown renderers.
+    static std::size_t liveCount(const Context& context);
 
 private:
     // Closes the gaps disabled renderers left in the list, keeping the order of the rest.
-    static void CloseHoles();
+    static void CloseHoles(Context::Sprites& sprites);
     const Sprite* sprite_ = nullptr;
     Vec4 color_{1, 1, 1, 1};
     bool flipX_ = false;

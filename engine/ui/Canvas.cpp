@@ -4,32 +4,25 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
-namespace {
-// Every live canvas in creation order; components register themselves when constructed.
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> all;
-    return all;
-}
-}  // namespace
-
 Canvas::Canvas() = default;
 
+// The list is the application's own (its context's): the context is kept, since the object this
+// canvas is on is already being taken apart when it goes.
 Canvas::~Canvas() {
-    if (!registered_) return;
-    auto& r = Registry();
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    if (registeredIn_) std::erase(registeredIn_->canvases, this);
 }
 
 void Canvas::Register() {
-    if (registered_) return;
-    registered_ = true;
-    Registry().push_back(this);
+    if (registeredIn_) return;
+    registeredIn_ = &object().world().context();
+    registeredIn_->canvases.push_back(this);
 }
 
 Canvas* Canvas::FindNearest(const SceneObject& object) {
@@ -41,7 +34,7 @@ Canvas* Canvas::FindNearest(const SceneObject& object) {
 
 void Canvas::CollectCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : Registry()) {
+    for (Canvas* c : world.context().canvases) {
         // A destroyed canvas may outlive its object until the end of the frame's removals.
         if (!c->isDestroyRequested() && &c->object().world() == &world) out.push_back(c);
     }

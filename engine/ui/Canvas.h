@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Context;
 class World;
 
 class Canvas : public Component {
@@ -79,7 +80,8 @@ public:
     // changed, a new size with every child rectangle laid out again.
     void SyncToView(const ScreenView& view);
 
-    // Every live canvas of a world in creation order (for the event system and the drawing).
+    // Every live canvas of a world in creation order (for the event system and the drawing); the
+    // list is its application's.
     static void CollectCanvases(const World& world, std::vector<Canvas*>& out);
 
     void Load(const nlohmann::json& properties) override;
@@ -98,7 +100,8 @@ private:
     Vec2 size_{kReferenceWidth, kReferenceHeight};
     float scaleFactor_ = 1;
     bool sized_ = false;
-    bool registered_ = false;
+    // The context whose list this canvas is in, from when it is made.
+    Context* registeredIn_ = nullptr;
     bool portrait_ = false;
 };
 

@@ -2,7 +2,7 @@
 // the outer one again once a nested one ends; each application's routines on its own clock and
 // frame pool whichever application is in use; and the settings and lists that belong to no system
 // (main camera, scroll views, font metrics, listener volume, text scale, reduced motion) kept by
-// each application for itself.
+// each application for itself; and each application drawing only its own sprites and canvases.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,13 +11,19 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/app/Headless.h"
+#include "engine/app/StandardSystems.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Context.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/routine/Scheduler.h"
 #include "engine/routine/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/FontMetrics.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 
@@ -235,4 +241,75 @@ TEST(Context, EachApplicationKeepsItsOwnCameraScrollViewsAndSettings) {
     EXPECT_FLOAT_EQ(textOfB->layout().width,
                     FontMetrics::Of(b.app().context()).Width(textOfB->font(), false, 10, "abcd"));
     EXPECT_EQ(Context::Current(), &b.app().context());
+}
+
+namespace {
+
+// An application with the standard systems, a main camera, `sprites` sprites and a canvas holding
+// `images` images, all on screen.
+struct DrawingRun {
+    HeadlessRun run;
+    RenderSystem* render = nullptr;
+
+    DrawingRun(const Sprite& sprite, int sprites, int images) {
+        InstallStandardSystems(run.app());
+        render = run.app().GetSystem<RenderSystem>();
+        Context::Use use(run.app().context());
+        SceneObject* camera = run.world().CreateObject("Main Camera");
+        camera->SetTag(Camera::kMainCameraTag);
+        camera->transform().SetPosition({0, 0, -10});
+        camera->AddComponent<Camera>();
+        for (int i = 0; i < sprites; ++i) {
+            SceneObject* o = run.world().CreateObject("Sprite");
+            o->transform().SetPosition({static_cast<float>(i), 0, 0});
+            o->AddComponent<SpriteRenderer>()->SetSprite(&sprite);
+        }
+        SceneObject* canvas = run.world().CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        for (int i = 0; i < images; ++i) {
+            SceneObject* o = run.world().CreateObject("Image", &canvas->transform());
+            RectTransform::Ensure(*o).SetSizeDelta({100, 100});
+            o->AddComponent<Image>();
+        }
+    }
+
+    // What its next drawn frame submits.
+    std::size_t DrawnItems() {
+        run.app().RequestRender();
+        run.Step();
+        return render->stats().items;
+    }
+};
+
+}  // namespace
+
+TEST(Context, EachApplicationDrawsOnlyItsOwnSpritesAndCanvases) {
+    auto sheet = SpriteSheet::Create(Texture::FromPixels(4, 4, std::vector<std::uint32_t>(16, 0xffffffffu)),
+                                     {{"Square", {0, 0, 4, 4}, {0.5f, 0.5f}, {}}}, 4);
+    const Sprite& square = *sheet->at(0);
+    DrawingRun a(square, 2, 1);
+    auto b = std::make_unique<DrawingRun>(square, 3, 2);
+    Context& ofA = a.run.app().context();
+    Context& ofB = b->run.app().context();
+    EXPECT_EQ(SpriteRenderer::liveCount(ofA), 2u);
+    EXPECT_EQ(SpriteRenderer::liveCount(ofB), 3u);
+    EXPECT_EQ(ofA.canvases.size(), 1u);
+    EXPECT_EQ(ofB.canvases.size(), 1u);
+    // Frames of the two interleave; each submits its own sprites and images and nothing of the other.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a.DrawnItems(), 2u + 1u);
+        EXPECT_EQ(b->DrawnItems(), 3u + 2u);
+    }
+    // Hidden in B, a sprite leaves A as it is.
+    ofB.sprites.list.front()->object().SetActive(false);
+    EXPECT_EQ(b->DrawnItems(), 2u + 2u);
+    EXPECT_EQ(a.DrawnItems(), 2u + 1u);
+    b.reset();
+    EXPECT_EQ(SpriteRenderer::liveCount(ofA), 2u);
+    EXPECT_EQ(ofA.canvases.size(), 1u);
+    EXPECT_EQ(a.DrawnItems(), 2u + 1u);
+    // One made after B is gone starts with nothing of either.
+    DrawingRun c(square, 1, 0);
+    EXPECT_EQ(c.DrawnItems(), 1u);
+    EXPECT_EQ(a.DrawnItems(), 2u + 1u);
 }

@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Seconds of `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: play serve test setup release debug bench fuzz soak clean web play-web test-web
+.PHONY: play serve test setup release debug bench fuzz soak clean web play-web test-web bench-web
 
 # The game with its own web server on a free port of this machine, stopped when the game exits.
 # Builds those two programs, the content they load and the tools the README tells players about
@@ -71,6 +71,10 @@ play-web: web
 # reload that keeps the save, a console without errors.
 test-web: web
 	bash scripts/test-web build/$(WEB_NATIVE) build/web build/web-build
+
+# The browser build's logic per frame and heap after five minutes of play, against the desktop's.
+bench-web: web
+	bash scripts/bench-web build/$(WEB_NATIVE) build/web-build
 
 clean:
 	rm -rf build

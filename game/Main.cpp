@@ -31,6 +31,9 @@
 #include "engine/app/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameComponents.h"
+#include "game/core/GameController_.h"
+#include "game/core/StoredComponents_.h"
+#include "game/player/PlayerControls_.h"
 #include "game/runs/Bot.h"
 #include "game/runs/RoundEnd.h"
 #include "game/runs/RunReplay.h"
@@ -281,6 +284,14 @@ private:
     HouseVideoOverlay videoOverlay_;
 };
 
+// The recording of the run so far (its frames, the server's answers) into --record's file.
+bool SaveRecording(LaunchPlan& plan, const std::vector<platform::HttpExchange>& recorded, long long frames,
+                   std::string& error) {
+    plan.record.frames = frames;
+    plan.record.exchanges = runs::FromHttp(recorded);
+    return plan.record.Save(plan.opt.recordFile, error);
+}
+
 // The window or the headless screen, behind the replay's or the recording's front end.
 std::unique_ptr<engine::FrontEnd> OpenFrontEnd(LaunchPlan& plan) {
     std::unique_ptr<engine::FrontEnd> frontEnd = engine::MakeFrontEnd(plan.config);
@@ -323,7 +334,8 @@ std::string StartFirstScene(engine::Application& app, const std::filesystem::pat
 // the frames themselves, and the tally they leave.
 class Run {
 public:
-    Run(LaunchPlan& plan, RunServices& services) : plan_(plan), services_(services.get()), recordedHttp_(services.recorded()) {
+    Run(LaunchPlan& plan, RunServices& services)
+        : plan_(plan), services_(services.get()), recordedHttp_(services.recorded()) {
         if (plan.opt.bot) bot_ = std::make_unique<runs::Bot>();
         if (plan.checking()) {
             runs::SetRoundEndListener([this](int score) {
@@ -379,6 +391,9 @@ public:
 private:
     void BeforeFrame(engine::Application& a) {
         const engine::LaunchOptions& opt = plan_.opt;
+#if defined(__EMSCRIPTEN__)
+        if (plan_.recording() && !a.headless()) OfferRecordingAtRoundEnd(a);
+#endif
         // A headless run's virtual clock must not outrun the network, or a reply would land on a
         // different frame from one run to the next.
         if (a.headless()) services_.GetHttp().WaitForAll(std::chrono::seconds(10));
@@ -427,6 +442,33 @@ private:
         roundReplay_ = {score, engine::ReplayFile::Compressed(cut.Serialize())};
     }
 
+#if defined(__EMSCRIPTEN__)
+    // A page has no end of run to write the recording at: the end of each round writes it (the whole
+    // visit so far, which replays on any build) with the scene as it stands when --dump-scene asks,
+    // and the page offers it for download.
+    void OfferRecordingAtRoundEnd(engine::Application& a) {
+        const GameController_* controller = StoredComponents_::GameController_;
+        const PlayerControls_* bird = StoredComponents_::PlayerControlsScript_;
+        const bool playing = controller && bird && controller->_gameStarted_ && bird->_isPlayerAlive_;
+        const bool ended = wasPlaying_ && !playing;
+        wasPlaying_ = playing;
+        if (!ended) return;
+        if (std::string error; !SaveRecording(plan_, recordedHttp_, frame_, error)) {
+            engine::Log::Error("--record: " + error);
+            return;
+        }
+        if (!plan_.opt.dumpScene.empty() && !engine::WriteSceneDump(a.world(), plan_.opt.dumpScene)) {
+            engine::Log::Error("--dump-scene: could not write " + plan_.opt.dumpScene.string());
+        }
+        EM_ASM(
+            {
+                if (Module.flapstrikeOfferRecording) Module.flapstrikeOfferRecording(UTF8ToString($0), $1);
+            },
+            plan_.opt.recordFile.c_str(), static_cast<double>(frame_));
+    }
+    bool wasPlaying_ = false;
+#endif
+
     LaunchPlan& plan_;
     platform::LocalServices& services_;
     const std::vector<platform::HttpExchange>& recordedHttp_;
@@ -453,9 +495,7 @@ int ReportEnd(LaunchPlan& plan, const RunServices& services, engine::Application
                          std::to_string(frame) + " frames; it is stuck");
     }
     if (plan.recording()) {
-        plan.record.frames = frame;
-        plan.record.exchanges = runs::FromHttp(services.recorded());
-        if (std::string error; !plan.record.Save(opt.recordFile, error)) status = Failure("--record: " + error);
+        if (std::string error; !SaveRecording(plan, services.recorded(), frame, error)) status = Failure("--record: " + error);
     }
     if (plan.checking()) {
         if (app.failed()) {

@@ -312,7 +312,9 @@ SDL_Surface* TexturePrefetch::DecodeOnDemand(const std::filesystem::path& file, 
         if (!wait) StartWorkers(s, std::max<std::size_t>(s.active, 1));
     }
     Job& job = **it;
-    if (!job.finished && !wait) return nullptr;
+    // With no worker to do it (a build without threads, or none could be started) the file would
+    // never be decoded, and what it draws never shown: it is decoded here instead.
+    if (!job.finished && !wait && s.active > 0) return nullptr;
     FinishNow(s, job, lock);
     SDL_Surface* surface = job.surface;
     job.surface = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/sfx/SignalProbe.h"
+#include "tools/sfx/Ogg.h"
 #include "tools/sfx/Wav.h"
 
 namespace {
@@ -43,10 +44,11 @@ void PrintTo(const Clip& clip, std::ostream* os) { *os << clip.resource; }
 class BuiltClip : public ::testing::TestWithParam<Clip> {
 protected:
     void SetUp() override {
-        path_ = std::string(FLAPSTRIKE_ASSET_DIR) + "/" + GetParam().resource + ".wav";
+        // The music ships as Ogg Vorbis, the effects as WAV; either is checked as it decodes.
+        path_ = std::string(FLAPSTRIKE_ASSET_DIR) + "/" + GetParam().resource + (isMusic() ? ".ogg" : ".wav");
         sfx::WavData wav;
         std::string error;
-        ASSERT_TRUE(sfx::readWav(path_, wav, error)) << error;
+        ASSERT_TRUE(sfx::readClip(path_, wav, error)) << error;
         ASSERT_EQ(wav.sampleRate, 44100) << path_;
         ASSERT_EQ(wav.channels, 1) << path_;
         ASSERT_EQ(wav.bitsPerSample, 16) << path_;

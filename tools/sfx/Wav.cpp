@@ -64,6 +64,10 @@ std::vector<unsigned char> encodeWav(const std::vector<float>& samples, int samp
 }
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate, std::string& error) {
+    return writeClipFile(path, encodeWav(samples, sampleRate), error);
+}
+
+bool writeClipFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
     const std::filesystem::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) {
@@ -74,7 +78,6 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int sa
         }
     }
     const std::filesystem::path temp = target.string() + ".part";
-    const std::vector<unsigned char> bytes = encodeWav(samples, sampleRate);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -155,13 +158,19 @@ bool decodeWav(const std::vector<unsigned char>& bytes, WavData& out, std::strin
     return false;
 }
 
-bool readWav(const std::string& path, WavData& out, std::string& error) {
+bool readBytes(const std::string& path, std::vector<unsigned char>& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path;
         return false;
     }
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool readWav(const std::string& path, WavData& out, std::string& error) {
+    std::vector<unsigned char> bytes;
+    if (!readBytes(path, bytes, error)) return false;
     if (!decodeWav(bytes, out, error)) {
         error = path + ": " + error;
         return false;

@@ -1,5 +1,6 @@
-// flapstrike-sfx: renders one sound recipe to a WAV file.
-//   flapstrike-sfx [--report] <recipe.json> <output.wav>
+// flapstrike-sfx: renders one sound recipe to a WAV file, or to Ogg Vorbis when the output's name
+// ends in .ogg.
+//   flapstrike-sfx [--report] <recipe.json> <output.wav|output.ogg>
 // With --report it also prints the clip's length and levels, which is how recipes get tuned.
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sfx/Ogg.h"
 #include "tools/sfx/Recipe.h"
 #include "tools/sfx/Render.h"
 #include "tools/sfx/Wav.h"
@@ -17,7 +19,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: flapstrike-sfx [--report] <recipe.json> <output.wav>\n");
+    std::fprintf(stderr, "usage: flapstrike-sfx [--report] <recipe.json> <output.wav|output.ogg>\n");
     return 2;
 }
 
@@ -54,7 +56,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", recipePath.c_str(), error.c_str());
         return 1;
     }
-    if (!sfx::writeWav(outputPath, samples, sfx::kSampleRate, error)) {
+    const bool ogg = outputPath.ends_with(".ogg");
+    if (!(ogg ? sfx::writeOgg(outputPath, samples, sfx::kSampleRate, error)
+              : sfx::writeWav(outputPath, samples, sfx::kSampleRate, error))) {
         std::fprintf(stderr, "flapstrike-sfx: %s\n", error.c_str());
         return 1;
     }
@@ -67,6 +71,17 @@ int main(int argc, char** argv) {
         const double rms = std::sqrt(energy / static_cast<double>(samples.size()));
         std::printf("%s: %.3f s, peak %.1f dBFS, RMS %.1f dBFS\n", outputPath.c_str(),
                     static_cast<double>(samples.size()) / sfx::kSampleRate, decibels(peak), decibels(rms));
+        sfx::WavData coded;
+        if (ogg && sfx::readClip(outputPath, coded, error) && coded.samples.size() == samples.size()) {
+            // How far the coding moved the sound: the error's level against the clip's.
+            double noise = 0.0;
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const double d = static_cast<double>(coded.samples[i]) / 32768.0 - samples[i];
+                noise += d * d;
+            }
+            std::printf("%s: coded to %.1f dB below the clip\n", outputPath.c_str(),
+                        10.0 * std::log10(energy / std::max(noise, 1e-30)));
+        }
     }
     return 0;
 }

@@ -4,17 +4,22 @@
 //   FLAPSTRIKE_URL    the page (http://127.0.0.1:PORT/play/)
 //   FLAPSTRIKE_OUT    a folder for screenshots and the save taken out of the browser
 //   FLAPSTRIKE_SAVE_TOOL  the desktop build's flapstrike-save, which reads that save
+//   FLAPSTRIKE_NATIVE, FLAPSTRIKE_ASSETS  the desktop program and its content, which replay a round
+//                                         recorded in the browser
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
+const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
 
 const url = process.env.FLAPSTRIKE_URL;
 const out = process.env.FLAPSTRIKE_OUT;
 const saveTool = process.env.FLAPSTRIKE_SAVE_TOOL;
+const native = process.env.FLAPSTRIKE_NATIVE;
+const assets = process.env.FLAPSTRIKE_ASSETS;
 // Small enough for a software-rendered browser on two cores to keep up.
 const width = 640, height = 360;
 
@@ -76,9 +81,81 @@ function saveFields(bytes, name) {
   return text;
 }
 
+// The pixels of an 8-bit RGB or RGBA PNG without interlacing (what both builds and the browser
+// write), as RGB.
+function readPng(file) {
+  const b = fs.readFileSync(file);
+  assert.ok(b.subarray(1, 4).toString() === "PNG", file + " is not a PNG");
+  let at = 8, width = 0, height = 0, type = 0;
+  const idat = [];
+  while (at < b.length) {
+    const len = b.readUInt32BE(at), kind = b.subarray(at + 4, at + 8).toString();
+    const body = b.subarray(at + 8, at + 8 + len);
+    if (kind === "IHDR") {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4); type = body[9];
+      assert.ok(body[8] === 8 && (type === 2 || type === 6) && body[12] === 0, file + ": not 8-bit RGB(A) without interlacing");
+    } else if (kind === "IDAT") idat.push(body);
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const bpp = type === 6 ? 4 : 3, stride = width * bpp;
+  const px = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= bpp ? px[y * stride + x - bpp] : 0, up = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? px[(y - 1) * stride + x - bpp] : 0;
+      let v = line[x];
+      if (f === 1) v += a;
+      else if (f === 2) v += up;
+      else if (f === 3) v += (a + up) >> 1;
+      else if (f === 4) {
+        const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) for (let k = 0; k < 3; ++k) rgb[i * 3 + k] = px[i * bpp + k];
+  return { width, height, rgb };
+}
+
+// How far two pictures of one frame are apart: the mean difference of a channel (0..255), and the
+// share of pixels where some channel is off by more than a quarter of its range.
+function pictureDifference(a, b) {
+  assert.deepStrictEqual([a.width, a.height], [b.width, b.height], "the pictures differ in size");
+  let sum = 0, far = 0;
+  for (let i = 0; i < a.width * a.height; ++i) {
+    let most = 0;
+    for (let k = 0; k < 3; ++k) {
+      const d = Math.abs(a.rgb[i * 3 + k] - b.rgb[i * 3 + k]);
+      sum += d;
+      most = Math.max(most, d);
+    }
+    if (most > 64) ++far;
+  }
+  return { mean: sum / (a.width * a.height * 3), far: far / (a.width * a.height) };
+}
+
 function coinsOf(shown) {
   const m = /"name": "_playerCoins_",\s*"type": "Int32",\s*"value": (-?\d+)/.exec(shown);
   return m ? Number(m[1]) : NaN;
+}
+
+// The consent, the tutorial and the first day's reward, each tapped away once it is up, then Play.
+async function throughTheMenus(page, pictures) {
+  await untilFrame(page, 300);
+  if (pictures) await page.screenshot({ path: path.join(out, "consent.png") });
+  await tap(page, spots.agree);
+  await untilFrame(page, (await frameNow(page)) + 120);
+  await tap(page, spots.closeTutorial);
+  await untilFrame(page, (await frameNow(page)) + 120);
+  if (pictures) await page.screenshot({ path: path.join(out, "daily-reward.png") });
+  await tap(page, spots.collect);
+  await untilFrame(page, (await frameNow(page)) + 240);
+  if (pictures) await page.screenshot({ path: path.join(out, "title.png") });
+  await tap(page, spots.play);
 }
 
 test("a round by touch in the browser, kept over a reload", { timeout: 600000 }, async () => {
@@ -97,18 +174,7 @@ test("a round by touch in the browser, kept over a reload", { timeout: 600000 },
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     assert.deepStrictEqual(size, [width, height]);
 
-    // The consent, the tutorial and the first day's reward, each tapped away once it is up.
-    await untilFrame(page, 300);
-    await page.screenshot({ path: path.join(out, "consent.png") });
-    await tap(page, spots.agree);
-    await untilFrame(page, (await frameNow(page)) + 120);
-    await tap(page, spots.closeTutorial);
-    await untilFrame(page, (await frameNow(page)) + 120);
-    await page.screenshot({ path: path.join(out, "daily-reward.png") });
-    await tap(page, spots.collect);
-    await untilFrame(page, (await frameNow(page)) + 240);
-    await page.screenshot({ path: path.join(out, "title.png") });
-    await tap(page, spots.play);
+    await throughTheMenus(page, true);
 
     // The round: a dozen flaps by touch, right and left, then the fall to the ground ends it, which
     // puts its score on the local leaderboard.
@@ -153,6 +219,56 @@ test("a round by touch in the browser, kept over a reload", { timeout: 600000 },
     console.log(`first frame ${firstFrame.toFixed(2)} s after the page was asked for; download ` +
                 `${(cost.bytes / 1e6).toFixed(2)} MB as served; heap ${(cost.heap / 1048576).toFixed(0)} MiB after the round; ` +
                 `${taps} taps in the round; coins kept: ${coinsOf(shown)}`);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a round recorded in the browser replays on the desktop to the same scene and the same picture", { timeout: 600000 }, async () => {
+  const browser = await launch();
+  try {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, hasTouch: true, acceptDownloads: true });
+    const page = await context.newPage();
+    const log = [];
+    watch(page, log);
+    await page.goto(url + "?fullscreen=0&seed=9&record=1&dump=1");
+    await throughTheMenus(page, false);
+    for (let taps = 0; taps < 6; ++taps) {
+      await tap(page, taps % 3 === 2 ? [0.25, 0.5] : [0.75, 0.5]);
+      await untilFrame(page, (await frameNow(page)) + 20);
+    }
+    // Mid-flight, with the page's loop held so that the picture is of one known frame: the last
+    // one drawn, the frame before the count.
+    await page.evaluate(() => Module.pauseMainLoop());
+    const shotFrame = (await frameNow(page)) - 1;
+    const browserShot = path.join(out, "recorded-frame-browser.png");
+    await page.screenshot({ path: browserShot });
+    await page.evaluate(() => Module.resumeMainLoop());
+
+    // The fall ends the round, and the page offers the replay.
+    await page.waitForSelector("#replay", { state: "visible", timeout: 120000 });
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#replay")]);
+    const replay = path.join(out, "recorded-in-the-browser.replay");
+    await download.saveAs(replay);
+    const browserScene = Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/tmp/flapstrike-scene.json"))));
+    fs.writeFileSync(path.join(out, "recorded-scene-browser.json"), browserScene);
+    assert.deepStrictEqual(log.filter((l) => l.type === "error"), [], "the console shows errors");
+
+    const desktopShot = path.join(out, "recorded-frame-desktop.png");
+    const desktopScene = path.join(out, "recorded-scene-desktop.json");
+    execFileSync(native, ["--headless", "--replay", replay, "--assets", assets, "--screenshot", desktopShot,
+                          "--at-frame", String(shotFrame), "--dump-scene", desktopScene, "--log-level", "error"],
+                 { stdio: ["ignore", "ignore", "inherit"] });
+    assert.ok(fs.readFileSync(desktopScene).equals(browserScene),
+              "the desktop's replay ends in another scene than the browser's round: recorded-scene-*.json in " + out);
+    // The same frame drawn by the browser's graphics and by the desktop's own renderer: the edges of
+    // scaled sprites and text are filtered a little differently, nothing more.
+    const d = pictureDifference(readPng(browserShot), readPng(desktopShot));
+    console.log(`recorded round: frame ${shotFrame} differs by ${d.mean.toFixed(2)} of 255 on average, ` +
+                `${(100 * d.far).toFixed(2)} % of pixels by more than 64`);
+    // (A sprite missing from one of them, the bird for one, is a tenth of a percent and more.)
+    assert.ok(d.mean < 3 && d.far < 0.0005, `the browser's frame ${shotFrame} is not the desktop's: ` +
+              `mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % far off (recorded-frame-*.png in ${out})`);
   } finally {
     await browser.close();
   }

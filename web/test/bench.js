@@ -26,8 +26,8 @@ function run(which, frames) {
   } else {
     // The program loaded in this process, so that its memory can be read when it ends.
     const text = execFileSync(process.execPath, ["-e", `
-      globalThis.Module = { arguments: ${JSON.stringify(args)},
-        onExit() { process.stdout.write("heap " + Module.HEAP8.length + "\\n"); } };
+      process.argv = [process.argv[0], ${JSON.stringify(nodeProgram)}, ...${JSON.stringify(args)}];
+      globalThis.Module = { onExit() { require("fs").writeSync(1, "heap " + (Module.HEAP8 ? Module.HEAP8.length : process.memoryUsage().arrayBuffers) + "\\n"); } };
       require(${JSON.stringify(nodeProgram)});`], { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
     const m = /heap (\d+)/.exec(text);
     heap = m ? Number(m[1]) : NaN;

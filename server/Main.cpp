@@ -24,6 +24,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressCheckedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressCheckedBuild = true;
+#else
+constexpr bool kAddressCheckedBuild = false;
+#endif
+#else
+constexpr bool kAddressCheckedBuild = false;
+#endif
+
 // How long a stop waits for the requests in flight.
 constexpr std::chrono::milliseconds kStopDeadline{1500};
 
@@ -132,6 +144,9 @@ int main(int argc, char** argv) {
     checks.cpuSeconds = options.checkSeconds;
     checks.wallSeconds = options.checkSeconds + (options.checkSeconds + 1) / 2;
     checks.memoryMegabytes = static_cast<std::size_t>(options.checkMemoryMb);
+    // A build with the address checker (the test builds) reserves terabytes of address space as it
+    // starts, which no address-space limit admits: its checks keep the processor and clock limits.
+    if (kAddressCheckedBuild) checks.memoryMegabytes = 0;
     server::ReplayChecker checker(checks);
     config.checker = &checker;
     server::WebServer web(config, store, &log);

@@ -232,8 +232,9 @@ int main(int argc, char** argv) {
         running = false;
     }
     runEnded.notify_all();
-    // Run() also ends when listening fails; the stopper thread then still waits for a signal.
-    if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);
+    // Run() also ends when listening fails; the stopper thread then still waits for a signal. The
+    // signal is blocked everywhere and taken by that thread's sigwait, so it wakes it, not ends it.
+    if (!stopping) pthread_kill(stopper.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     stopper.join();
     retention.join();
     if (!served) return Fail("the server stopped listening unexpectedly");

@@ -134,6 +134,25 @@ std::string InputScript::FormatLine(const ScriptedEvent& e) {
     return {};
 }
 
+bool InputScript::CanHold(const InputEvent& e) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::PointerDown:
+        case T::PointerUp:
+        case T::PointerMove:
+        case T::Back:
+        case T::Wheel:
+        case T::Focus: return true;
+        case T::KeyDown:
+        case T::KeyUp: return !KeyName(e.key).empty();
+        case T::ButtonDown:
+        case T::ButtonUp: return !GamepadButtonName(e.button).empty();
+        case T::Quit:
+        case T::ToggleFullscreen: break;
+    }
+    return false;
+}
+
 bool InputScript::LoadFile(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

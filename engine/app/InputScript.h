@@ -43,6 +43,8 @@ public:
     // The line that parses back as `e` (empty for events a script cannot hold: quit, the
     // fullscreen toggle, keys and buttons without a name).
     static std::string FormatLine(const ScriptedEvent& e);
+    // Whether FormatLine gives `e` a line, found without writing it (a recording asks every frame).
+    static bool CanHold(const InputEvent& e);
 
 private:
     std::vector<ScriptedEvent> events_;

@@ -451,8 +451,7 @@ void RecordingFrontEnd::PollEvents(std::vector<InputEvent>& out) {
         record_.resizes.push_back({frame_, width_, height_});
     }
     for (std::size_t i = first; i < out.size(); ++i) {
-        const ScriptedEvent e{frame_, out[i]};
-        if (!InputScript::FormatLine(e).empty()) record_.events.push_back(e);
+        if (InputScript::CanHold(out[i])) record_.events.push_back({frame_, out[i]});
     }
 }
 

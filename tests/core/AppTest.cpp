@@ -122,6 +122,19 @@ TEST(InputScript, KeyAndButtonLinesUseSdlNames) {
         EXPECT_EQ(a.key, b.key) << i;
         EXPECT_EQ(a.button, b.button) << i;
     }
+    // A recording's quick test of what a script can hold agrees with the line it would write, for
+    // every kind of event, nameless keys and buttons included.
+    std::vector<InputEvent> kinds;
+    for (const ScriptedEvent& e : all.events()) kinds.push_back(e.event);
+    for (InputEvent::Type t : {InputEvent::Type::Quit, InputEvent::Type::ToggleFullscreen, InputEvent::Type::KeyDown,
+                               InputEvent::Type::KeyUp, InputEvent::Type::ButtonDown, InputEvent::Type::ButtonUp}) {
+        InputEvent e;
+        e.type = t;  // with Key::Other and GamepadButton::Other, which have no name
+        kinds.push_back(e);
+    }
+    for (const InputEvent& e : kinds) {
+        EXPECT_EQ(InputScript::CanHold(e), !InputScript::FormatLine({0, e}).empty()) << static_cast<int>(e.type);
+    }
 }
 
 TEST(Os, OnlyHttpAndHttpsAddressesOpen) {

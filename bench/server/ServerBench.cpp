@@ -31,6 +31,7 @@
 #include "engine/base/Base64.h"
 #include "server/ScoreCheck.h"
 #include "server/Store.h"
+#include "tests/server/LoopbackSocket.h"
 #include "tests/server/PostgresCluster.h"
 
 namespace {
@@ -263,15 +264,8 @@ class IdleClients {
 public:
     IdleClients(int port, int count) {
         for (int i = 0; i < count; ++i) {
-            const int sock = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<std::uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-                close(sock);
-                continue;
-            }
+            const int sock = server_test::ConnectLoopback(port);
+            if (sock < 0) continue;
             static const std::string kHalf = "GET /getdate.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
             if (i % 5 == 0) send(sock, kHalf.data(), kHalf.size(), MSG_NOSIGNAL);
             socks_.push_back(sock);

@@ -24,6 +24,7 @@
 #include "server/Options.h"
 #include "server/Store.h"
 #include "tests/server/BelievingChecker.h"
+#include "tests/server/LoopbackSocket.h"
 #include "server/WebServer.h"
 #include "tests/server/ServerProgram.h"
 
@@ -433,18 +434,7 @@ TEST_F(ServerTest, HealthAndMetricsTellTheOperatorHowTheServerFares) {
 }
 
 // A connection of the test's own to loopback `port`, or -1.
-int Connect(int port) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(sock);
-        return -1;
-    }
-    return sock;
-}
+int Connect(int port) { return server_test::ConnectLoopback(port); }
 
 void SendAll(int sock, const std::string& bytes) {
     for (std::size_t sent = 0; sent < bytes.size();) {

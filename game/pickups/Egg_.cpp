@@ -12,6 +12,8 @@
 #include "game/scoring/ScoreController_.h"
 #include "game/ui/AudioController_.h"
 
+using S = StoredComponents_;
+
 namespace {
 
 constexpr float kSplatVolume = 0.7f;
@@ -108,7 +110,6 @@ void Egg_::BreakPartnerEgg() {
 }
 
 void Egg_::HitEnemy(engine::SceneObject& enemy) {
-    using S = StoredComponents_;
     ScoreController_* score = S::ScoreControllerScript_;
     EnemyController2_* archer = enemy.GetComponent<EnemyController2_>();
     if (!archer || !archer->KillEnemy_()) {

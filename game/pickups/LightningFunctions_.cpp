@@ -13,6 +13,8 @@
 #include "game/enemies/EnemySpawner_.h"
 #include "game/ui/AudioController_.h"
 
+using S = StoredComponents_;
+
 namespace {
 
 constexpr float kLightningVolume = 0.7f;
@@ -37,7 +39,6 @@ void LightningFunctions_::TriggerLightning_(int numberOfEnemiesToBeDestroyed_) {
 }
 
 engine::Routine LightningFunctions_::TriggerLightningRoutine_(int numberOfEnemiesToBeDestroyed_) {
-    using S = StoredComponents_;
     engine::Animator* sky = S::BackGround_ ? S::BackGround_->GetComponent<engine::Animator>() : nullptr;
     SetTrigger(sky, "TriggerDarkening");
     co_await engine::Seconds(1.0f);

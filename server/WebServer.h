@@ -110,6 +110,8 @@ private:
     // What every request meets with its head, before its body is read: limits that hold whatever
     // the body's encoding. True when it answered the request itself.
     bool Screen(Exchange& ex);
+    // A post past this client's rate: answered with 429 (true).
+    bool RateLimited(Exchange& ex);
     void Answer(Exchange& ex);
     static void DressError(const httplib::Request& req, httplib::Response& res);
     // The request log and the figures, once the answer has gone.

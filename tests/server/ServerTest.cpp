@@ -549,23 +549,68 @@ std::string Raw(int port, const std::string& request, std::chrono::milliseconds 
     return answer;
 }
 
+std::string ChunkSizeLine(std::size_t size) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%zx\r\n", size);
+    return line;
+}
+
+// `body` as chunks of at most `size` bytes, the last one empty.
+std::string Chunked(const std::string& body, std::size_t size) {
+    std::string out;
+    for (std::size_t at = 0; at < body.size(); at += size) {
+        const std::string piece = body.substr(at, size);
+        out += ChunkSizeLine(piece.size()) + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
 TEST_F(ServerTest, BodyLimitsHoldWhateverTheBodysEncoding) {
     StartServer();
     const int port = web_->Port();
-    // A chunked body could be of any length: it is refused before a byte of it is read.
-    std::string chunked = "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                          "Transfer-Encoding: chunked\r\n\r\n";
-    for (int i = 0; i < 8; ++i) chunked += "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
-    chunked += "0\r\n\r\n";
-    const std::string refused = Raw(port, chunked);
-    EXPECT_EQ(refused.rfind("HTTP/1.1 411", 0), 0u) << refused.substr(0, 200);
-    EXPECT_NE(refused.find("Connection: close"), std::string::npos);
-    // A declared length past the route's limit is refused the same way, unread.
-    const std::string large = Raw(port, "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                                        "Content-Length: " + std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n{");
-    EXPECT_EQ(large.rfind("HTTP/1.1 413", 0), 0u) << large.substr(0, 200);
-    // Nothing refused reached the board, and the server still answers.
-    EXPECT_TRUE(Board()["entries"].empty());
+    const std::string scores = "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    const std::string chunkedScores = scores + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const std::string feedback = "POST /feedback/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                 "Transfer-Encoding: chunked\r\n\r\n";
+    // A chunked post is read whole and taken like any other (a chunk extension and a trailer
+    // included).
+    const std::string post = json{{"playerId", Hex('7', 32)}, {"secret", Hex('7', 64)}, {"name", "Chunky"}, {"score", 12},
+                                  {"replay", BelievedReplayField(12)}}.dump();
+    std::string pieces = Chunked(post, 10);
+    pieces.insert(pieces.find("\r\n"), ";note=first");
+    pieces.insert(pieces.size() - 2, "X-After: yes\r\n");
+    const std::string taken = Raw(port, chunkedScores + pieces);
+    EXPECT_EQ(taken.rfind("HTTP/1.1 200", 0), 0u) << taken.substr(0, 300);
+
+    struct Refused {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Refused refused[] = {
+        // Past the route's limit: a chunk that declares more than the rest of the limit is refused
+        // before a byte of it is read, and many small chunks at the one that passes it.
+        {"one chunk past the limit", chunkedScores + ChunkSizeLine(server::kMaxScoreBodyBytes + 1) + "{", 413},
+        {"small chunks past the limit", feedback + Chunked(std::string(server::kMaxFeedbackBodyBytes + 1, 'a'), 1024), 413},
+        {"a declared length past the limit", scores + "Content-Length: " + std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n{", 413},
+        {"a chunk size that is no number", chunkedScores + "zz\r\n{}\r\n0\r\n\r\n", 400},
+        {"a chunk longer than it said", chunkedScores + "2\r\n{}}\r\n0\r\n\r\n", 400},
+        {"a length and a coding", scores + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 400},
+        {"chunked but not last", scores + "Transfer-Encoding: chunked, gzip\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 400},
+        {"a coding it cannot read", scores + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 501},
+        {"neither a length nor a coding", scores + "\r\n{}", 411},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        const std::string answer = Raw(port, r.request);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(r.status), 0), 0u) << answer.substr(0, 300);
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    }
+    // Only the whole chunked post reached the board, and the server still answers.
+    const json board = Board();
+    ASSERT_EQ(board["entries"].size(), 1u) << board.dump();
+    EXPECT_EQ(board["entries"][0]["name"], "Chunky");
+    EXPECT_EQ(board["entries"][0]["score"], 12);
 }
 
 TEST_F(ServerTest, HeadersPastTheirLimitsAreRefusedWith431AndTheConnectionClosed) {

@@ -14,7 +14,7 @@ namespace {
 // SQLite file takes the file's: writers take turns, readers never wait.
 constexpr const char* kPostgresBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(7302180317)";
 
-std::string Trimmed(const char* message) {
+std::string DatabaseMessage(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text.empty() ? "unknown database error" : text;
@@ -120,7 +120,7 @@ public:
         pg_ = PQconnectdb(url.c_str());
         if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
             error = "cannot connect to " + WithoutPassword(url) + ": " +
-                    Trimmed(pg_ ? PQerrorMessage(pg_) : "out of memory");
+                    DatabaseMessage(pg_ ? PQerrorMessage(pg_) : "out of memory");
             return false;
         }
         PQsetNoticeProcessor(pg_, IgnoreNotice, nullptr);
@@ -156,7 +156,7 @@ private:
         PGresult* result = PQexec(pg_, text.c_str());
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-        if (!ok) error = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
+        if (!ok) error = DatabaseMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
         PQclear(result);
         return ok;
     }
@@ -184,7 +184,7 @@ private:
             PGresult* made = PQprepare(pg_, it->second.c_str(), DollarPlaceholders(sql).c_str(),
                                        static_cast<int>(count), types.data());
             const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
-            if (!ok) error = Trimmed(made ? PQresultErrorMessage(made) : PQerrorMessage(pg_));
+            if (!ok) error = DatabaseMessage(made ? PQresultErrorMessage(made) : PQerrorMessage(pg_));
             PQclear(made);
             if (!ok) {
                 prepared_.erase(it);
@@ -196,7 +196,7 @@ private:
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         if (!ok) {
-            error = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
+            error = DatabaseMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
             PQclear(result);
             return false;
         }

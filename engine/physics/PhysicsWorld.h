@@ -75,6 +75,8 @@ public:
     // In the world with its shapes, its object active and its body (if any) simulated.
     bool Touchable(const Collider2D& c) const;
 
+    // Box2D's own world, read-only (the physics bench checks it simulates what a bare one does).
+    const b2World& box2d() const { return world_; }
     std::size_t bodyCount() const { return bodyCount_; }
     std::size_t colliderCount() const { return colliderCount_; }
     std::size_t triggerNotices() const { return triggerNotices_; }

@@ -28,7 +28,6 @@ PhysicsWorld::PhysicsWorld() : world_(B(Physics2D::gravity())) {
     bodies_.reserve(512);
     colliders_.reserve(512);
     dirty_.reserve(128);
-    touching_.reserve(256);
     queue_.reserve(256);
     kinematicPairs_.reserve(512);
     kinematicScratch_.reserve(512);

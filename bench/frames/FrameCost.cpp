@@ -146,7 +146,8 @@ public:
             return false;
         }
         auto finishing = std::make_unique<FinishingWindow>(std::move(w), clock_);
-        renderer_ = finishing->renderer();
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        renderer_ = finishing->renderer() + " on " + (version ? version : "an unknown context");
         window = std::move(finishing);
 #else
         renderer_ = "the game's rasteriser, headless";
@@ -160,8 +161,8 @@ public:
         return true;
     }
 
-    // Answers false once every frame is timed.
-    bool Frame() {
+    // One timed frame; answers false once every frame is timed.
+    bool Step() {
         engine::Application& app = heavy_->app();
         app.RequestRender();  // headless frames are drawn only when asked
         clock_ = {};
@@ -241,9 +242,9 @@ public:
         return true;
     }
 
-    // `n` frames; answers false once the round has had all of them.
-    bool Frames(long long n) {
-        for (; n > 0 && played_ < frames_; --n, ++played_) {
+    // A batch of frames; answers false once the round has had all of them.
+    bool Step() {
+        for (int n = kFramesPerStep; n > 0 && played_ < frames_; --n, ++played_) {
             bot_.Act(round_->app());
             round_->Step();
         }
@@ -268,6 +269,7 @@ public:
     }
 
 private:
+    static constexpr int kFramesPerStep = 30;
     long long frames_;
     long long played_ = 0;
     std::unique_ptr<bench::RoundRun> round_;
@@ -276,25 +278,28 @@ private:
     Clock::time_point started_{};
 };
 
+// Plays `run` to its end and reports it. In a browser the page's animation frames drive it, one
+// step each: a timed frame of the heavy round, or a batch of the bot's round (faster than the
+// display, the page still drawing between batches); `run` lives as long as the page's loop.
+template <class Run>
+int Play(Run& run) {
+    if (!run.Start()) return 1;
 #if defined(__EMSCRIPTEN__)
-// The page's animation frames drive the runs: one timed frame of the heavy round each, or a batch of
-// the bot's round (faster than the display, the page still drawing between batches).
-constexpr long long kRoundFramesPerCall = 30;
-
-void HeavyCall(void* self) {
-    auto& heavy = *static_cast<HeavyFrames*>(self);
-    if (heavy.Frame()) return;
-    emscripten_cancel_main_loop();
-    Report(heavy.Json());
-}
-
-void RoundCall(void* self) {
-    auto& round = *static_cast<BotRound*>(self);
-    if (round.Frames(kRoundFramesPerCall)) return;
-    emscripten_cancel_main_loop();
-    Report(round.Json());
-}
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto& r = *static_cast<Run*>(self);
+            if (r.Step()) return;
+            emscripten_cancel_main_loop();
+            Report(r.Json());
+        },
+        &run, 0, 0);
+#else
+    while (run.Step()) {
+    }
+    Report(run.Json());
 #endif
+    return 0;
+}
 
 }  // namespace
 
@@ -307,28 +312,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (mode == "heavy") {
-        // Lives as long as the page's loop that plays it.
         static HeavyFrames heavy(frames);
-        if (!heavy.Start()) return 1;
-#if defined(__EMSCRIPTEN__)
-        emscripten_set_main_loop_arg(&HeavyCall, &heavy, 0, 0);
-        return 0;
-#else
-        while (heavy.Frame()) {
-        }
-        Report(heavy.Json());
-#endif
-    } else {
-        static BotRound round(frames);
-        if (!round.Start()) return 1;
-#if defined(__EMSCRIPTEN__)
-        emscripten_set_main_loop_arg(&RoundCall, &round, 0, 0);
-        return 0;
-#else
-        while (round.Frames(600)) {
-        }
-        Report(round.Json());
-#endif
+        return Play(heavy);
     }
-    return 0;
+    static BotRound round(frames);
+    return Play(round);
 }

@@ -100,11 +100,18 @@ async function browserFrameCosts(runs) {
       page.on("pageerror", (e) => errors.push(e.message));
       await page.goto(`${origin}/index.html?mode=${mode}&frames=${frames}&size=${size}`);
       await page.waitForFunction(() => window.frameCost || window.frameCostError, null, { timeout: seconds * 1000, polling: 250 });
-      const outcome = await page.evaluate(() => ({ result: window.frameCost, error: window.frameCostError, isolated: window.crossOriginIsolated }));
+      const outcome = await page.evaluate(() => {
+        // What draws the page's WebGL: a GPU, or the browser's own rasteriser on the processor.
+        const gl = document.createElement("canvas").getContext("webgl");
+        const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        return { result: window.frameCost, error: window.frameCostError, isolated: window.crossOriginIsolated,
+                 device: info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "not told" };
+      });
       if (outcome.error || !outcome.result || outcome.result.error) {
         throw new Error(`the browser's ${mode} run failed: ${outcome.error || (outcome.result && outcome.result.error)} ${errors.join(" | ")}`);
       }
       outcome.result.isolated = outcome.isolated;
+      outcome.result.device = outcome.device;
       results.push(outcome.result);
       await context.close();
     }
@@ -136,8 +143,8 @@ async function main() {
   line("logic", "us", 0, "logic_us");
   line("draw", "ms", 2, "draw_ms");
   line("frame", "ms", 2, "frame_ms");
-  console.log(`  drawn by: native ${n.renderer}; browser the ${b.renderer} renderer on WebGL, each frame until one pixel is read back ` +
-              `(clock ${b.isolated ? "of an isolated page" : "coarse: the page is not isolated"})`);
+  console.log(`  drawn by: native ${n.renderer}; browser the ${b.renderer} renderer (device: ${b.device}), ` +
+              `each frame until one pixel of it is read back (clock ${b.isolated ? "of an isolated page" : "coarse: the page is not isolated"})`);
   console.log(`  goals: logic within 2x of native (${ratio(b.logic_us.median, n.logic_us.median)}), ` +
               `the whole frame under 8 ms (${b.frame_ms.median.toFixed(2)} ms median, ${b.frame_ms.p99.toFixed(2)} ms p99)`);
   if (!b.round_running || !n.round_running) console.log("  the heavy round ended before its frames were timed: the figures above are not the heavy round's");

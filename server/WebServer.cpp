@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/BoardCache.h"
 #include "server/Limits.h"
 #include "server/Listener.h"
 #include "server/Metrics.h"
@@ -45,6 +48,7 @@ std::string_view StatusTitle(int status) {
         case 431: return "Headers too large";
         case 413: return "Too large";
         case 411: return "Length required";
+        case 501: return "Not implemented";
         case 415: return "Unsupported content";
         case 429: return "Too many requests";
         case 500: return "Server error";
@@ -56,7 +60,8 @@ std::string_view StatusDetail(int status) {
     switch (status) {
         case 400: return "The request could not be understood.";
         case 404: return "There is no such page on this server.";
-        case 411: return "Send the body with a Content-Length; this server takes no chunked bodies.";
+        case 411: return "Send the body with a Content-Length or chunked.";
+        case 501: return "The body is in a transfer coding this server does not read; send it chunked or with a Content-Length.";
         case 413: return "The request is larger than this server accepts.";
         case 405: return "This address does not take that kind of request.";
         case 429: return "Too many requests from this address; please wait a little.";
@@ -74,6 +79,20 @@ bool FromOwnPage(const httplib::Request& req) {
     const std::string origin = req.get_header_value("Origin");
     const std::string host = req.get_header_value("Host");
     return !host.empty() && (origin == "http://" + host || origin == "https://" + host);
+}
+
+bool IsChunked(std::string_view coding) {
+    return coding.size() == 7 && std::equal(coding.begin(), coding.end(), "chunked",
+                                            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// A request's transfer codings as the server takes them: chunked alone is read (0); a body whose
+// last coding is not chunked has no end anyone can find (400); chunked after another coding would
+// reach a handler still encoded (501).
+int RefusedCodings(std::string_view codings) {
+    const std::size_t comma = codings.rfind(',');
+    if (!IsChunked(Trimmed(comma == std::string_view::npos ? codings : codings.substr(comma + 1)))) return 400;
+    return comma == std::string_view::npos ? 0 : 501;
 }
 
 json EntryJson(const RankedScore& e) {
@@ -137,7 +156,9 @@ WebServer::WebServer(ServerConfig config, Store& store, RequestLog* log)
       log_(log),
       metrics_(std::make_unique<Metrics>()),
       posts_(std::make_unique<RateLimit>(config_.postBurst, config_.postsPerMinute / 60)),
-      feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)) {
+      feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)),
+      tops_(std::make_unique<BoardCache>(kKeptTops)),
+      players_(std::make_unique<BoardCache>(kKeptPlayers)) {
     ListenerSettings settings;
     settings.tls = config_.tls;
     settings.workers = config_.workers;
@@ -186,18 +207,31 @@ bool WebServer::Screen(Exchange& ex) {
         DressError(req, res);
         return true;
     };
-    if (req.has_header("Transfer-Encoding")) return refuse(411);
     const bool post = req.method == "POST";
     const TableRoute* route = post || req.method == "GET" || req.method == "HEAD" ? Find(post ? Method::Post : Method::Get, req.path, nullptr, nullptr) : nullptr;
     // What no route takes is answered quickly too (404, 405).
     ex.quick = !route || route->route.pace == Pace::Quick;
+    // The listener's parser has already refused a body with both a length and a coding (which two
+    // readers could split differently).
+    const bool chunked = req.has_header("Transfer-Encoding");
+    if (chunked) {
+        if (const int status = RefusedCodings(req.get_header_value("Transfer-Encoding"))) return refuse(status);
+    }
     if (!post) return false;
+    ex.bodyLimit = route ? route->route.maxBodyBytes : kMaxBodyBytes;
+    // A chunked body is held to the same limit as it arrives (413 at the chunk that passes it).
+    if (chunked) return RateLimited(ex);
     const std::string length = req.get_header_value("Content-Length");
     std::size_t bytes = 0;
     const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), bytes);
     if (length.empty() || ec != std::errc() || end != length.data() + length.size()) return refuse(411);
-    ex.bodyLimit = route ? route->route.maxBodyBytes : kMaxBodyBytes;
     if (bytes > ex.bodyLimit) return refuse(413);
+    return RateLimited(ex);
+}
+
+bool WebServer::RateLimited(Exchange& ex) {
+    const httplib::Request& req = ex.req;
+    httplib::Response& res = ex.res;
     const int wait = posts_->Take(req.remote_addr);
     if (wait > 0) {
         res.set_header("Retry-After", std::to_string(wait));
@@ -530,26 +564,47 @@ void WebServer::ServeBoard(const httplib::Request& req, httplib::Response& res) 
         }
         limit = value;
     }
-    std::vector<RankedScore> top;
-    std::string why;
-    if (!store_.Top(board, limit, top, why)) {
+    auto unread = [&](const std::string& why) {
         if (log_) log_->Error("leaderboard not read: " + why);
-        return JsonError(res, 500, "the leaderboard could not be read just now");
+        JsonError(res, 500, "the leaderboard could not be read just now");
+    };
+    // The board's number first: what is read after it is at least as new as it says.
+    std::int64_t version = 0;
+    std::string why;
+    if (!store_.BoardVersion(board, version, why)) return unread(why);
+    // The answer is {"board", "entries"[, "player"]} in that order, as the JSON writer orders keys:
+    // the top is kept without its closing brace, and the player's part is added after it.
+    const std::string topKey = std::to_string(limit) + "/" + board;
+    std::shared_ptr<const std::string> top = tops_->Find(topKey, version);
+    if (!top) {
+        std::vector<RankedScore> entries;
+        if (!store_.Top(board, limit, entries, why)) return unread(why);
+        json list = json::array();
+        for (const RankedScore& e : entries) list.push_back(EntryJson(e));
+        std::string text = JsonDump({{"board", board}, {"entries", std::move(list)}});
+        text.pop_back();
+        top = std::make_shared<const std::string>(std::move(text));
+        tops_->Keep(topKey, version, top);
     }
-    json entries = json::array();
-    for (const RankedScore& e : top) entries.push_back(EntryJson(e));
-    json answer = {{"board", board}, {"entries", std::move(entries)}};
+    std::shared_ptr<const std::string> mine;
     if (req.has_param("player")) {
         const std::string playerId = req.get_param_value("player");
         if (!IsLowerHex(playerId, 32)) return JsonError(res, 400, "player must be 32 lower-case hexadecimal characters");
-        std::optional<RankedScore> player;
-        if (!store_.Player(board, playerId, player, why)) {
-            if (log_) log_->Error("leaderboard not read: " + why);
-            return JsonError(res, 500, "the leaderboard could not be read just now");
+        const std::string playerKey = playerId + "/" + board;
+        mine = players_->Find(playerKey, version);
+        if (!mine) {
+            std::optional<RankedScore> player;
+            if (!store_.Player(board, playerId, player, why)) return unread(why);
+            mine = std::make_shared<const std::string>(player ? JsonDump(EntryJson(*player)) : std::string("null"));
+            players_->Keep(playerKey, version, mine);
         }
-        answer["player"] = player ? EntryJson(*player) : json(nullptr);
     }
-    Json(res, 200, answer);
+    std::string body;
+    body.reserve(top->size() + (mine ? mine->size() + 12 : 1));
+    body += *top;
+    if (mine) (body += ",\"player\":") += *mine;
+    body += '}';
+    JsonText(res, 200, std::move(body));
 }
 
 void WebServer::ServeReplay(const httplib::Request& req, httplib::Response& res) {

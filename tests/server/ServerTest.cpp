@@ -266,6 +266,93 @@ TEST_F(ServerTest, TheBoardHoldsAHundredAndSurvivesARestart) {
     EXPECT_EQ(board["player"]["rank"], 120);
 }
 
+// Each read is answered from what the server kept of the board until the board changes: through
+// this server or through another on the same store, the next read must show the change, and a kept
+// answer is byte for byte the one read afresh.
+TEST_F(ServerTest, AReadRightAfterAChangeShowsItThroughThisServerOrAnotherOnTheSameStore) {
+    StartServer();
+    server::Store otherStore;
+    std::string error;
+    ASSERT_TRUE(otherStore.Open(dir_ / server::Store::kFileName, error)) << error;
+    server::ServerConfig config;
+    config.dataDir = dir_;
+    config.checker = &checker_;
+    server::WebServer other(config, otherStore, nullptr);
+    ASSERT_TRUE(other.Bind("127.0.0.1", 0, error)) << error;
+    std::thread running([&] { other.Run(); });
+    for (int i = 0; i < 2000 && !other.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    httplib::Client through("127.0.0.1", other.Port());
+
+    const std::vector<std::string> shapes = {"", "?limit=2", "?player=" + Hex('1', 32), "?limit=1&player=" + Hex('3', 32)};
+    auto bodies = [&](httplib::Client& c) {
+        std::vector<std::string> out;
+        for (const std::string& shape : shapes) {
+            auto res = c.Get(("/leaderboards/best" + shape).c_str());
+            EXPECT_TRUE(res && res->status == 200);
+            out.push_back(res ? res->body : std::string());
+        }
+        return out;
+    };
+    // "rank name score" of each entry, then the asking player's.
+    auto seen = [](const std::string& body) {
+        const json board = json::parse(body);
+        std::string text;
+        for (const json& e : board["entries"]) text += std::to_string(e["rank"].get<int>()) + " " + e["name"].get<std::string>() + " " + std::to_string(e["score"].get<std::int64_t>()) + ", ";
+        if (board.contains("player")) {
+            const json& p = board["player"];
+            text += p.is_null() ? std::string("| none") : "| " + std::to_string(p["rank"].get<int>()) + " " + p["name"].get<std::string>();
+        }
+        return text;
+    };
+    auto post = [&](httplib::Client& c, char n, const std::string& name, std::int64_t score) {
+        const json body = {{"playerId", Hex(n, 32)}, {"secret", Hex(n, 64)}, {"name", name}, {"score", score}, {"replay", BelievedReplayField(score)}};
+        auto res = c.Post("/leaderboards/best/scores", body.dump(), "application/json");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    };
+    struct Step {
+        httplib::Client* via;
+        char player;
+        const char* name;
+        std::int64_t score;
+        std::vector<std::string> expected;  // for each shape
+    };
+    const std::vector<Step> steps = {
+        {client_.get(), '1', "Ada", 300, {"1 Ada 300, ", "1 Ada 300, ", "1 Ada 300, | 1 Ada", "1 Ada 300, | none"}},
+        {&through, '2', "Bo", 500, {"1 Bo 500, 2 Ada 300, ", "1 Bo 500, 2 Ada 300, ", "1 Bo 500, 2 Ada 300, | 2 Ada", "1 Bo 500, | none"}},
+        // A lower score keeps the best but renames the player.
+        {client_.get(), '1', "Ada \"Quick\" \u00e9", 100,
+         {"1 Bo 500, 2 Ada \"Quick\" \u00e9 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, | 2 Ada \"Quick\" \u00e9",
+          "1 Bo 500, | none"}},
+        {&through, '3', "Cy", 300,
+         {"1 Bo 500, 2 Ada \"Quick\" \u00e9 300, 2 Cy 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, 2 Cy 300, | 2 Ada \"Quick\" \u00e9",
+          "1 Bo 500, | 2 Cy"}},
+        {client_.get(), '3', "Cy", 900,
+         {"1 Cy 900, 2 Bo 500, 3 Ada \"Quick\" \u00e9 300, ", "1 Cy 900, 2 Bo 500, ", "1 Cy 900, 2 Bo 500, 3 Ada \"Quick\" \u00e9 300, | 3 Ada \"Quick\" \u00e9",
+          "1 Cy 900, | 1 Cy"}},
+    };
+    bodies(*client_);
+    bodies(through);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        post(*step.via, step.player, step.name, step.score);
+        for (httplib::Client* reader : {client_.get(), &through}) {
+            const std::vector<std::string> read = bodies(*reader);
+            for (std::size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(seen(read[i]), step.expected[i]) << shapes[i];
+            // Read twice, so the second answer is the kept one.
+            EXPECT_EQ(bodies(*reader), read);
+        }
+    }
+    const std::vector<std::string> kept = bodies(through);
+    StopServer();
+    StartServer();
+    const std::vector<std::string> fresh = bodies(*client_);
+    EXPECT_EQ(kept, fresh);
+    for (const std::string& body : fresh) EXPECT_EQ(body, json::parse(body).dump()) << "the answer is written as the JSON writer writes it";
+    other.Stop();
+    running.join();
+}
+
 TEST_F(ServerTest, APlayerIdentifierCannotBeTakenOverWithoutItsSecret) {
     StartServer();
     ASSERT_EQ(Post('1', "Ada", 300)->status, 200);
@@ -462,23 +549,68 @@ std::string Raw(int port, const std::string& request, std::chrono::milliseconds 
     return answer;
 }
 
+std::string ChunkSizeLine(std::size_t size) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%zx\r\n", size);
+    return line;
+}
+
+// `body` as chunks of at most `size` bytes, the last one empty.
+std::string Chunked(const std::string& body, std::size_t size) {
+    std::string out;
+    for (std::size_t at = 0; at < body.size(); at += size) {
+        const std::string piece = body.substr(at, size);
+        out += ChunkSizeLine(piece.size()) + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
 TEST_F(ServerTest, BodyLimitsHoldWhateverTheBodysEncoding) {
     StartServer();
     const int port = web_->Port();
-    // A chunked body could be of any length: it is refused before a byte of it is read.
-    std::string chunked = "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                          "Transfer-Encoding: chunked\r\n\r\n";
-    for (int i = 0; i < 8; ++i) chunked += "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
-    chunked += "0\r\n\r\n";
-    const std::string refused = Raw(port, chunked);
-    EXPECT_EQ(refused.rfind("HTTP/1.1 411", 0), 0u) << refused.substr(0, 200);
-    EXPECT_NE(refused.find("Connection: close"), std::string::npos);
-    // A declared length past the route's limit is refused the same way, unread.
-    const std::string large = Raw(port, "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                                        "Content-Length: " + std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n{");
-    EXPECT_EQ(large.rfind("HTTP/1.1 413", 0), 0u) << large.substr(0, 200);
-    // Nothing refused reached the board, and the server still answers.
-    EXPECT_TRUE(Board()["entries"].empty());
+    const std::string scores = "POST /leaderboards/best/scores HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    const std::string chunkedScores = scores + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const std::string feedback = "POST /feedback/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                 "Transfer-Encoding: chunked\r\n\r\n";
+    // A chunked post is read whole and taken like any other (a chunk extension and a trailer
+    // included).
+    const std::string post = json{{"playerId", Hex('7', 32)}, {"secret", Hex('7', 64)}, {"name", "Chunky"}, {"score", 12},
+                                  {"replay", BelievedReplayField(12)}}.dump();
+    std::string pieces = Chunked(post, 10);
+    pieces.insert(pieces.find("\r\n"), ";note=first");
+    pieces.insert(pieces.size() - 2, "X-After: yes\r\n");
+    const std::string taken = Raw(port, chunkedScores + pieces);
+    EXPECT_EQ(taken.rfind("HTTP/1.1 200", 0), 0u) << taken.substr(0, 300);
+
+    struct Refused {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Refused refused[] = {
+        // Past the route's limit: a chunk that declares more than the rest of the limit is refused
+        // before a byte of it is read, and many small chunks at the one that passes it.
+        {"one chunk past the limit", chunkedScores + ChunkSizeLine(server::kMaxScoreBodyBytes + 1) + "{", 413},
+        {"small chunks past the limit", feedback + Chunked(std::string(server::kMaxFeedbackBodyBytes + 1, 'a'), 1024), 413},
+        {"a declared length past the limit", scores + "Content-Length: " + std::to_string(server::kMaxScoreBodyBytes + 1) + "\r\n\r\n{", 413},
+        {"a chunk size that is no number", chunkedScores + "zz\r\n{}\r\n0\r\n\r\n", 400},
+        {"a chunk longer than it said", chunkedScores + "2\r\n{}}\r\n0\r\n\r\n", 400},
+        {"a length and a coding", scores + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 400},
+        {"chunked but not last", scores + "Transfer-Encoding: chunked, gzip\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 400},
+        {"a coding it cannot read", scores + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 501},
+        {"neither a length nor a coding", scores + "\r\n{}", 411},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        const std::string answer = Raw(port, r.request);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(r.status), 0), 0u) << answer.substr(0, 300);
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    }
+    // Only the whole chunked post reached the board, and the server still answers.
+    const json board = Board();
+    ASSERT_EQ(board["entries"].size(), 1u) << board.dump();
+    EXPECT_EQ(board["entries"][0]["name"], "Chunky");
+    EXPECT_EQ(board["entries"][0]["score"], 12);
 }
 
 TEST_F(ServerTest, HeadersPastTheirLimitsAreRefusedWith431AndTheConnectionClosed) {

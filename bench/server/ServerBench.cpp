@@ -1,13 +1,14 @@
 // Each case starts flapstrike-server on a prepared data folder, lets N clients (each on its own
 // kept-alive connection) send one kind of request for a fixed time, and reports requests/s and the
 // 50th and 99th percentile latency over every request of every client; the date also with a thousand
-// idle or slow connections held open beside them. The boards are filled
+// idle or slow connections held open beside them; and what idle HTTPS connections cost in memory. The boards are filled
 // straight into the store, in one transaction, since a million posts one by one would take hours.
 // The PostgreSQL cases run two servers on one database (a PostgreSQL server of the bench's own,
 // with its durable defaults), the clients shared between them.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -201,8 +202,8 @@ ANALYZE)";
 // data folder of its own; stopped (SIGTERM) when this goes.
 class RunningServer {
 public:
-    explicit RunningServer(int players) : RunningServer(PreparedFolder(players), {}) {}
-    RunningServer(const fs::path& from, const std::string& database) {
+    explicit RunningServer(int players, std::vector<std::string> extra = {}) : RunningServer(PreparedFolder(players), {}, std::move(extra)) {}
+    RunningServer(const fs::path& from, const std::string& database, std::vector<std::string> extra = {}) {
         static int count = 0;
         dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
         fs::remove_all(dir_);
@@ -216,19 +217,19 @@ public:
         const std::string path = program && *program ? program : FLAPSTRIKE_SERVER_PROGRAM;
         const std::string data = dir_.string();
         const std::string ports = portFile.string();
+        // The bench is one client address: this build's post limit is lifted; another build
+        // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
+        const bool own = !(program && *program);
+        std::vector<std::string> args = {"flapstrike-server", "--port", "0", "--port-file", ports, "--data-dir", data, "--log", "/dev/null", "--quiet"};
+        if (!database.empty()) args.insert(args.end(), {"--database", database});
+        if (own) args.insert(args.end(), {"--posts-per-minute", "0"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
-            // The bench is one client address: this build's post limit is lifted; another build
-            // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
-            const bool own = !(program && *program);
-            if (!database.empty()) {
-                execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir",
-                      data.c_str(), "--log", "/dev/null", "--quiet", "--database", database.c_str(),
-                      own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0", static_cast<char*>(nullptr));
-            }
-            execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),
-                  "--log", "/dev/null", "--quiet", own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0",
-                  static_cast<char*>(nullptr));
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
         for (int i = 0; i < 3000 && port_ == 0; ++i) {
@@ -249,6 +250,7 @@ public:
         fs::remove_all(dir_, ec);
     }
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
 
 private:
     fs::path dir_;
@@ -397,6 +399,84 @@ void BM_CheckRound(benchmark::State& state) {
     state.counters["cpu_s_per_check"] = cpu / n;
     state.counters["checks_per_core_s"] = cpu > 0 ? n / cpu : 0;
 }
+// A process's resident memory, in bytes.
+double ResidentBytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// What `count` HTTPS connections that hold still cost the server, in memory: each past its
+// handshake, and (asked) after one answer, waiting for its next request.
+void BM_IdleTlsConnections(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool asked = state.range(1) != 0;
+    const fs::path pair = BenchRoot() / ("tls-" + std::to_string(::getpid()));
+    RunningServer server(1000, {"--tls-self-signed", pair.string()});
+    // The bench measures the server: it takes any certificate.
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    struct Held {
+        int sock = -1;
+        SSL* ssl = nullptr;
+    };
+    auto open = [&](bool ask) {
+        Held h;
+        h.sock = server_test::ConnectLoopback(server.Port());
+        if (h.sock < 0) return h;
+        h.ssl = SSL_new(context);
+        SSL_set_fd(h.ssl, h.sock);
+        if (SSL_connect(h.ssl) != 1) return h;
+        if (!ask) return h;
+        static const std::string kAsk = "GET /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n";
+        SSL_write(h.ssl, kAsk.data(), static_cast<int>(kAsk.size()));
+        std::string answer;
+        char bytes[1024];
+        // The head and the date's 19 characters.
+        while (answer.find("\r\n\r\n") == std::string::npos || answer.size() < answer.find("\r\n\r\n") + 4 + 19) {
+            const int n = SSL_read(h.ssl, bytes, sizeof bytes);
+            if (n <= 0) break;
+            answer.append(bytes, static_cast<std::size_t>(n));
+        }
+        return h;
+    };
+    auto close = [](std::vector<Held>& all) {
+        for (Held& h : all) {
+            SSL_free(h.ssl);
+            if (h.sock >= 0) ::close(h.sock);
+        }
+        all.clear();
+    };
+    // The server's own first allocations (its loops' and the TLS context's) are made before it is measured.
+    std::vector<Held> held;
+    for (int i = 0; i < 64; ++i) held.push_back(open(true));
+    close(held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (auto _ : state) {
+        const double before = ResidentBytes(server.Pid());
+        // Opened side by side, so the first are still held (not timed out) when the last is made.
+        constexpr int kOpeners = 8;
+        std::vector<std::vector<Held>> made(kOpeners);
+        std::vector<std::thread> openers;
+        for (int t = 0; t < kOpeners; ++t) {
+            openers.emplace_back([&, t] {
+                for (int i = t; i < count; i += kOpeners) made[static_cast<std::size_t>(t)].push_back(open(asked));
+            });
+        }
+        for (auto& t : openers) t.join();
+        for (auto& m : made) held.insert(held.end(), m.begin(), m.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const double after = ResidentBytes(server.Pid());
+        state.counters["kb_per_connection"] = (after - before) / count / 1024;
+        close(held);
+    }
+    SSL_CTX_free(context);
+    std::error_code ec;
+    fs::remove_all(pair, ec);
+}
+BENCHMARK(BM_IdleTlsConnections)->Args({1000, 0})->Args({1000, 1})->ArgNames({"clients", "asked"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_CheckRound)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_Date)->Apply(Cases);

@@ -25,12 +25,16 @@ void Html(httplib::Response& res, int status, std::string page) {
     res.set_content(std::move(page), "text/html; charset=utf-8");
 }
 
-void Json(httplib::Response& res, int status, const json& body) {
+std::string JsonDump(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void JsonText(httplib::Response& res, int status, std::string body) {
     res.status = status;
     SecurityHeaders(res);
     res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    res.set_content(std::move(body), "application/json");
 }
+
+void Json(httplib::Response& res, int status, const json& body) { JsonText(res, status, JsonDump(body)); }
 
 void JsonError(httplib::Response& res, int status, std::string_view message) { Json(res, status, json{{"error", message}}); }
 

@@ -47,6 +47,10 @@ void SecurityHeaders(httplib::Response& res);
 void Html(httplib::Response& res, int status, std::string page);
 // Never cached: every answer is the store's state at that moment.
 void Json(httplib::Response& res, int status, const nlohmann::json& body);
+// The same for a body already written as Json() writes it.
+void JsonText(httplib::Response& res, int status, std::string body);
+// The text Json() sends for `body`.
+std::string JsonDump(const nlohmann::json& body);
 void JsonError(httplib::Response& res, int status, std::string_view message);
 void PlainText(httplib::Response& res, int status, std::string text, const char* contentType = "text/plain; charset=utf-8");
 

@@ -270,11 +270,12 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         return fail(error);
     }
 
-    if (!c->Run("SELECT score FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
+    if (!c->Run("SELECT score, name FROM scores WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error))
         return fail(error);
     const bool known = !rows.Empty();
     const std::int64_t previous = known ? rows.Int(0, 0) : 0;
     const bool better = !known || score > previous;
+    if ((better || rows.Text(0, 1) != name) && !TouchBoard(*c, board, error)) return fail(error);
 
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
@@ -327,6 +328,36 @@ bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, in
     }
     rank = rows.Empty() ? 1 : static_cast<int>(rows.Int(0, 0));
     return true;
+}
+
+namespace {
+
+// Every board's number is a row of the counters, made by the first change to the board (TouchBoardsOf
+// names the rows in its SQL the same way).
+std::string BoardCounter(std::string_view board) { return "board:" + std::string(board); }
+
+}  // namespace
+
+bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::string& error) {
+    Lease c(*this);
+    if (!c.Ready(error)) return false;
+    SqlRows rows;
+    if (!c->Run("SELECT value FROM counters WHERE name = ?1", {BoardCounter(board)}, rows, error)) return false;
+    version = rows.Empty() ? 0 : rows.Int(0, 0);
+    return true;
+}
+
+bool Store::TouchBoard(Connection& c, std::string_view board, std::string& error) {
+    SqlRows rows;
+    return c.Run("INSERT INTO counters (name, value) VALUES (?1, 1) ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
+                 {BoardCounter(board)}, rows, error);
+}
+
+bool Store::TouchBoardsOf(Connection& c, std::string_view playerId, std::string& error) {
+    SqlRows rows;
+    return c.Run("INSERT INTO counters (name, value) SELECT 'board:' || board, 1 FROM scores WHERE player_id = ?1 "
+                 "ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
+                 {playerId}, rows, error);
 }
 
 bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/BoardCache.h"
 #include "server/Limits.h"
 #include "server/Listener.h"
 #include "server/Metrics.h"
@@ -155,7 +156,9 @@ WebServer::WebServer(ServerConfig config, Store& store, RequestLog* log)
       log_(log),
       metrics_(std::make_unique<Metrics>()),
       posts_(std::make_unique<RateLimit>(config_.postBurst, config_.postsPerMinute / 60)),
-      feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)) {
+      feedback_(std::make_unique<RateLimit>(config_.feedbackBurst, config_.feedbackPerMinute / 60)),
+      tops_(std::make_unique<BoardCache>(kKeptTops)),
+      players_(std::make_unique<BoardCache>(kKeptPlayers)) {
     ListenerSettings settings;
     settings.tls = config_.tls;
     settings.workers = config_.workers;
@@ -561,26 +564,47 @@ void WebServer::ServeBoard(const httplib::Request& req, httplib::Response& res) 
         }
         limit = value;
     }
-    std::vector<RankedScore> top;
-    std::string why;
-    if (!store_.Top(board, limit, top, why)) {
+    auto unread = [&](const std::string& why) {
         if (log_) log_->Error("leaderboard not read: " + why);
-        return JsonError(res, 500, "the leaderboard could not be read just now");
+        JsonError(res, 500, "the leaderboard could not be read just now");
+    };
+    // The board's number first: what is read after it is at least as new as it says.
+    std::int64_t version = 0;
+    std::string why;
+    if (!store_.BoardVersion(board, version, why)) return unread(why);
+    // The answer is {"board", "entries"[, "player"]} in that order, as the JSON writer orders keys:
+    // the top is kept without its closing brace, and the player's part is added after it.
+    const std::string topKey = std::to_string(limit) + "/" + board;
+    std::shared_ptr<const std::string> top = tops_->Find(topKey, version);
+    if (!top) {
+        std::vector<RankedScore> entries;
+        if (!store_.Top(board, limit, entries, why)) return unread(why);
+        json list = json::array();
+        for (const RankedScore& e : entries) list.push_back(EntryJson(e));
+        std::string text = JsonDump({{"board", board}, {"entries", std::move(list)}});
+        text.pop_back();
+        top = std::make_shared<const std::string>(std::move(text));
+        tops_->Keep(topKey, version, top);
     }
-    json entries = json::array();
-    for (const RankedScore& e : top) entries.push_back(EntryJson(e));
-    json answer = {{"board", board}, {"entries", std::move(entries)}};
+    std::shared_ptr<const std::string> mine;
     if (req.has_param("player")) {
         const std::string playerId = req.get_param_value("player");
         if (!IsLowerHex(playerId, 32)) return JsonError(res, 400, "player must be 32 lower-case hexadecimal characters");
-        std::optional<RankedScore> player;
-        if (!store_.Player(board, playerId, player, why)) {
-            if (log_) log_->Error("leaderboard not read: " + why);
-            return JsonError(res, 500, "the leaderboard could not be read just now");
+        const std::string playerKey = playerId + "/" + board;
+        mine = players_->Find(playerKey, version);
+        if (!mine) {
+            std::optional<RankedScore> player;
+            if (!store_.Player(board, playerId, player, why)) return unread(why);
+            mine = std::make_shared<const std::string>(player ? JsonDump(EntryJson(*player)) : std::string("null"));
+            players_->Keep(playerKey, version, mine);
         }
-        answer["player"] = player ? EntryJson(*player) : json(nullptr);
     }
-    Json(res, 200, answer);
+    std::string body;
+    body.reserve(top->size() + (mine ? mine->size() + 12 : 1));
+    body += *top;
+    if (mine) (body += ",\"player\":") += *mine;
+    body += '}';
+    JsonText(res, 200, std::move(body));
 }
 
 void WebServer::ServeReplay(const httplib::Request& req, httplib::Response& res) {

@@ -33,6 +33,7 @@ class RateLimit;
 class Metrics;
 class TlsCertificates;
 class Listener;
+class BoardCache;
 struct Exchange;
 
 
@@ -140,6 +141,12 @@ private:
     std::unique_ptr<Metrics> metrics_;
     std::unique_ptr<RateLimit> posts_;
     std::unique_ptr<RateLimit> feedback_;
+    // The leaderboard answers as sent, by board and query: the tops (a few shapes a board, up to
+    // 12 KB each) and the players' own entries (a few hundred bytes each).
+    static constexpr std::size_t kKeptTops = 1024;
+    static constexpr std::size_t kKeptPlayers = 65536;
+    std::unique_ptr<BoardCache> tops_;
+    std::unique_ptr<BoardCache> players_;
     // Posts waiting for the verdict on their round.
     std::atomic<std::size_t> checksWaiting_{0};
     // Last: it goes first, while what its steps use is still there.

@@ -341,6 +341,10 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     ASSERT_EQ(held["feedback"].size(), 1u);
     EXPECT_EQ(held["feedback"][0]["message"], "Too many archers");
 
+    // The server has the board's answer at hand; the erasure must still take the player off it.
+    auto board = [&] { return json::parse(client_->Get("/leaderboards/weekly?player=" + identity.Id())->body); };
+    ASSERT_EQ(board()["entries"].size(), 1u);
+    EXPECT_EQ(board()["player"]["score"], 99);
     EXPECT_EQ(client_->Post("/personal-data/erase", "session=" + session, "application/x-www-form-urlencoded")->status, 400);
     auto erased = client_->Post("/personal-data/erase", "session=" + session + "&confirm=yes", "application/x-www-form-urlencoded");
     ASSERT_EQ(erased->status, 200);
@@ -354,6 +358,8 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     EXPECT_TRUE(top.empty());
     ASSERT_TRUE(store_->Top("weekly", 100, top, error));
     EXPECT_TRUE(top.empty());
+    EXPECT_TRUE(board()["entries"].empty());
+    EXPECT_EQ(board()["player"], nullptr);
     EXPECT_EQ(Count("GameTime"), 1);  // Bo's round alone
     std::vector<server::Store::Feedback> feedback;
     ASSERT_TRUE(store_->AllFeedback(feedback, error));

@@ -229,6 +229,54 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     EXPECT_EQ(json::parse(through1->body), json::parse(through2->body));
 }
 
+// A server answers reads from what it kept of the board until the board changes, and the change
+// may come through another server: the read right after a post elsewhere must show it.
+TEST_F(ServerCluster, AReadThroughOneServerShowsWhatWasJustPostedThroughAnother) {
+    for (int s = 0; s < 2; ++s) {
+        servers_.push_back(SpawnServer(dir_ / std::to_string(s), url_, game_));
+        WaitForPort(servers_.back(), dir_ / std::to_string(s) / "port");
+        ASSERT_GT(servers_.back().port, 0) << Said(s);
+    }
+    httplib::Client a("127.0.0.1", servers_[0].port);
+    httplib::Client b("127.0.0.1", servers_[1].port);
+    for (auto* c : {&a, &b}) c->set_keep_alive(true);
+    auto read = [](httplib::Client& c, const std::string& query) {
+        auto res = c.Get("/leaderboards/fresh" + query);
+        EXPECT_TRUE(res && res->status == 200);
+        return res && res->status == 200 ? json::parse(res->body) : json();
+    };
+    // Posts alternate between the servers, each read at once through the other, whole and by a
+    // player's own entry; a lower score that renames the player is a change too.
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        httplib::Client& poster = i % 2 ? b : a;
+        httplib::Client& reader = i % 2 ? a : b;
+        const int player = i % 4;
+        const std::int64_t score = i < 8 ? 100 * (i + 1) : 1;
+        const std::string name = "P" + std::to_string(i);
+        const json body = {{"playerId", Id(player)}, {"secret", Id(player, 64)}, {"name", name}, {"score", score},
+                           {"replay", BelievedReplayField(score)}};
+        read(reader, "");
+        read(reader, "?player=" + Id(player));
+        auto res = poster.Post("/leaderboards/fresh/scores", body.dump(), "application/json");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        const std::int64_t best = json::parse(res->body).at("best").get<std::int64_t>();
+        const int rank = json::parse(res->body).at("rank").get<int>();
+        const json whole = read(reader, "");
+        bool listed = false;
+        for (const json& e : whole.at("entries")) {
+            if (e.at("playerId") == Id(player)) listed = e.at("name") == name && e.at("score") == best && e.at("rank") == rank;
+        }
+        EXPECT_TRUE(listed) << whole.dump();
+        const json own = read(reader, "?player=" + Id(player)).at("player");
+        EXPECT_EQ(own.at("name"), name);
+        EXPECT_EQ(own.at("score"), best);
+        EXPECT_EQ(own.at("rank"), rank);
+        EXPECT_EQ(read(reader, "?player=" + Id(player)).dump(), read(poster, "?player=" + Id(player)).dump());
+    }
+}
+
 sockaddr_in Loopback(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;

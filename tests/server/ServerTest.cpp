@@ -266,6 +266,93 @@ TEST_F(ServerTest, TheBoardHoldsAHundredAndSurvivesARestart) {
     EXPECT_EQ(board["player"]["rank"], 120);
 }
 
+// Each read is answered from what the server kept of the board until the board changes: through
+// this server or through another on the same store, the next read must show the change, and a kept
+// answer is byte for byte the one read afresh.
+TEST_F(ServerTest, AReadRightAfterAChangeShowsItThroughThisServerOrAnotherOnTheSameStore) {
+    StartServer();
+    server::Store otherStore;
+    std::string error;
+    ASSERT_TRUE(otherStore.Open(dir_ / server::Store::kFileName, error)) << error;
+    server::ServerConfig config;
+    config.dataDir = dir_;
+    config.checker = &checker_;
+    server::WebServer other(config, otherStore, nullptr);
+    ASSERT_TRUE(other.Bind("127.0.0.1", 0, error)) << error;
+    std::thread running([&] { other.Run(); });
+    for (int i = 0; i < 2000 && !other.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    httplib::Client through("127.0.0.1", other.Port());
+
+    const std::vector<std::string> shapes = {"", "?limit=2", "?player=" + Hex('1', 32), "?limit=1&player=" + Hex('3', 32)};
+    auto bodies = [&](httplib::Client& c) {
+        std::vector<std::string> out;
+        for (const std::string& shape : shapes) {
+            auto res = c.Get(("/leaderboards/best" + shape).c_str());
+            EXPECT_TRUE(res && res->status == 200);
+            out.push_back(res ? res->body : std::string());
+        }
+        return out;
+    };
+    // "rank name score" of each entry, then the asking player's.
+    auto seen = [](const std::string& body) {
+        const json board = json::parse(body);
+        std::string text;
+        for (const json& e : board["entries"]) text += std::to_string(e["rank"].get<int>()) + " " + e["name"].get<std::string>() + " " + std::to_string(e["score"].get<std::int64_t>()) + ", ";
+        if (board.contains("player")) {
+            const json& p = board["player"];
+            text += p.is_null() ? std::string("| none") : "| " + std::to_string(p["rank"].get<int>()) + " " + p["name"].get<std::string>();
+        }
+        return text;
+    };
+    auto post = [&](httplib::Client& c, char n, const std::string& name, std::int64_t score) {
+        const json body = {{"playerId", Hex(n, 32)}, {"secret", Hex(n, 64)}, {"name", name}, {"score", score}, {"replay", BelievedReplayField(score)}};
+        auto res = c.Post("/leaderboards/best/scores", body.dump(), "application/json");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    };
+    struct Step {
+        httplib::Client* via;
+        char player;
+        const char* name;
+        std::int64_t score;
+        std::vector<std::string> expected;  // for each shape
+    };
+    const std::vector<Step> steps = {
+        {client_.get(), '1', "Ada", 300, {"1 Ada 300, ", "1 Ada 300, ", "1 Ada 300, | 1 Ada", "1 Ada 300, | none"}},
+        {&through, '2', "Bo", 500, {"1 Bo 500, 2 Ada 300, ", "1 Bo 500, 2 Ada 300, ", "1 Bo 500, 2 Ada 300, | 2 Ada", "1 Bo 500, | none"}},
+        // A lower score keeps the best but renames the player.
+        {client_.get(), '1', "Ada \"Quick\" \u00e9", 100,
+         {"1 Bo 500, 2 Ada \"Quick\" \u00e9 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, | 2 Ada \"Quick\" \u00e9",
+          "1 Bo 500, | none"}},
+        {&through, '3', "Cy", 300,
+         {"1 Bo 500, 2 Ada \"Quick\" \u00e9 300, 2 Cy 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, ", "1 Bo 500, 2 Ada \"Quick\" \u00e9 300, 2 Cy 300, | 2 Ada \"Quick\" \u00e9",
+          "1 Bo 500, | 2 Cy"}},
+        {client_.get(), '3', "Cy", 900,
+         {"1 Cy 900, 2 Bo 500, 3 Ada \"Quick\" \u00e9 300, ", "1 Cy 900, 2 Bo 500, ", "1 Cy 900, 2 Bo 500, 3 Ada \"Quick\" \u00e9 300, | 3 Ada \"Quick\" \u00e9",
+          "1 Cy 900, | 1 Cy"}},
+    };
+    bodies(*client_);
+    bodies(through);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        post(*step.via, step.player, step.name, step.score);
+        for (httplib::Client* reader : {client_.get(), &through}) {
+            const std::vector<std::string> read = bodies(*reader);
+            for (std::size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(seen(read[i]), step.expected[i]) << shapes[i];
+            // Read twice, so the second answer is the kept one.
+            EXPECT_EQ(bodies(*reader), read);
+        }
+    }
+    const std::vector<std::string> kept = bodies(through);
+    StopServer();
+    StartServer();
+    const std::vector<std::string> fresh = bodies(*client_);
+    EXPECT_EQ(kept, fresh);
+    for (const std::string& body : fresh) EXPECT_EQ(body, json::parse(body).dump()) << "the answer is written as the JSON writer writes it";
+    other.Stop();
+    running.join();
+}
+
 TEST_F(ServerTest, APlayerIdentifierCannotBeTakenOverWithoutItsSecret) {
     StartServer();
     ASSERT_EQ(Post('1', "Ada", 300)->status, 200);

@@ -169,26 +169,21 @@ BENCHMARK(BM_HeavyRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The same round drawn at 1920x1080 in a window without a GPU, each frame beside a bare SDL
 // program's fill and present of a frame of that size. frame_ms: the work of a frame (logic, drawing,
-// present) on the clock, the goal below 8; window_ratio: that against the bare frame's.
+// present and its wait for the X server) on the clock, the goal below 8; cpu_ms: the CPU it costs
+// this process (every thread), xserver_cpu_ms the X server's; window_ratio: frame_ms against the
+// bare frame's.
 static void BM_HeavyRoundInWindowWithoutGpu(benchmark::State& state) {
     HeavyRound heavy(bench::SoftwareWindow());
     const std::unique_ptr<bench::BareWindow> bare = bench::BareWindowBeside(state, heavy.loaded());
     if (!bare) return;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration game{}, floor{};
+    bench::WindowCost game, floor;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        heavy.Frame();
-        const auto t1 = Clock::now();
-        bare->Frame();
-        game += t1 - t0;
-        floor += Clock::now() - t1;
+        game.Add([&] { heavy.Frame(); });
+        floor.Add([&] { bare->Frame(); });
     }
     const double n = static_cast<double>(state.iterations());
-    const double gameMs = std::chrono::duration<double, std::milli>(game).count() / n;
-    const double floorMs = std::chrono::duration<double, std::milli>(floor).count() / n;
-    state.counters["frame_ms"] = gameMs;
-    state.counters["bare_frame_ms"] = floorMs;
-    state.counters["window_ratio"] = floorMs > 0 ? gameMs / floorMs : 0;
+    game.Report(state, "", n);
+    floor.Report(state, "bare_", n);
+    state.counters["window_ratio"] = floor.wallMicroseconds > 0 ? game.wallMicroseconds / floor.wallMicroseconds : 0;
 }
 BENCHMARK(BM_HeavyRoundInWindowWithoutGpu)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -151,6 +151,58 @@ const Round& RecordedRound() {
     return round;
 }
 
+// Three bot rounds of one launch (seed 21: the third lasts about a minute), recorded once: the whole
+// run after them, as a post carried it when a round's replay went from the launch on, and the third
+// round's own replay, as the game posts it now; each with the score a check must find.
+struct ThreeRounds {
+    Round whole;
+    Round third;
+};
+
+const ThreeRounds& RecordedThreeRounds() {
+    static const ThreeRounds rounds = [] {
+        ThreeRounds r;
+        const fs::path dir = BenchRoot() / ("rounds-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        fs::create_directories(dir / "rounds");
+        const std::string data = (dir / "data").string(), file = (dir / "whole.replay").string(),
+                          cuts = (dir / "rounds").string(), report = (dir / "rounds.jsonl").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(FLAPSTRIKE_GAME_PROGRAM, "flapstrike", "--headless", "--bot", "--bot-rounds", "3", "--seed", "21", "--data-dir",
+                  data.c_str(), "--record", file.c_str(), "--round-replays", cuts.c_str(), "--bot-report", report.c_str(),
+                  "--log-level", "off", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        auto read = [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        std::ifstream lines(report);
+        std::vector<nlohmann::json> played;
+        for (std::string line; std::getline(lines, line);) played.push_back(nlohmann::json::parse(line, nullptr, false));
+        const std::string whole = read(file), third = read(dir / "rounds" / "round-3.replay");
+        if (whole.empty() || third.empty() || played.size() != 3 || !played[2].is_object()) {
+            std::fprintf(stderr, "bench: the game did not record three rounds\n");
+            std::exit(1);
+        }
+        r.whole.replay = engine::ReplayFile::Compressed(whole);
+        r.third.replay = third;
+        for (const nlohmann::json& p : played) {
+            r.whole.score = std::max(r.whole.score, p["score"].get<std::int64_t>());
+            r.whole.seconds += p["seconds"].get<double>();
+        }
+        r.third.score = played[2]["score"].get<std::int64_t>();
+        r.third.seconds = played[2]["seconds"].get<double>();
+        fs::remove_all(dir);
+        return r;
+    }();
+    return rounds;
+}
+
 PostgresCluster& BenchCluster() {
     static std::string why;
     static std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Make(true, why);
@@ -373,8 +425,7 @@ void BM_Post(benchmark::State& state) { Measure(state, Kind::Post); }
 // One check of the recorded round by the game's program, as a worker of the server runs it: its wall
 // time, and the processor time the check's process took, whose inverse is the checks a core can do
 // each second.
-void BM_CheckRound(benchmark::State& state) {
-    const Round& round = RecordedRound();
+void CheckRound(benchmark::State& state, const Round& round) {
     server::ReplayCheckOptions o;
     o.program = FLAPSTRIKE_GAME_PROGRAM;
     o.workers = 1;
@@ -398,7 +449,9 @@ void BM_CheckRound(benchmark::State& state) {
     state.counters["round_s"] = round.seconds;
     state.counters["cpu_s_per_check"] = cpu / n;
     state.counters["checks_per_core_s"] = cpu > 0 ? n / cpu : 0;
+    state.counters["replay_bytes"] = static_cast<double>(round.replay.size());
 }
+
 // A process's resident memory, in bytes.
 double ResidentBytes(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -477,7 +530,13 @@ void BM_IdleTlsConnections(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleTlsConnections)->Args({1000, 0})->Args({1000, 1})->ArgNames({"clients", "asked"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_CheckRound(benchmark::State& state) { CheckRound(state, RecordedRound()); }
 BENCHMARK(BM_CheckRound)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The third round of a launch: its own replay, and the whole run up to it that a post carried before.
+void BM_CheckThirdRoundAlone(benchmark::State& state) { CheckRound(state, RecordedThreeRounds().third); }
+void BM_CheckWholeRunOfThreeRounds(benchmark::State& state) { CheckRound(state, RecordedThreeRounds().whole); }
+BENCHMARK(BM_CheckThirdRoundAlone)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckWholeRunOfThreeRounds)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_Date)->Apply(Cases);
 BENCHMARK(BM_Date)->Name("BM_DateBesideIdleClients")->Apply(IdleCases);

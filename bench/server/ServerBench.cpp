@@ -32,6 +32,7 @@
 #include "engine/base/Base64.h"
 #include "server/ScoreCheck.h"
 #include "server/Store.h"
+#include "tests/server/BelievingChecker.h"
 #include "tests/server/LoopbackSocket.h"
 #include "tests/server/PostgresCluster.h"
 
@@ -236,6 +237,7 @@ INSERT INTO scores (board, player_id, name, score, reached)
   FROM generate_series(1, PLAYERS) AS i;
 INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
 UPDATE counters SET value = PLAYERS WHERE name = 'reached';
+SELECT setval('scores_reached', PLAYERS);
 COMMIT;
 ANALYZE)";
         for (auto at = fill.find("PLAYERS"); at != std::string::npos; at = fill.find("PLAYERS")) {
@@ -310,7 +312,10 @@ private:
     int port_ = 0;
 };
 
-enum class Kind { Date, Board, Post };
+// BelievedPost: the servers check each post with a stand-in for the game that takes the replay's
+// word for its score (a process started and ended all the same), so the figure is the post path
+// itself, the store's part in it, rather than the checks.
+enum class Kind { Date, Board, Post, BelievedPost };
 
 // `count` connections that say nothing, or (one in five) begin a request and never finish it, held
 // open while they last.
@@ -335,16 +340,33 @@ private:
     std::vector<int> socks_;
 };
 
+// Requests/s and the 50th and 99th percentile latency over every request of every client.
+void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed) {
+    std::vector<double> all;
+    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
+    state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["failed"] = static_cast<double>(failed.load());
+}
+
 // `servers`: 1 on SQLite, or that many on one PostgreSQL database.
 void Measure(benchmark::State& state, Kind kind, int servers = 0) {
     const int clients = static_cast<int>(state.range(0));
     const int players = static_cast<int>(state.range(1));
     std::vector<std::unique_ptr<RunningServer>> running;
+    std::vector<std::string> extra;
+    if (kind == Kind::BelievedPost) {
+        fs::create_directories(BenchRoot());
+        extra = {"--game", WriteBelievingGame(BenchRoot()).string()};
+    }
     if (servers == 0) {
-        running.push_back(std::make_unique<RunningServer>(players));
+        running.push_back(std::make_unique<RunningServer>(players, extra));
     } else {
         const std::string database = PreparedPostgres(players);
-        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database));
+        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
     }
     const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
     std::atomic<bool> go{false};
@@ -367,6 +389,8 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                 mine.reserve(200000);
                 const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
                 std::uint64_t n = 0;
+                std::mt19937_64 random(static_cast<std::uint64_t>(c) + 1);
+                std::exponential_distribution<double> spread(1.0 / 60);
                 while (!go) std::this_thread::yield();
                 while (!stop) {
                     const auto start = Clock::now();
@@ -375,9 +399,11 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                         if (kind == Kind::Board) return client.Get(read.c_str());
                         // Fresh players, so each post writes.
                         const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
+                        // Believed posts score as a game's rounds do, most low and a few far.
+                        const std::int64_t score = kind == Kind::Post ? roundScore : static_cast<std::int64_t>(std::min<double>(spread(random), 5000));
                         const std::string body = R"({"playerId":")" + Id(who, 32) + R"(","secret":")" + Id(who, 64) +
-                                                 R"(","name":"Bench","score":)" + std::to_string(roundScore) +
-                                                 R"(,"replay":")" + replay + R"("})";
+                                                 R"(","name":"Bench","score":)" + std::to_string(score) + R"(,"replay":")" +
+                                                 (kind == Kind::Post ? replay : BelievedReplayField(score)) + R"("})";
                         return client.Post("/leaderboards/best/scores", body, "application/json");
                     }();
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -394,16 +420,78 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
         stop = true;
         for (auto& t : threads) t.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::vector<double> all;
-        for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-        std::sort(all.begin(), all.end());
-        auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
-        state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
-        state.counters["p50_ms"] = at(0.50);
-        state.counters["p99_ms"] = at(0.99);
-        state.counters["failed"] = static_cast<double>(failed.load());
+        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
     }
+}
+
+// A store's own posts, with no server, no HTTP and no check before them: what the store lets through
+// when many come at once. `stores`: 1 on SQLite, or that many on one PostgreSQL database (as that
+// many servers would have), the clients shared between them.
+void MeasureStorePosts(benchmark::State& state, int stores) {
+    const int clients = static_cast<int>(state.range(0));
+    const int players = static_cast<int>(state.range(1));
+    std::vector<std::unique_ptr<server::Store>> open;
+    fs::path copy;
+    std::string error;
+    for (int s = 0; s < std::max(1, stores); ++s) {
+        auto store = std::make_unique<server::Store>();
+        bool ok = false;
+        if (stores == 0) {
+            copy = BenchRoot() / ("store-" + std::to_string(::getpid()));
+            fs::remove_all(copy);
+            fs::copy(PreparedFolder(players), copy, fs::copy_options::recursive);
+            ok = store->Open(copy / server::Store::kFileName, error);
+        } else {
+            static std::string database;
+            if (s == 0) database = PreparedPostgres(players);
+            ok = store->OpenPostgres(database, error);
+        }
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        open.push_back(std::move(store));
+    }
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::atomic<long> failed{0};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&, c] {
+                server::Store& store = *open[static_cast<std::size_t>(c) % open.size()];
+                auto& mine = latencies[static_cast<std::size_t>(c)];
+                mine.reserve(200000);
+                std::mt19937_64 random(static_cast<std::uint64_t>(c) + 1);
+                std::exponential_distribution<double> spread(1.0 / 60);
+                std::uint64_t n = 0;
+                while (!go) std::this_thread::yield();
+                while (!stop) {
+                    // Fresh players, so each post writes, with scores spread as a game's are.
+                    const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
+                    const auto score = static_cast<std::int64_t>(std::min<double>(spread(random), 5000));
+                    const auto start = Clock::now();
+                    const server::PostOutcome out = store.PostScore("best", Id(who, 32), Id(who, 64), "Bench", score, "cmVwbGF5");
+                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    if (out.kind != server::PostOutcome::Kind::Stored) {
+                        ++failed;
+                        continue;
+                    }
+                    mine.push_back(ms);
+                }
+            });
+        }
+        const auto start = Clock::now();
+        go = true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
+        stop = true;
+        for (auto& t : threads) t.join();
+        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
+    }
+    open.clear();
+    std::error_code ec;
+    if (!copy.empty()) fs::remove_all(copy, ec);
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
@@ -546,6 +634,14 @@ void BM_LeaderboardReadPostgresTwoServers(benchmark::State& state) { Measure(sta
 void BM_PostPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::Post, 2); }
 BENCHMARK(BM_LeaderboardReadPostgresTwoServers)->Apply(Cases);
 BENCHMARK(BM_PostPostgresTwoServers)->Apply(Cases);
+void BM_PostBelieved(benchmark::State& state) { Measure(state, Kind::BelievedPost); }
+void BM_PostBelievedPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::BelievedPost, 2); }
+BENCHMARK(BM_PostBelieved)->Apply(Cases);
+BENCHMARK(BM_PostBelievedPostgresTwoServers)->Apply(Cases);
+void BM_StorePost(benchmark::State& state) { MeasureStorePosts(state, 0); }
+void BM_StorePostPostgresTwoStores(benchmark::State& state) { MeasureStorePosts(state, 2); }
+BENCHMARK(BM_StorePost)->Apply(Cases);
+BENCHMARK(BM_StorePostPostgresTwoStores)->Apply(Cases);
 
 }  // namespace
 

@@ -340,6 +340,28 @@ private:
     std::vector<int> socks_;
 };
 
+// Each post of one client is a fresh player's, so each writes, with a score spread as a game's are
+// (most rounds end early, a few go far).
+class FreshPlayers {
+public:
+    explicit FreshPlayers(int client) : client_(static_cast<std::uint64_t>(client)), random_(client_ + 1) {}
+    struct Post {
+        std::string id;
+        std::string secret;
+        std::int64_t score = 0;
+    };
+    Post Next() {
+        const std::uint64_t who = 1'000'000'000ull + client_ * 100'000'000ull + n_++;
+        return {Id(who, 32), Id(who, 64), static_cast<std::int64_t>(std::min<double>(spread_(random_), 5000))};
+    }
+
+private:
+    std::uint64_t client_;
+    std::uint64_t n_ = 0;
+    std::mt19937_64 random_;
+    std::exponential_distribution<double> spread_{1.0 / 60};
+};
+
 // Requests/s and the 50th and 99th percentile latency over every request of every client.
 void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed) {
     std::vector<double> all;
@@ -350,6 +372,43 @@ void Report(benchmark::State& state, const std::vector<std::vector<double>>& lat
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
     state.counters["failed"] = static_cast<double>(failed.load());
+}
+
+// `clients` threads, each with the client `make(c)` made for it (a function that sends one request
+// and says whether it was answered as asked), sending request after request for a fixed time.
+template <class Make>
+void RunClients(benchmark::State& state, int clients, Make make) {
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::atomic<long> failed{0};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&, c] {
+                auto once = make(c);
+                auto& mine = latencies[static_cast<std::size_t>(c)];
+                mine.reserve(200000);
+                while (!go) std::this_thread::yield();
+                while (!stop) {
+                    const auto start = Clock::now();
+                    const bool answered = once();
+                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    if (!answered) {
+                        ++failed;
+                        continue;
+                    }
+                    mine.push_back(ms);
+                }
+            });
+        }
+        const auto start = Clock::now();
+        go = true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
+        stop = true;
+        for (auto& t : threads) t.join();
+        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
+    }
 }
 
 // `servers`: 1 on SQLite, or that many on one PostgreSQL database.
@@ -369,59 +428,31 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
         for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
     }
     const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
-    std::atomic<bool> go{false};
-    std::atomic<bool> stop{false};
-    std::atomic<long> failed{0};
-    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     // Each post is checked: it carries a recorded round with its own score.
     const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
     const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
-    for (auto _ : state) {
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&, c] {
-                httplib::Client client("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
-                client.set_keep_alive(true);
-                // As the game's client does: a post's body does not wait behind its headers.
-                client.set_tcp_nodelay(true);
-                client.set_read_timeout(60, 0);
-                auto& mine = latencies[static_cast<std::size_t>(c)];
-                mine.reserve(200000);
-                const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
-                std::uint64_t n = 0;
-                std::mt19937_64 random(static_cast<std::uint64_t>(c) + 1);
-                std::exponential_distribution<double> spread(1.0 / 60);
-                while (!go) std::this_thread::yield();
-                while (!stop) {
-                    const auto start = Clock::now();
-                    const httplib::Result res = [&] {
-                        if (kind == Kind::Date) return client.Get("/getdate.php");
-                        if (kind == Kind::Board) return client.Get(read.c_str());
-                        // Fresh players, so each post writes.
-                        const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
-                        // Believed posts score as a game's rounds do, most low and a few far.
-                        const std::int64_t score = kind == Kind::Post ? roundScore : static_cast<std::int64_t>(std::min<double>(spread(random), 5000));
-                        const std::string body = R"({"playerId":")" + Id(who, 32) + R"(","secret":")" + Id(who, 64) +
-                                                 R"(","name":"Bench","score":)" + std::to_string(score) + R"(,"replay":")" +
-                                                 (kind == Kind::Post ? replay : BelievedReplayField(score)) + R"("})";
-                        return client.Post("/leaderboards/best/scores", body, "application/json");
-                    }();
-                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                    if (!res || res->status != 200) {
-                        ++failed;
-                        continue;
-                    }
-                    mine.push_back(ms);
-                }
-            });
-        }
-        const auto start = Clock::now();
-        go = true;
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
-        stop = true;
-        for (auto& t : threads) t.join();
-        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
-    }
+    RunClients(state, clients, [&](int c) {
+        auto client = std::make_shared<httplib::Client>("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
+        client->set_keep_alive(true);
+        // As the game's client does: a post's body does not wait behind its headers.
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(60, 0);
+        const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
+        return [&, client, read, players = FreshPlayers(c)]() mutable {
+            const httplib::Result res = [&] {
+                if (kind == Kind::Date) return client->Get("/getdate.php");
+                if (kind == Kind::Board) return client->Get(read.c_str());
+                const FreshPlayers::Post p = players.Next();
+                // A believed post scores as a game's rounds do; a checked one as its recorded round.
+                const std::int64_t score = kind == Kind::Post ? roundScore : p.score;
+                const std::string body = R"({"playerId":")" + p.id + R"(","secret":")" + p.secret + R"(","name":"Bench","score":)" +
+                                         std::to_string(score) + R"(,"replay":")" +
+                                         (kind == Kind::Post ? replay : BelievedReplayField(score)) + R"("})";
+                return client->Post("/leaderboards/best/scores", body, "application/json");
+            }();
+            return res && res->status == 200;
+        };
+    });
 }
 
 // A store's own posts, with no server, no HTTP and no check before them: what the store lets through
@@ -452,43 +483,12 @@ void MeasureStorePosts(benchmark::State& state, int stores) {
         }
         open.push_back(std::move(store));
     }
-    std::atomic<bool> go{false};
-    std::atomic<bool> stop{false};
-    std::atomic<long> failed{0};
-    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-    for (auto _ : state) {
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&, c] {
-                server::Store& store = *open[static_cast<std::size_t>(c) % open.size()];
-                auto& mine = latencies[static_cast<std::size_t>(c)];
-                mine.reserve(200000);
-                std::mt19937_64 random(static_cast<std::uint64_t>(c) + 1);
-                std::exponential_distribution<double> spread(1.0 / 60);
-                std::uint64_t n = 0;
-                while (!go) std::this_thread::yield();
-                while (!stop) {
-                    // Fresh players, so each post writes, with scores spread as a game's are.
-                    const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
-                    const auto score = static_cast<std::int64_t>(std::min<double>(spread(random), 5000));
-                    const auto start = Clock::now();
-                    const server::PostOutcome out = store.PostScore("best", Id(who, 32), Id(who, 64), "Bench", score, "cmVwbGF5");
-                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                    if (out.kind != server::PostOutcome::Kind::Stored) {
-                        ++failed;
-                        continue;
-                    }
-                    mine.push_back(ms);
-                }
-            });
-        }
-        const auto start = Clock::now();
-        go = true;
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
-        stop = true;
-        for (auto& t : threads) t.join();
-        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
-    }
+    RunClients(state, clients, [&](int c) {
+        return [&store = *open[static_cast<std::size_t>(c) % open.size()], players = FreshPlayers(c)]() mutable {
+            const FreshPlayers::Post p = players.Next();
+            return store.PostScore("best", p.id, p.secret, "Bench", p.score, "cmVwbGF5").kind == server::PostOutcome::Kind::Stored;
+        };
+    });
     open.clear();
     std::error_code ec;
     if (!copy.empty()) fs::remove_all(copy, ec);

@@ -1,64 +1,19 @@
 #pragma once
-// The real game scene started headless (or in a window) for a player past the first launch, straight
-// into a running round as after Restart or on the main menu, and a bot that keeps the bird in the air
-// the way a player would. Beside it, for window figures, a bare SDL program's frame.
+// The game's rounds as its benchmarks play them (RoundRun.h), and beside them, for window figures, a
+// bare SDL program's frame.
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include <benchmark/benchmark.h>
 
-#include "engine/app/Headless.h"
+#include "RoundRun.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 
-namespace platform {
-class LocalRemoteConfig;
-class ScopedServices;
-}  // namespace platform
-
 namespace bench {
-
-class RoundRun {
-public:
-    // Straight into a round (the player pressed Restart), or on the main menu.
-    enum class Start { Round, Menu };
-    // remoteConfig: the content of the data folder's remote-config.json, or empty for none. Returns
-    // after the fade-in, with the round started by a first tap.
-    // With `window`, the round runs in it, its frames drawn and presented.
-    explicit RoundRun(std::string_view remoteConfig = {}, Start start = Start::Round,
-                      std::unique_ptr<engine::FrontEnd> window = nullptr);
-    ~RoundRun();
-    RoundRun(const RoundRun&) = delete;
-    RoundRun& operator=(const RoundRun&) = delete;
-
-    bool loaded() const { return loaded_; }
-    // Headless only.
-    engine::HeadlessRun& run() { return *run_; }
-    engine::Application& app() { return run_ ? run_->app() : *app_; }
-    // One frame of 1/60 s, without the bot.
-    void Step();
-    // One frame of 1/60 s with the bot's taps: a tap on the side the bird flies toward whenever it
-    // sinks below the middle of the screen.
-    void Frame();
-
-private:
-    std::filesystem::path data_;
-    // The tuning values come from the data folder's remote-config.json, as in the program.
-    std::unique_ptr<platform::LocalRemoteConfig> remoteConfig_;
-    std::unique_ptr<platform::ScopedServices> services_;
-    std::unique_ptr<engine::HeadlessRun> run_;
-    std::unique_ptr<engine::Application> app_;  // in a window
-    void Pointer(bool down, float x, float y);
-    bool loaded_ = false;
-    float x_ = 1500;
-    bool held_ = false;
-    int sinceTap_ = 0;
-};
 
 // CPU time of the calling thread, in microseconds.
 double ThreadCpuMicroseconds();

@@ -129,7 +129,52 @@ CREATE TABLE unchecked_scores AS SELECT board, player_id, name, score, reached F
 DELETE FROM scores;
 DELETE FROM score_counts;
 )",
+    // 5: each board's change number (a counter named "board:" and the board), which the database
+    // itself moves on with every change to the board's rows, whoever makes it (a server of any
+    // version, an erasure, an operator's own SQL): a server answers reads of a board from what it
+    // kept while the number stands (server/BoardCache.h). The triggers are each database's own.
+    "{board-versions}",
 };
+
+constexpr const char* kBoardVersionsSqlite = R"(
+CREATE TRIGGER scores_added AFTER INSERT ON scores BEGIN
+  INSERT OR IGNORE INTO counters (name, value) VALUES ('board:' || NEW.board, 0);
+  UPDATE counters SET value = value + 1 WHERE name = 'board:' || NEW.board;
+END;
+CREATE TRIGGER scores_changed AFTER UPDATE ON scores BEGIN
+  INSERT OR IGNORE INTO counters (name, value) VALUES ('board:' || OLD.board, 0), ('board:' || NEW.board, 0);
+  UPDATE counters SET value = value + 1 WHERE name IN ('board:' || OLD.board, 'board:' || NEW.board);
+END;
+CREATE TRIGGER scores_removed AFTER DELETE ON scores BEGIN
+  INSERT OR IGNORE INTO counters (name, value) VALUES ('board:' || OLD.board, 0);
+  UPDATE counters SET value = value + 1 WHERE name = 'board:' || OLD.board;
+END;
+)";
+
+constexpr const char* kBoardVersionsPostgres = R"(
+CREATE FUNCTION scores_touch_boards() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP <> 'INSERT' THEN
+    INSERT INTO counters (name, value) VALUES ('board:' || OLD.board, 1)
+      ON CONFLICT (name) DO UPDATE SET value = counters.value + 1;
+  END IF;
+  IF TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR NEW.board <> OLD.board) THEN
+    INSERT INTO counters (name, value) VALUES ('board:' || NEW.board, 1)
+      ON CONFLICT (name) DO UPDATE SET value = counters.value + 1;
+  END IF;
+  RETURN NULL;
+END
+$$;
+CREATE TRIGGER scores_touch_boards AFTER INSERT OR UPDATE OR DELETE ON scores
+  FOR EACH ROW EXECUTE FUNCTION scores_touch_boards();
+)";
+
+// A schema step as `dialect` writes it.
+std::string StepFor(int step, Dialect dialect) {
+    std::string text = ForDialect(kMigrations[step], dialect);
+    if (text == "{board-versions}") text = dialect == Dialect::Sqlite ? kBoardVersionsSqlite : kBoardVersionsPostgres;
+    return text;
+}
 
 // Lower-case hexadecimal digest.
 std::string Hex(const unsigned char* bytes, unsigned int length) {
@@ -228,7 +273,7 @@ bool Store::Migrate(Connection& c, int target, std::string& error) {
         return false;
     }
     for (auto step = version; step < target; ++step) {
-        if (!c.Script(ForDialect(kMigrations[step], c.Kind()), error)) {
+        if (!c.Script(StepFor(static_cast<int>(step), c.Kind()), error)) {
             error.insert(0, "schema step " + std::to_string(step + 1) + ": ");
             return false;
         }
@@ -275,7 +320,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
     const bool known = !rows.Empty();
     const std::int64_t previous = known ? rows.Int(0, 0) : 0;
     const bool better = !known || score > previous;
-    if ((better || rows.Text(0, 1) != name) && !TouchBoard(*c, board, error)) return fail(error);
+    const bool renamed = known && rows.Text(0, 1) != name;
 
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
@@ -309,8 +354,8 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
             }
             if (!rows.Empty()) out.replay = rows.Int(0, 0);
         }
-    } else if (!c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name}, rows,
-                       error)) {
+    } else if (renamed && !c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name},
+                                  rows, error)) {
         return fail(error);
     }
     out.kind = better ? PostOutcome::Kind::Stored : PostOutcome::Kind::Kept;
@@ -332,8 +377,8 @@ bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, in
 
 namespace {
 
-// Every board's number is a row of the counters, made by the first change to the board (TouchBoardsOf
-// names the rows in its SQL the same way).
+// Every board's number is a row of the counters, made by the first change to the board (the
+// triggers of schema step 5 name the rows the same way).
 std::string BoardCounter(std::string_view board) { return "board:" + std::string(board); }
 
 }  // namespace
@@ -345,19 +390,6 @@ bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::str
     if (!c->Run("SELECT value FROM counters WHERE name = ?1", {BoardCounter(board)}, rows, error)) return false;
     version = rows.Empty() ? 0 : rows.Int(0, 0);
     return true;
-}
-
-bool Store::TouchBoard(Connection& c, std::string_view board, std::string& error) {
-    SqlRows rows;
-    return c.Run("INSERT INTO counters (name, value) VALUES (?1, 1) ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {BoardCounter(board)}, rows, error);
-}
-
-bool Store::TouchBoardsOf(Connection& c, std::string_view playerId, std::string& error) {
-    SqlRows rows;
-    return c.Run("INSERT INTO counters (name, value) SELECT 'board:' || board, 1 FROM scores WHERE player_id = ?1 "
-                 "ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {playerId}, rows, error);
 }
 
 bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error) {

@@ -72,14 +72,10 @@ public:
     bool Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error);
     // Empty when the player has no score on that board.
     bool Player(std::string_view board, std::string_view playerId, std::optional<RankedScore>& out, std::string& error);
-    // A number that moves on whenever anything on `board` changes (a post, a player's data erased)
-    // through any server of the store, so what a server read of the board under one number is
-    // still the board while the number stands. Read it before the board.
+    // A number that moves on whenever anything on `board` changes (a post, a player's data erased,
+    // whoever writes it: the database moves it in the same transaction), so what a server read of
+    // the board under one number is still the board while the number stands. Read it before the board.
     bool BoardVersion(std::string_view board, std::int64_t& version, std::string& error);
-    // Move the numbers on inside the transaction that changes the board, or every board the player
-    // is on, so no server can read the new board under the old number.
-    static bool TouchBoard(Connection& c, std::string_view board, std::string& error);
-    static bool TouchBoardsOf(Connection& c, std::string_view playerId, std::string& error);
 
     // `id`, when given, receives the new message's number.
     bool AddFeedback(std::string_view message, std::string_view contact, std::string& error, std::int64_t* id = nullptr);

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -249,6 +250,19 @@ public:
         fs::remove_all(dir_, ec);
     }
     int Port() const { return port_; }
+    // The processor time the server has taken so far (its own threads, user and system).
+    double CpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the program's name, which is in parentheses and may hold spaces.
+        std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) ticks += std::atof(field.c_str());
+        }
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
 
 private:
     fs::path dir_;
@@ -335,12 +349,16 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                 }
             });
         }
+        double cpuBefore = 0;
+        for (const auto& r : running) cpuBefore += r->CpuSeconds();
         const auto start = Clock::now();
         go = true;
         std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
         stop = true;
         for (auto& t : threads) t.join();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        double cpu = -cpuBefore;
+        for (const auto& r : running) cpu += r->CpuSeconds();
         std::vector<double> all;
         for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
         std::sort(all.begin(), all.end());
@@ -349,6 +367,9 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
         state.counters["p50_ms"] = at(0.50);
         state.counters["p99_ms"] = at(0.99);
         state.counters["failed"] = static_cast<double>(failed.load());
+        // On a shared machine the requests/s move with the neighbours; the servers' processor time
+        // for each answer (a database server's own not counted) much less.
+        state.counters["server_cpu_us_per_req"] = all.empty() ? 0.0 : cpu * 1e6 / static_cast<double>(all.size());
     }
 }
 

@@ -178,12 +178,16 @@ std::string PreparedPostgres(int players) {
         }
         auto c = server::ConnectPostgres(url, error);
         // Scores spread like a game's: most rounds end early, a few go far.
+        // The board's change number would be moved on a million times in one transaction, each
+        // move a new version of one row: it is left as a board nobody has changed has it.
         std::string fill = R"(BEGIN;
+ALTER TABLE scores DISABLE TRIGGER scores_touch_boards;
 INSERT INTO scores (board, player_id, name, score, reached)
   SELECT 'best', lpad(to_hex(i - 1), 32, '0'), 'Bird', LEAST(floor(-ln(1 - random()) * 60), 5000)::bigint, i
   FROM generate_series(1, PLAYERS) AS i;
 INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
 UPDATE counters SET value = PLAYERS WHERE name = 'reached';
+ALTER TABLE scores ENABLE TRIGGER scores_touch_boards;
 COMMIT;
 ANALYZE)";
         for (auto at = fill.find("PLAYERS"); at != std::string::npos; at = fill.find("PLAYERS")) {

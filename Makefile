@@ -35,10 +35,11 @@ debug:
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
-# Window figures need a display: without one, each program runs on a virtual 1920x1080 screen.
+# Window figures need a display: without one, each program runs on a virtual screen with room for
+# two 1920x1080 windows side by side (the game's and the bare program's it is measured against).
 bench: setup release
 	@for b in build/release/bench/*/*bench*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; \
-	  if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then xvfb-run -a -s "-screen 0 1920x1080x24" $$b || exit 1; \
+	  if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then xvfb-run -a -s "-screen 0 3840x1080x24" $$b || exit 1; \
 	  else $$b || exit 1; fi; done
 
 # The save-file reader's fuzzer for FUZZ_SECONDS (`make test` gives it 5 s), growing the corpus in

@@ -25,6 +25,7 @@
 #include "engine/app/InputScript.h"
 #include "engine/base/Log.h"
 #include "engine/base/Os.h"
+#include "engine/base/Printable.h"
 #include "engine/app/Replay.h"
 #include "engine/app/SceneDump.h"
 #include "engine/app/StandardSystems.h"
@@ -36,6 +37,7 @@
 #include "game/player/PlayerControls_.h"
 #include "game/runs/Bot.h"
 #include "game/runs/RoundEnd.h"
+#include "game/runs/RoundStart.h"
 #include "game/runs/RunReplay.h"
 #include "game/services/HouseVideoOverlay.h"
 #include "game/services/ReviewPromptDialog.h"
@@ -98,7 +100,9 @@ struct LaunchPlan {
     bool recording() const { return !opt.recordFile.empty(); }
     bool checking() const { return opt.checkReplay; }
     // The run's front end and web client note what it depends on.
-    bool notesRun() const { return recording() || postsRounds; }
+    bool notesRun() const { return recording() || cutsRounds(); }
+    // Each round that ends leaves its replay: for its post, or for --round-replays.
+    bool cutsRounds() const { return postsRounds || !opt.roundReplays.empty(); }
 };
 
 // The one line a --check-replay run prints on its standard output, refused or not, so a server
@@ -230,6 +234,7 @@ Stop PlanSettings(LaunchPlan& plan) {
         }
         runs::CaptureStart(plan.record, engine::Os::DataDirectory(), settings);
         plan.record.seed = plan.opt.seed;
+        plan.record.eventsOnDevice = opt.bot;
     }
     if (!plan.replayNote.empty()) engine::Log::Info(plan.replayNote);
     return {};
@@ -254,7 +259,7 @@ public:
           services_(plan.settings, engine::Os::DataDirectory(), tap_) {
         services_.Install();
         // The computer's rounds are nobody's play: they stay out of the operator's figures.
-        if (plan.opt.bot) services_.GetAnalytics().KeepEventsOnDevice();
+        if (plan.opt.bot || plan.replay.eventsOnDevice) services_.GetAnalytics().KeepEventsOnDevice();
         services_.GetReview().SetPresenter(&reviewDialog_);
         services_.GetRewardedVideo().SetPresenter(&videoOverlay_);
     }
@@ -271,8 +276,13 @@ public:
 private:
     platform::HttpTap Tap(const LaunchPlan& plan) {
         platform::HttpTap tap;
-        if (plan.replaying()) tap.play = &httpReplay_;
-        else if (plan.notesRun()) tap.record = &httpRecord_;
+        if (plan.replaying()) {
+            tap.play = &httpReplay_;
+            tap.beginsInMidRun = plan.replay.beginsInMidRun();
+            tap.firstSequence = runs::StartSequence(plan.replay.startState);
+        } else if (plan.notesRun()) {
+            tap.record = &httpRecord_;
+        }
         return tap;
     }
 
@@ -330,6 +340,20 @@ std::string StartFirstScene(engine::Application& app, const std::filesystem::pat
     return {};
 }
 
+// A replay that begins at a round's scene: the program's state as it was then, and that scene.
+std::string StartAtRoundStart(engine::Application& app, const engine::ReplayFile& replay, platform::LocalServices& services) {
+    std::string error;
+    const std::string scene = runs::StartScene(replay.startState);
+    const auto& scenes = app.scenes().buildList();
+    if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) {
+        return "The replay begins in the scene \"" + engine::Printable(scene) + "\", which this game does not have.";
+    }
+    if (!runs::RestoreRoundStart(replay.startState, services, error)) return "The replay cannot begin: " + error + ".";
+    if (!app.scenes().LoadNow(scene)) return "The scene \"" + scene + "\" could not be loaded. " + app.scenes().lastError();
+    runs::RestoreAfterLoad(replay.startState);
+    return {};
+}
+
 // The run: what happens before each frame (the network, scripted input, the bot, the screenshot),
 // the frames themselves, and the tally they leave.
 class Run {
@@ -342,7 +366,7 @@ public:
                 ++roundsEnded_;
                 bestRound_ = std::max(bestRound_, score);
             });
-        } else if (plan.postsRounds) {
+        } else if (plan.cutsRounds()) {
             runs::SetRoundEndListener([this](int score) { CutRoundReplay(score); });
             services_.GetGames().SetRoundReplays([this](std::int64_t score) {
                 return score == roundReplay_.score ? roundReplay_.bytes : std::string();
@@ -365,7 +389,12 @@ public:
             EM_ASM({ Module.frames = $0; }, static_cast<double>(frame_));
 #endif
         });
-        if (const std::string why = StartFirstScene(app, plan_.config.assets); !why.empty()) app.Fail(why);
+        // Each load of the round's scene is where the replay posted with a round may begin.
+        if (plan_.cutsRounds()) app.scenes().SetReplacingListener([this](std::string_view name) { NoteRoundStart(name); });
+        const std::string why = plan_.replaying() && plan_.replay.beginsInMidRun()
+                                    ? StartAtRoundStart(app, plan_.replay, services_)
+                                    : StartFirstScene(app, plan_.config.assets);
+        if (!why.empty()) app.Fail(why);
         app.Run(app.failed() ? 0 : plan_.opt.frames, [this, ended = std::move(ended)] {
             engine::Log::Info("Stopped after " + std::to_string(frame_) + " frames");
             SendQueuedAnalytics();
@@ -433,13 +462,65 @@ private:
         }
     }
 
-    // The run so far, up to and with the frame being played, in which the round's tally ended: the
-    // replay that goes with the post of its score.
+    // The replay that goes with the post of a round's score: from the load of the round's scene up
+    // to and with the frame being played, in which the round's tally ended; the whole run so far
+    // when the round cannot begin on its own.
     void CutRoundReplay(int score) {
-        engine::ReplayFile cut = plan_.record;
-        cut.frames = frame_ + 1;
-        cut.exchanges = runs::FromHttp(recordedHttp_);
+        engine::ReplayFile cut;
+        if (std::string why; !CutAtRoundStart(cut, why)) {
+            engine::Log::Info("The round's replay goes from the launch on: " + why);
+            cut = plan_.record;
+            cut.frames = frame_ + 1;
+            cut.exchanges = runs::FromHttp(recordedHttp_);
+        }
         roundReplay_ = {score, engine::ReplayFile::Compressed(cut.Serialize())};
+        if (plan_.opt.roundReplays.empty()) return;
+        std::string error;
+        const std::filesystem::path file = plan_.opt.roundReplays / ("round-" + std::to_string(++roundsCut_) + ".replay");
+        if (!platform::WriteFileAtomically(file, std::string_view(roundReplay_.bytes), error)) {
+            engine::Log::Error("--round-replays: " + error);
+            reportFailed_ = true;
+        }
+    }
+
+    // The game's scene: each round is played in a fresh load of it.
+    static constexpr std::string_view kRoundScene = "Game";
+
+    void NoteRoundStart(std::string_view scene) {
+        if (scene != kRoundScene) return;
+        roundStart_ = {};
+        // The scene replaces the old one at the end of this frame; the next one is the first it plays.
+        roundStart_.frame = frame_ + 1;
+        if (!runs::CaptureRoundStart(services_, std::string(scene), roundStart_.state, roundStart_.why)) return;
+        roundStart_.files = runs::FilesNow(plan_.record, engine::Os::DataDirectory());
+        roundStart_.noted = true;
+    }
+
+    bool CutAtRoundStart(engine::ReplayFile& cut, std::string& why) const {
+        if (!roundStart_.noted) {
+            why = roundStart_.why.empty() ? "its scene's load was not noted" : roundStart_.why;
+            return false;
+        }
+        const long long start = roundStart_.frame;
+        const long long sequence = runs::StartSequence(roundStart_.state);
+        std::vector<platform::HttpExchange> tail;
+        for (const platform::HttpExchange& h : recordedHttp_) {
+            if (h.frame < start) continue;
+            // The round saw the answer to a request made before it began, which its replay never makes.
+            if (h.sequence < sequence) {
+                why = "the round saw the answer to a web request made before it began";
+                return false;
+            }
+            tail.push_back(h);
+        }
+        cut = plan_.record.From(start);
+        cut.frames = frame_ + 1 - start;
+        cut.exchanges = runs::FromHttp(tail);
+        for (engine::RecordedExchange& x : cut.exchanges) x.frame -= start;
+        cut.files = roundStart_.files;
+        cut.startFrame = start;
+        cut.startState = roundStart_.state;
+        return true;
     }
 
 #if defined(__EMSCRIPTEN__)
@@ -476,7 +557,15 @@ private:
         std::int64_t score = -1;
         std::string bytes;
     } roundReplay_;
+    struct RoundStart {
+        bool noted = false;
+        long long frame = 0;
+        runs::StartState state;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string why;
+    } roundStart_;
     int roundsEnded_ = 0;
+    int roundsCut_ = 0;
     int bestRound_ = 0;
     std::unique_ptr<runs::Bot> bot_;
     long long frame_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -46,6 +48,7 @@ const HttpResponse& HttpRequest::Response() const {
 HttpClient::HttpClient(HttpTap tap, std::string trustOnly) : tap_(tap), trustedCertificates_(std::move(trustOnly)) {
     if (tap_.play) {
         tap_.record = nullptr;
+        sequence_ = std::max(0LL, tap_.firstSequence);
         for (const HttpExchange& e : *tap_.play) {
             if (e.sequence < 0 || e.sequence > 1'000'000) continue;
             const auto place = static_cast<std::size_t>(e.sequence);

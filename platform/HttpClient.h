@@ -51,6 +51,10 @@ struct HttpExchange {
 struct HttpTap {
     std::vector<HttpExchange>* record = nullptr;
     const std::vector<HttpExchange>* play = nullptr;
+    // Playing a replay that begins in mid-run: the place in the run's order its first request takes
+    // (every earlier one was made before it began, its launch's among them).
+    long long firstSequence = 0;
+    bool beginsInMidRun = false;
 };
 
 namespace detail {
@@ -103,6 +107,8 @@ public:
     void BeginFrame(long long frame);
     // Playing back: requests the run made that the recording had not made in that place, for the log.
     int strayRequests() const { return strays_; }
+    // The place in the run's order the next request takes.
+    long long nextSequence() const { return sequence_; }
 
 private:
     HttpRequest Send(std::shared_ptr<detail::HttpJob> job);

@@ -46,6 +46,10 @@ public:
     bool IsOnline() const { return http_ != nullptr && !webServer_.empty(); }
     // Online requests that have not been answered yet.
     std::size_t PendingRequests() const { return pending_.size(); }
+    // Nothing asked of it waits for an answer.
+    bool Idle() const { return pending_.empty() && answers_.empty(); }
+    // A replay that begins in mid-run: the sign-in of the launch it did not play holds.
+    void ResumeSignedIn() { signedIn_ = true; }
 
 private:
     struct Pending {

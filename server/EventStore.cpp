@@ -223,6 +223,8 @@ bool EventStore::Erase(std::string_view playerId, std::string& error) {
     for (std::size_t r = 0; r < rows.Size(); ++r) {
         if (!AddSums(*c, rows.Int(r, 0), {{"players", "", -1}}, error)) return false;
     }
+    // Servers that hold the boards the player is on read them again.
+    if (!Store::TouchBoardsOf(*c, playerId, error)) return false;
     // The board's count of players per score loses the player's entries with them.
     constexpr const char* kLeaveCounts =
         "UPDATE score_counts SET players = players - 1 WHERE (board, score) IN (SELECT board, score FROM scores WHERE "

@@ -8,6 +8,7 @@
 
 #include "AllocationCounter.h"
 #include "GameRound.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/GameController_.h"
 #include "game/core/StoredComponents_.h"
 #include "game/pickups/EggButtonScript_.h"
@@ -109,8 +110,10 @@ static void BM_BotPlaysFrame(benchmark::State& state) {
 BENCHMARK(BM_BotPlaysFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 // The bot's round in a 1920x1080 window without a GPU, each frame beside a bare SDL program's fill
-// and present of a frame of that size: cpu_ratio is the CPU of the game's frames (every thread)
-// against the bare ones', the goal at most 1.15; p50/p99 the work of a game frame on the clock.
+// and present of a frame of that size: cpu_ratio is the CPU of the game's frames (every thread of
+// the process) against the bare ones', the goal at most 1.15; p50/p99 the work of a game frame on
+// the clock; cpu_ms and xserver_cpu_ms (bare_ for the bare program's) what a frame costs this
+// process and the X server that shows it.
 static void BM_BotRoundInWindowWithoutGpu(benchmark::State& state) {
     bench::RoundRun round({}, bench::RoundRun::Start::Round, bench::SoftwareWindow());
     const std::unique_ptr<bench::BareWindow> bare = bench::BareWindowBeside(state, round.loaded());
@@ -123,22 +126,24 @@ static void BM_BotRoundInWindowWithoutGpu(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) step();
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(state.max_iterations));
-    double gameCpu = 0, bareCpu = 0;
+    bench::WindowCost game, floor;
+    const engine::RenderSystem* render = round.app().GetSystem<engine::RenderSystem>();
+    double covered = 0, kept = 0;
     for (auto _ : state) {
-        const double c0 = bench::ProcessCpuMicroseconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double c1 = bench::ProcessCpuMicroseconds();
-        bare->Frame();
-        bareCpu += bench::ProcessCpuMicroseconds() - c1;
-        gameCpu += c1 - c0;
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ms.push_back(game.Add(step));
+        floor.Add([&] { bare->Frame(); });
+        covered += render->stats().pixels;
+        kept += render->stats().backdropKept;
     }
+    state.counters["covered_screens"] = covered / (1920.0 * 1080.0) / static_cast<double>(state.iterations());
+    state.counters["backdrop_kept"] = kept / static_cast<double>(state.iterations());
     std::sort(ms.begin(), ms.end());
+    const double n = static_cast<double>(state.iterations());
     state.counters["p50_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    state.counters["cpu_ratio"] = bareCpu > 0 ? gameCpu / bareCpu : 0;
+    game.Report(state, "", n);
+    floor.Report(state, "bare_", n);
+    state.counters["cpu_ratio"] = floor.cpuMicroseconds > 0 ? game.cpuMicroseconds / floor.cpuMicroseconds : 0;
 }
 BENCHMARK(BM_BotRoundInWindowWithoutGpu)->Unit(benchmark::kMillisecond)->Iterations(900);
 

@@ -5,94 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
-#include "ReturningPlayer.h"
-#include "engine/app/StandardSystems.h"
-#include "engine/app/SceneManager.h"
-#include "engine/core/SceneObject.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Window.h"
-#include "game/GameComponents.h"
-#include "game/core/StoredComponents_.h"
-#include "game/data/DataController_.h"
-#include "game/player/PlayerControls_.h"
-#include "platform/LocalRemoteConfig.h"
-#include "platform/Services.h"
 
 namespace bench {
-
-RoundRun::RoundRun(std::string_view remoteConfig, Start start, std::unique_ptr<engine::FrontEnd> window) {
-    static int counter = 0;
-    data_ = std::filesystem::temp_directory_path() /
-            ("flapstrike-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::remove_all(data_);
-    std::filesystem::create_directories(data_);
-    if (!remoteConfig.empty()) std::ofstream(data_ / platform::LocalRemoteConfig::kCacheFileName) << remoteConfig;
-    remoteConfig_ = std::make_unique<platform::LocalRemoteConfig>(data_, std::string(), nullptr);
-    platform::ServiceSet services;
-    services.remoteConfig = remoteConfig_.get();
-    services_ = std::make_unique<platform::ScopedServices>(services);
-    SaveReturningPlayer(data_);
-    DataController_::_restartHome = start == Start::Menu;
-
-    engine::RegisterEngineComponents();
-    game::RegisterGameComponents();
-    engine::AppConfig config = GameConfig();
-    config.dataDir = data_;
-    if (window) {
-        config.headless = false;
-        app_ = std::make_unique<engine::Application>(config, std::move(window));
-    } else {
-        run_ = std::make_unique<engine::HeadlessRun>(config);
-    }
-    engine::InstallStandardSystems(app());
-    loaded_ = app().scenes().LoadNow("Game");
-    if (!loaded_) return;
-    for (int i = 0; i < 90; ++i) Step();  // the fade-in
-    if (start == Start::Round) {  // the first tap starts the round
-        Pointer(true, 1500, 540);
-        Step();
-        Pointer(false, 1500, 540);
-        Step();
-    }
-}
-
-void RoundRun::Step() {
-    if (run_) {
-        run_->Step();
-    } else {
-        app_->Frame(1.0f / 60);
-    }
-}
-
-void RoundRun::Pointer(bool down, float x, float y) {
-    app().frontEnd().Inject({down ? engine::InputEvent::Type::PointerDown : engine::InputEvent::Type::PointerUp, {x, y}, false});
-}
-
-RoundRun::~RoundRun() {
-    run_.reset();
-    app_.reset();
-    services_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
-}
-
-void RoundRun::Frame() {
-    const engine::SceneObject* bird = StoredComponents_::Player_;
-    if (held_) {
-        Pointer(false, x_, 540);
-        held_ = false;
-    } else if (bird && bird->transform().position().y < 0.5f && ++sinceTap_ > 8) {
-        const PlayerControls_* c = StoredComponents_::PlayerControlsScript_;
-        x_ = c && c->_isMovingRight_ ? 1500.0f : 400.0f;
-        Pointer(true, x_, 540);
-        held_ = true;
-        sinceTap_ = 0;
-    }
-    Step();
-}
 
 double ThreadCpuMicroseconds() {
     timespec t{};
@@ -106,9 +29,70 @@ double ProcessCpuMicroseconds() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+namespace {
+
+// The process of the local X server for display ":N": the one started with that argument.
+long DisplayServerPid() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || display[0] != ':') return -1;
+    const std::string wanted = std::string(display).substr(0, std::string(display).find('.'));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string arg;
+        bool server = false, ours = false;
+        for (int i = 0; std::getline(in, arg, '\0'); ++i) {
+            if (i == 0) {
+                const std::string base = std::filesystem::path(arg).filename().string();
+                server = base == "Xvfb" || base == "Xorg" || base == "X" || base == "Xwayland";
+                if (!server) break;
+            } else if (arg == wanted) {
+                ours = true;
+            }
+        }
+        if (server && ours) return std::stol(name);
+    }
+    return -1;
+}
+
+}  // namespace
+
+double DisplayServerCpuMicroseconds() {
+    static const long pid = DisplayServerPid();
+    if (pid < 0) return -1;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return -1;
+    // The fields after the command's name (which may hold spaces): utime and stime are the 12th and 13th.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) ticks += std::stod(field);
+    }
+    return ticks * 1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+void WindowCost::Report(benchmark::State& state, const std::string& prefix, double frames) const {
+    state.counters[prefix + "frame_ms"] = wallMicroseconds / 1000 / frames;
+    state.counters[prefix + "cpu_ms"] = cpuMicroseconds / 1000 / frames;
+    if (serverKnown) state.counters[prefix + "xserver_cpu_ms"] = serverMicroseconds / 1000 / frames;
+}
+
 BareWindow::BareWindow() {
+    // The cheapest present SDL offers without a GPU: its window surface as the X server's own image
+    // (shared memory where the server has it), not a texture of an OpenGL renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    window_ = SDL_CreateWindow("bare", 0, 0, 1920, 1080, 0);
+    // Beside the game's window where the screen has room (as `make bench` gives it): a window the
+    // other covers costs the X server nothing to show, and its present would look cheaper than it is.
+    SDL_Rect screen{0, 0, 0, 0};
+    const int x = SDL_GetDisplayBounds(0, &screen) == 0 && screen.w >= 2 * 1920 ? 1920 : 0;
+    window_ = SDL_CreateWindow("bare", x, 0, 1920, 1080, 0);
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
@@ -153,9 +137,11 @@ std::unique_ptr<engine::FrontEnd> SoftwareWindow() {
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_RENDER_VSYNC", "0", 1);
     std::string error;
-    std::unique_ptr<engine::FrontEnd> w = engine::WindowFrontEnd::Open(1920, 1080, error);
+    std::unique_ptr<engine::WindowFrontEnd> w = engine::WindowFrontEnd::Open(1920, 1080, error);
     unsetenv("SDL_RENDER_DRIVER");
     unsetenv("SDL_RENDER_VSYNC");
+    // At the screen's left edge, the bare program's window to its right.
+    if (w) SDL_SetWindowPosition(SDL_RenderGetWindow(w->device().renderer()), 0, 0);
     return w;
 }
 

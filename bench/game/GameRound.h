@@ -1,67 +1,54 @@
 #pragma once
-// The real game scene started headless (or in a window) for a player past the first launch, straight
-// into a running round as after Restart or on the main menu, and a bot that keeps the bird in the air
-// the way a player would. Beside it, for window figures, a bare SDL program's frame.
-#include <filesystem>
+// The game's rounds as its benchmarks play them (RoundRun.h), and beside them, for window figures, a
+// bare SDL program's frame.
+#include <chrono>
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "engine/app/Headless.h"
+#include "RoundRun.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 
-namespace platform {
-class LocalRemoteConfig;
-class ScopedServices;
-}  // namespace platform
-
 namespace bench {
-
-class RoundRun {
-public:
-    // Straight into a round (the player pressed Restart), or on the main menu.
-    enum class Start { Round, Menu };
-    // remoteConfig: the content of the data folder's remote-config.json, or empty for none. Returns
-    // after the fade-in, with the round started by a first tap.
-    // With `window`, the round runs in it, its frames drawn and presented.
-    explicit RoundRun(std::string_view remoteConfig = {}, Start start = Start::Round,
-                      std::unique_ptr<engine::FrontEnd> window = nullptr);
-    ~RoundRun();
-    RoundRun(const RoundRun&) = delete;
-    RoundRun& operator=(const RoundRun&) = delete;
-
-    bool loaded() const { return loaded_; }
-    // Headless only.
-    engine::HeadlessRun& run() { return *run_; }
-    engine::Application& app() { return run_ ? run_->app() : *app_; }
-    // One frame of 1/60 s, without the bot.
-    void Step();
-    // One frame of 1/60 s with the bot's taps: a tap on the side the bird flies toward whenever it
-    // sinks below the middle of the screen.
-    void Frame();
-
-private:
-    std::filesystem::path data_;
-    // The tuning values come from the data folder's remote-config.json, as in the program.
-    std::unique_ptr<platform::LocalRemoteConfig> remoteConfig_;
-    std::unique_ptr<platform::ScopedServices> services_;
-    std::unique_ptr<engine::HeadlessRun> run_;
-    std::unique_ptr<engine::Application> app_;  // in a window
-    void Pointer(bool down, float x, float y);
-    bool loaded_ = false;
-    float x_ = 1500;
-    bool held_ = false;
-    int sinceTap_ = 0;
-};
 
 // CPU time of the calling thread, in microseconds.
 double ThreadCpuMicroseconds();
 // CPU time of the whole process (every thread), in microseconds.
 double ProcessCpuMicroseconds();
+
+// CPU time the X server behind $DISPLAY has used, in microseconds, or a negative number where it
+// cannot be read (no display, another machine's, a server this user cannot see): what a present
+// costs the machine beyond the game's own process.
+double DisplayServerCpuMicroseconds();
+
+// What frames in a window cost, summed frame by frame: on the clock (the present's wait for the
+// X server included), the CPU of this process (every thread), and the X server's CPU.
+struct WindowCost {
+    double wallMicroseconds = 0, cpuMicroseconds = 0, serverMicroseconds = 0;
+    bool serverKnown = true;
+    // Runs one frame and adds what it cost; returns its time on the clock, in milliseconds.
+    template <class Frame>
+    double Add(Frame&& frame) {
+        const double s0 = DisplayServerCpuMicroseconds(), c0 = ProcessCpuMicroseconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ProcessCpuMicroseconds(), s1 = DisplayServerCpuMicroseconds();
+        const double wall = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        wallMicroseconds += wall;
+        cpuMicroseconds += c1 - c0;
+        serverKnown = serverKnown && s0 >= 0 && s1 >= 0;
+        serverMicroseconds += s1 - s0;
+        return wall / 1000;
+    }
+    // Per frame, in milliseconds, into counters named prefix + "frame_ms", "cpu_ms", "xserver_cpu_ms"
+    // (the last left out where the server's CPU cannot be read).
+    void Report(benchmark::State& state, const std::string& prefix, double frames) const;
+};
 
 // The window figures' floor: a bare SDL program that fills a 1920x1080 streaming texture and presents
 // it, with SDL's software renderer (no GPU).

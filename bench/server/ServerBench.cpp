@@ -1,13 +1,14 @@
 // Each case starts flapstrike-server on a prepared data folder, lets N clients (each on its own
 // kept-alive connection) send one kind of request for a fixed time, and reports requests/s and the
 // 50th and 99th percentile latency over every request of every client; the date also with a thousand
-// idle or slow connections held open beside them. The boards are filled
+// idle or slow connections held open beside them; and what idle HTTPS connections cost in memory. The boards are filled
 // straight into the store, in one transaction, since a million posts one by one would take hours.
 // The PostgreSQL cases run two servers on one database (a PostgreSQL server of the bench's own,
 // with its durable defaults), the clients shared between them.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -32,6 +34,7 @@
 #include "engine/base/Base64.h"
 #include "server/ScoreCheck.h"
 #include "server/Store.h"
+#include "tests/server/BelievingChecker.h"
 #include "tests/server/LoopbackSocket.h"
 #include "tests/server/PostgresCluster.h"
 
@@ -151,6 +154,58 @@ const Round& RecordedRound() {
     return round;
 }
 
+// Three bot rounds of one launch (seed 21: the third lasts about a minute), recorded once: the whole
+// run after them, as a post carried it when a round's replay went from the launch on, and the third
+// round's own replay, as the game posts it now; each with the score a check must find.
+struct ThreeRounds {
+    Round whole;
+    Round third;
+};
+
+const ThreeRounds& RecordedThreeRounds() {
+    static const ThreeRounds rounds = [] {
+        ThreeRounds r;
+        const fs::path dir = BenchRoot() / ("rounds-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        fs::create_directories(dir / "rounds");
+        const std::string data = (dir / "data").string(), file = (dir / "whole.replay").string(),
+                          cuts = (dir / "rounds").string(), report = (dir / "rounds.jsonl").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(FLAPSTRIKE_GAME_PROGRAM, "flapstrike", "--headless", "--bot", "--bot-rounds", "3", "--seed", "21", "--data-dir",
+                  data.c_str(), "--record", file.c_str(), "--round-replays", cuts.c_str(), "--bot-report", report.c_str(),
+                  "--log-level", "off", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        auto read = [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        std::ifstream lines(report);
+        std::vector<nlohmann::json> played;
+        for (std::string line; std::getline(lines, line);) played.push_back(nlohmann::json::parse(line, nullptr, false));
+        const std::string whole = read(file), third = read(dir / "rounds" / "round-3.replay");
+        if (whole.empty() || third.empty() || played.size() != 3 || !played[2].is_object()) {
+            std::fprintf(stderr, "bench: the game did not record three rounds\n");
+            std::exit(1);
+        }
+        r.whole.replay = engine::ReplayFile::Compressed(whole);
+        r.third.replay = third;
+        for (const nlohmann::json& p : played) {
+            r.whole.score = std::max(r.whole.score, p["score"].get<std::int64_t>());
+            r.whole.seconds += p["seconds"].get<double>();
+        }
+        r.third.score = played[2]["score"].get<std::int64_t>();
+        r.third.seconds = played[2]["seconds"].get<double>();
+        fs::remove_all(dir);
+        return r;
+    }();
+    return rounds;
+}
+
 PostgresCluster& BenchCluster() {
     static std::string why;
     static std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Make(true, why);
@@ -178,16 +233,13 @@ std::string PreparedPostgres(int players) {
         }
         auto c = server::ConnectPostgres(url, error);
         // Scores spread like a game's: most rounds end early, a few go far.
-        // The board's change number would be moved on a million times in one transaction, each
-        // move a new version of one row: it is left as a board nobody has changed has it.
         std::string fill = R"(BEGIN;
-ALTER TABLE scores DISABLE TRIGGER scores_touch_boards;
 INSERT INTO scores (board, player_id, name, score, reached)
   SELECT 'best', lpad(to_hex(i - 1), 32, '0'), 'Bird', LEAST(floor(-ln(1 - random()) * 60), 5000)::bigint, i
   FROM generate_series(1, PLAYERS) AS i;
 INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
 UPDATE counters SET value = PLAYERS WHERE name = 'reached';
-ALTER TABLE scores ENABLE TRIGGER scores_touch_boards;
+SELECT setval('scores_reached', PLAYERS);
 COMMIT;
 ANALYZE)";
         for (auto at = fill.find("PLAYERS"); at != std::string::npos; at = fill.find("PLAYERS")) {
@@ -206,8 +258,8 @@ ANALYZE)";
 // data folder of its own; stopped (SIGTERM) when this goes.
 class RunningServer {
 public:
-    explicit RunningServer(int players) : RunningServer(PreparedFolder(players), {}) {}
-    RunningServer(const fs::path& from, const std::string& database) {
+    explicit RunningServer(int players, std::vector<std::string> extra = {}) : RunningServer(PreparedFolder(players), {}, std::move(extra)) {}
+    RunningServer(const fs::path& from, const std::string& database, std::vector<std::string> extra = {}) {
         static int count = 0;
         dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
         fs::remove_all(dir_);
@@ -221,19 +273,19 @@ public:
         const std::string path = program && *program ? program : FLAPSTRIKE_SERVER_PROGRAM;
         const std::string data = dir_.string();
         const std::string ports = portFile.string();
+        // The bench is one client address: this build's post limit is lifted; another build
+        // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
+        const bool own = !(program && *program);
+        std::vector<std::string> args = {"flapstrike-server", "--port", "0", "--port-file", ports, "--data-dir", data, "--log", "/dev/null", "--quiet"};
+        if (!database.empty()) args.insert(args.end(), {"--database", database});
+        if (own) args.insert(args.end(), {"--posts-per-minute", "0"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
-            // The bench is one client address: this build's post limit is lifted; another build
-            // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
-            const bool own = !(program && *program);
-            if (!database.empty()) {
-                execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir",
-                      data.c_str(), "--log", "/dev/null", "--quiet", "--database", database.c_str(),
-                      own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0", static_cast<char*>(nullptr));
-            }
-            execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),
-                  "--log", "/dev/null", "--quiet", own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0",
-                  static_cast<char*>(nullptr));
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
         for (int i = 0; i < 3000 && port_ == 0; ++i) {
@@ -254,19 +306,7 @@ public:
         fs::remove_all(dir_, ec);
     }
     int Port() const { return port_; }
-    // The processor time the server has taken so far (its own threads, user and system).
-    double CpuSeconds() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The fields after the program's name, which is in parentheses and may hold spaces.
-        std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i >= 14) ticks += std::atof(field.c_str());
-        }
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    pid_t Pid() const { return pid_; }
 
 private:
     fs::path dir_;
@@ -274,7 +314,10 @@ private:
     int port_ = 0;
 };
 
-enum class Kind { Date, Board, Post };
+// BelievedPost: the servers check each post with a stand-in for the game that takes the replay's
+// word for its score (a process started and ended all the same), so the figure is the post path
+// itself, the store's part in it, rather than the checks.
+enum class Kind { Date, Board, Post, BelievedPost };
 
 // `count` connections that say nothing, or (one in five) begin a request and never finish it, held
 // open while they last.
@@ -299,53 +342,87 @@ private:
     std::vector<int> socks_;
 };
 
-// `servers`: 1 on SQLite, or that many on one PostgreSQL database.
-void Measure(benchmark::State& state, Kind kind, int servers = 0) {
-    const int clients = static_cast<int>(state.range(0));
-    const int players = static_cast<int>(state.range(1));
-    std::vector<std::unique_ptr<RunningServer>> running;
-    if (servers == 0) {
-        running.push_back(std::make_unique<RunningServer>(players));
-    } else {
-        const std::string database = PreparedPostgres(players);
-        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database));
+// Each post of one client is a fresh player's, so each writes, with a score spread as a game's are
+// (most rounds end early, a few go far).
+class FreshPlayers {
+public:
+    explicit FreshPlayers(int client) : client_(static_cast<std::uint64_t>(client)), random_(client_ + 1) {}
+    struct Post {
+        std::string id;
+        std::string secret;
+        std::int64_t score = 0;
+    };
+    Post Next() {
+        const std::uint64_t who = 1'000'000'000ull + client_ * 100'000'000ull + n_++;
+        return {Id(who, 32), Id(who, 64), static_cast<std::int64_t>(std::min<double>(spread_(random_), 5000))};
     }
-    const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
+
+private:
+    std::uint64_t client_;
+    std::uint64_t n_ = 0;
+    std::mt19937_64 random_;
+    std::exponential_distribution<double> spread_{1.0 / 60};
+};
+
+// The processor time a process has taken so far (all its threads, user and system).
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the program's name, which is in parentheses and may hold spaces.
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) ticks += std::atof(field.c_str());  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double CpuSeconds(const std::vector<pid_t>& pids) {
+    double sum = 0;
+    for (const pid_t pid : pids) sum += CpuSeconds(pid);
+    return sum;
+}
+
+// Requests/s and the 50th and 99th percentile latency over every request of every client; with
+// `cpuSeconds` (the servers' processor time over the run) the time for each answer, which on a
+// shared machine moves much less with the neighbours than the requests/s do (a database server's
+// own time not counted).
+void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed,
+            std::optional<double> cpuSeconds = std::nullopt) {
+    std::vector<double> all;
+    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
+    state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["failed"] = static_cast<double>(failed.load());
+    if (cpuSeconds && !all.empty()) state.counters["server_cpu_us_per_req"] = *cpuSeconds * 1e6 / static_cast<double>(all.size());
+}
+
+// `clients` threads, each with the client `make(c)` made for it (a function that sends one request
+// and says whether it was answered as asked), sending request after request for a fixed time.
+// `servers`: the processes whose processor time is reported.
+template <class Make>
+void RunClients(benchmark::State& state, int clients, Make make, const std::vector<pid_t>& servers = {}) {
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<long> failed{0};
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-    // Each post is checked: it carries a recorded round with its own score.
-    const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
-    const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
-                httplib::Client client("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
-                client.set_keep_alive(true);
-                // As the game's client does: a post's body does not wait behind its headers.
-                client.set_tcp_nodelay(true);
-                client.set_read_timeout(60, 0);
+                auto once = make(c);
                 auto& mine = latencies[static_cast<std::size_t>(c)];
                 mine.reserve(200000);
-                const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
-                std::uint64_t n = 0;
                 while (!go) std::this_thread::yield();
                 while (!stop) {
                     const auto start = Clock::now();
-                    const httplib::Result res = [&] {
-                        if (kind == Kind::Date) return client.Get("/getdate.php");
-                        if (kind == Kind::Board) return client.Get(read.c_str());
-                        // Fresh players, so each post writes.
-                        const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
-                        const std::string body = R"({"playerId":")" + Id(who, 32) + R"(","secret":")" + Id(who, 64) +
-                                                 R"(","name":"Bench","score":)" + std::to_string(roundScore) +
-                                                 R"(,"replay":")" + replay + R"("})";
-                        return client.Post("/leaderboards/best/scores", body, "application/json");
-                    }();
+                    const bool answered = once();
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                    if (!res || res->status != 200) {
+                    if (!answered) {
                         ++failed;
                         continue;
                     }
@@ -353,28 +430,101 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                 }
             });
         }
-        double cpuBefore = 0;
-        for (const auto& r : running) cpuBefore += r->CpuSeconds();
+        const double cpuBefore = CpuSeconds(servers);
         const auto start = Clock::now();
         go = true;
         std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
         stop = true;
         for (auto& t : threads) t.join();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        double cpu = -cpuBefore;
-        for (const auto& r : running) cpu += r->CpuSeconds();
-        std::vector<double> all;
-        for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-        std::sort(all.begin(), all.end());
-        auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
-        state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
-        state.counters["p50_ms"] = at(0.50);
-        state.counters["p99_ms"] = at(0.99);
-        state.counters["failed"] = static_cast<double>(failed.load());
-        // On a shared machine the requests/s move with the neighbours; the servers' processor time
-        // for each answer (a database server's own not counted) much less.
-        state.counters["server_cpu_us_per_req"] = all.empty() ? 0.0 : cpu * 1e6 / static_cast<double>(all.size());
+        Report(state, latencies, seconds, failed,
+               servers.empty() ? std::nullopt : std::optional<double>(CpuSeconds(servers) - cpuBefore));
     }
+}
+
+// `servers`: 1 on SQLite, or that many on one PostgreSQL database.
+void Measure(benchmark::State& state, Kind kind, int servers = 0) {
+    const int clients = static_cast<int>(state.range(0));
+    const int players = static_cast<int>(state.range(1));
+    std::vector<std::unique_ptr<RunningServer>> running;
+    std::vector<std::string> extra;
+    if (kind == Kind::BelievedPost) {
+        fs::create_directories(BenchRoot());
+        extra = {"--game", WriteBelievingGame(BenchRoot()).string()};
+    }
+    if (servers == 0) {
+        running.push_back(std::make_unique<RunningServer>(players, extra));
+    } else {
+        const std::string database = PreparedPostgres(players);
+        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
+    }
+    const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
+    std::vector<pid_t> pids;
+    for (const auto& r : running) pids.push_back(r->Pid());
+    // Each post is checked: it carries a recorded round with its own score.
+    const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
+    const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
+    RunClients(state, clients, [&](int c) {
+        auto client = std::make_shared<httplib::Client>("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
+        client->set_keep_alive(true);
+        // As the game's client does: a post's body does not wait behind its headers.
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(60, 0);
+        const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
+        return [&, client, read, players = FreshPlayers(c)]() mutable {
+            const httplib::Result res = [&] {
+                if (kind == Kind::Date) return client->Get("/getdate.php");
+                if (kind == Kind::Board) return client->Get(read.c_str());
+                const FreshPlayers::Post p = players.Next();
+                // A believed post scores as a game's rounds do; a checked one as its recorded round.
+                const std::int64_t score = kind == Kind::Post ? roundScore : p.score;
+                const std::string body = R"({"playerId":")" + p.id + R"(","secret":")" + p.secret + R"(","name":"Bench","score":)" +
+                                         std::to_string(score) + R"(,"replay":")" +
+                                         (kind == Kind::Post ? replay : BelievedReplayField(score)) + R"("})";
+                return client->Post("/leaderboards/best/scores", body, "application/json");
+            }();
+            return res && res->status == 200;
+        };
+    }, pids);
+}
+
+// A store's own posts, with no server, no HTTP and no check before them: what the store lets through
+// when many come at once. `stores`: 1 on SQLite, or that many on one PostgreSQL database (as that
+// many servers would have), the clients shared between them.
+void MeasureStorePosts(benchmark::State& state, int stores) {
+    const int clients = static_cast<int>(state.range(0));
+    const int players = static_cast<int>(state.range(1));
+    std::vector<std::unique_ptr<server::Store>> open;
+    fs::path copy;
+    std::string error;
+    for (int s = 0; s < std::max(1, stores); ++s) {
+        auto store = std::make_unique<server::Store>();
+        bool ok = false;
+        if (stores == 0) {
+            copy = BenchRoot() / ("store-" + std::to_string(::getpid()));
+            fs::remove_all(copy);
+            fs::copy(PreparedFolder(players), copy, fs::copy_options::recursive);
+            ok = store->Open(copy / server::Store::kFileName, error);
+        } else {
+            static std::string database;
+            if (s == 0) database = PreparedPostgres(players);
+            ok = store->OpenPostgres(database, error);
+        }
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        open.push_back(std::move(store));
+    }
+    RunClients(state, clients, [&](int c) {
+        return [&store = *open[static_cast<std::size_t>(c) % open.size()], players = FreshPlayers(c)]() mutable {
+            const FreshPlayers::Post p = players.Next();
+            return store.PostScore("best", p.id, p.secret, "Bench", p.score, "cmVwbGF5").kind == server::PostOutcome::Kind::Stored;
+        };
+    });
+    open.clear();
+    std::error_code ec;
+    if (!copy.empty()) fs::remove_all(copy, ec);
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
@@ -396,8 +546,7 @@ void BM_Post(benchmark::State& state) { Measure(state, Kind::Post); }
 // One check of the recorded round by the game's program, as a worker of the server runs it: its wall
 // time, and the processor time the check's process took, whose inverse is the checks a core can do
 // each second.
-void BM_CheckRound(benchmark::State& state) {
-    const Round& round = RecordedRound();
+void CheckRound(benchmark::State& state, const Round& round) {
     server::ReplayCheckOptions o;
     o.program = FLAPSTRIKE_GAME_PROGRAM;
     o.workers = 1;
@@ -421,8 +570,94 @@ void BM_CheckRound(benchmark::State& state) {
     state.counters["round_s"] = round.seconds;
     state.counters["cpu_s_per_check"] = cpu / n;
     state.counters["checks_per_core_s"] = cpu > 0 ? n / cpu : 0;
+    state.counters["replay_bytes"] = static_cast<double>(round.replay.size());
 }
+
+// A process's resident memory, in bytes.
+double ResidentBytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// What `count` HTTPS connections that hold still cost the server, in memory: each past its
+// handshake, and (asked) after one answer, waiting for its next request.
+void BM_IdleTlsConnections(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool asked = state.range(1) != 0;
+    const fs::path pair = BenchRoot() / ("tls-" + std::to_string(::getpid()));
+    RunningServer server(1000, {"--tls-self-signed", pair.string()});
+    // The bench measures the server: it takes any certificate.
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    struct Held {
+        int sock = -1;
+        SSL* ssl = nullptr;
+    };
+    auto open = [&](bool ask) {
+        Held h;
+        h.sock = server_test::ConnectLoopback(server.Port());
+        if (h.sock < 0) return h;
+        h.ssl = SSL_new(context);
+        SSL_set_fd(h.ssl, h.sock);
+        if (SSL_connect(h.ssl) != 1) return h;
+        if (!ask) return h;
+        static const std::string kAsk = "GET /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n";
+        SSL_write(h.ssl, kAsk.data(), static_cast<int>(kAsk.size()));
+        std::string answer;
+        char bytes[1024];
+        // The head and the date's 19 characters.
+        while (answer.find("\r\n\r\n") == std::string::npos || answer.size() < answer.find("\r\n\r\n") + 4 + 19) {
+            const int n = SSL_read(h.ssl, bytes, sizeof bytes);
+            if (n <= 0) break;
+            answer.append(bytes, static_cast<std::size_t>(n));
+        }
+        return h;
+    };
+    auto close = [](std::vector<Held>& all) {
+        for (Held& h : all) {
+            SSL_free(h.ssl);
+            if (h.sock >= 0) ::close(h.sock);
+        }
+        all.clear();
+    };
+    // The server's own first allocations (its loops' and the TLS context's) are made before it is measured.
+    std::vector<Held> held;
+    for (int i = 0; i < 64; ++i) held.push_back(open(true));
+    close(held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (auto _ : state) {
+        const double before = ResidentBytes(server.Pid());
+        // Opened side by side, so the first are still held (not timed out) when the last is made.
+        constexpr int kOpeners = 8;
+        std::vector<std::vector<Held>> made(kOpeners);
+        std::vector<std::thread> openers;
+        for (int t = 0; t < kOpeners; ++t) {
+            openers.emplace_back([&, t] {
+                for (int i = t; i < count; i += kOpeners) made[static_cast<std::size_t>(t)].push_back(open(asked));
+            });
+        }
+        for (auto& t : openers) t.join();
+        for (auto& m : made) held.insert(held.end(), m.begin(), m.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const double after = ResidentBytes(server.Pid());
+        state.counters["kb_per_connection"] = (after - before) / count / 1024;
+        close(held);
+    }
+    SSL_CTX_free(context);
+    std::error_code ec;
+    fs::remove_all(pair, ec);
+}
+BENCHMARK(BM_IdleTlsConnections)->Args({1000, 0})->Args({1000, 1})->ArgNames({"clients", "asked"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CheckRound(benchmark::State& state) { CheckRound(state, RecordedRound()); }
 BENCHMARK(BM_CheckRound)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The third round of a launch: its own replay, and the whole run up to it that a post carried before.
+void BM_CheckThirdRoundAlone(benchmark::State& state) { CheckRound(state, RecordedThreeRounds().third); }
+void BM_CheckWholeRunOfThreeRounds(benchmark::State& state) { CheckRound(state, RecordedThreeRounds().whole); }
+BENCHMARK(BM_CheckThirdRoundAlone)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckWholeRunOfThreeRounds)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_Date)->Apply(Cases);
 BENCHMARK(BM_Date)->Name("BM_DateBesideIdleClients")->Apply(IdleCases);
@@ -432,6 +667,14 @@ void BM_LeaderboardReadPostgresTwoServers(benchmark::State& state) { Measure(sta
 void BM_PostPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::Post, 2); }
 BENCHMARK(BM_LeaderboardReadPostgresTwoServers)->Apply(Cases);
 BENCHMARK(BM_PostPostgresTwoServers)->Apply(Cases);
+void BM_PostBelieved(benchmark::State& state) { Measure(state, Kind::BelievedPost); }
+void BM_PostBelievedPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::BelievedPost, 2); }
+BENCHMARK(BM_PostBelieved)->Apply(Cases);
+BENCHMARK(BM_PostBelievedPostgresTwoServers)->Apply(Cases);
+void BM_StorePost(benchmark::State& state) { MeasureStorePosts(state, 0); }
+void BM_StorePostPostgresTwoStores(benchmark::State& state) { MeasureStorePosts(state, 2); }
+BENCHMARK(BM_StorePost)->Apply(Cases);
+BENCHMARK(BM_StorePostPostgresTwoStores)->Apply(Cases);
 
 }  // namespace
 

@@ -94,6 +94,9 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
         } else if (a == "--record") {
             if (!value(v)) return false;
             o.recordFile = std::string(v);
+        } else if (a == "--round-replays") {
+            if (!value(v)) return false;
+            o.roundReplays = std::string(v);
         } else if (a == "--replay") {
             if (!value(v)) return false;
             o.replayFile = std::string(v);
@@ -122,6 +125,7 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
     if (!o.replayFile.empty()) {
         // Everything a run depends on comes from the replay; anything else would make it another run.
         const char* clash = !o.recordFile.empty() ? "--record"
+                          : !o.roundReplays.empty() ? "--round-replays"
                           : !o.inputFile.empty()  ? "--input"
                           : o.bot                 ? "--bot"
                           : o.seeded              ? "--seed"
@@ -205,6 +209,9 @@ std::string UsageText(const std::string& program, const std::vector<UsageKey>& s
            "  --at-frame N         the frame for --screenshot, counted from 0 (default 0; with --replay, the\n"
            "                       replay's last frame); below --frames\n"
            "  --record FILE        write the run as a replay (seed, size, settings, save, every input event)\n"
+           "  --round-replays DIR  write the replay of each round that ends into DIR (round-1.replay and\n"
+           "                       on), as the game posts it with the round's score: from that round's\n"
+           "                       start where it can begin there, else from the launch\n"
            "  --replay FILE        play a recorded run back, headless or in a window; the player's save is\n"
            "                       not touched\n"
            "  --check-replay FILE  play a replay headless as a server checks a posted round, and print\n"

@@ -28,6 +28,7 @@ struct LaunchOptions {
     std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
     std::filesystem::path recordFile;  // --record: the run as a replay
     std::filesystem::path replayFile;  // --replay: a recorded run played back
+    std::filesystem::path roundReplays;  // --round-replays: where each round's replay goes, as a post carries it
     bool checkReplay = false;          // --check-replay: a replay played headless for its score
     std::filesystem::path checkTuning;  // --check-tuning: the tuning values the replay must have run with
     bool bot = false;                  // the computer plays

@@ -123,6 +123,11 @@ std::string ReplayFile::Serialize() const {
     o << "size " << width << 'x' << height << '\n';
     o << "frames " << frames << '\n';
     for (const auto& [key, value] : settings) o << "setting " << key << '=' << Escape(value) << '\n';
+    if (eventsOnDevice) o << "events-on-device\n";
+    if (beginsInMidRun()) {
+        o << "start " << startFrame << '\n';
+        for (const auto& [key, value] : startState) o << "state " << key << ' ' << Escape(value) << '\n';
+    }
     for (const auto& [name, bytes] : files) o << "file " << name << ' ' << ToBase64(bytes) << '\n';
     for (const FrameDelta& d : deltas) {
         char buf[64];
@@ -182,6 +187,7 @@ bool ReplayFile::Parse(std::string_view original, ReplayFile& out, std::string& 
     std::string line;
     int lineNo = 0;
     bool sawVersion = false, sawSeed = false, sawSize = false, sawFrames = false;
+    int format = 0;
     while (std::getline(in, line)) {
         ++lineNo;
         const std::size_t space = line.find(' ');
@@ -192,11 +198,24 @@ bool ReplayFile::Parse(std::string_view original, ReplayFile& out, std::string& 
             return false;
         };
         if (lineNo == 1) {
-            if (key != kMagic || rest != std::to_string(kFormat)) {
-                error = "this replay is of format " + Printable(rest) + "; this program reads format " +
-                        std::to_string(kFormat);
+            if (key != kMagic || !ParseWhole(rest, format) || format < kOldestFormat || format > kFormat) {
+                error = "this replay is of format " + Printable(rest) + "; this program reads formats " +
+                        std::to_string(kOldestFormat) + " to " + std::to_string(kFormat);
                 return false;
             }
+        } else if (key == "events-on-device" && format >= 3 && rest.empty()) {
+            r.eventsOnDevice = true;
+        } else if (key == "start" && format >= 3) {
+            const Whole w = ReadWhole(rest, r.startFrame);
+            if (w != Whole::Ok || r.startFrame < 0) return bad("the start is not a frame of the run");
+        } else if (key == "state" && format >= 3) {
+            const std::size_t sp = rest.find(' ');
+            std::string value;
+            if (r.startFrame < 0) return bad("a start state before the start");
+            if (sp == std::string_view::npos || sp == 0 || !Unescape(rest.substr(sp + 1), value)) {
+                return bad("a start state is not KEY VALUE");
+            }
+            r.startState.emplace_back(std::string(rest.substr(0, sp)), std::move(value));
         } else if (key == "version") {
             r.version = std::string(rest);
             if (r.version.find_first_of(std::string_view("\0\t\r", 3)) != std::string::npos) {
@@ -310,6 +329,39 @@ bool ReplayFile::Parse(std::string_view original, ReplayFile& out, std::string& 
     }
     out = std::move(r);
     return true;
+}
+
+ReplayFile ReplayFile::From(long long frame) const {
+    ReplayFile out;
+    out.version = version;
+    out.build = build;
+    out.machine = machine;
+    out.seed = seed;
+    out.settings = settings;
+    out.eventsOnDevice = eventsOnDevice;
+    out.width = width;
+    out.height = height;
+    out.frames = std::max(0LL, frames - frame);
+    for (const ScreenResize& z : resizes) {
+        if (z.frame <= frame) {
+            out.width = z.width;
+            out.height = z.height;
+        } else {
+            out.resizes.push_back({z.frame - frame, z.width, z.height});
+        }
+    }
+    for (const ScriptedEvent& e : events) {
+        if (e.frame >= frame) out.events.push_back({e.frame - frame, e.event});
+    }
+    for (const FrameDelta& d : deltas) {
+        if (d.frame >= frame) out.deltas.push_back({d.frame - frame, d.seconds});
+    }
+    for (const RecordedExchange& x : exchanges) {
+        if (x.frame < frame) continue;
+        out.exchanges.push_back(x);
+        out.exchanges.back().frame -= frame;
+    }
+    return out;
 }
 
 namespace {

@@ -49,7 +49,9 @@ struct RecordedExchange {
 
 struct ReplayFile {
     static constexpr std::string_view kMagic = "flapstrike-replay";
-    static constexpr int kFormat = 2;
+    static constexpr int kFormat = 3;
+    // Format 2 (every replay from the launch on) reads and plays as it always did.
+    static constexpr int kOldestFormat = 2;
 
     std::string version;  // the program's version; a replay only plays on the same one
     std::string build;    // how the program was built (optimised, with sanitizers)
@@ -64,6 +66,21 @@ struct ReplayFile {
     std::vector<FrameDelta> deltas;                             // frames whose time was not the fixed one
     std::vector<ScreenResize> resizes;                          // in frame order
     std::vector<RecordedExchange> exchanges;                    // in the order they were seen
+
+    // A replay of one round begins where that round's scene was loaded, not at the launch: the frame
+    // of the whole run it begins at (-1: it begins at the launch), and what the program held then
+    // that no data file says, as the game names it (key, value).
+    // The run kept its analytics events on the device (the computer's play): sent, they would be
+    // web requests the run never made.
+    bool eventsOnDevice = false;
+    long long startFrame = -1;
+    std::vector<std::pair<std::string, std::string>> startState;
+    bool beginsInMidRun() const { return startFrame >= 0; }
+
+    // The run from `frame` on, as a replay of its own: its frames, times, sizes and web answers
+    // counted from there, the screen as it was then. The files and the state it begins from are the
+    // caller's to fill in.
+    ReplayFile From(long long frame) const;
 
     // Past this a file is refused unread: hours of recorded play with their save files stay far below.
     static constexpr std::size_t kMaxBytes = 256u * 1024 * 1024;

@@ -96,6 +96,7 @@ bool SceneManager::Replace(std::string_view name) {
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         return refuse("Scene file has no object list: " + file.string());
     }
+    if (replacing_) replacing_(name);
     for (const auto& s : app_.systems()) s->OnSceneUnloading(app_);
     app_.world().DestroyAllExceptSurvivors();
     active_ = std::string(name);

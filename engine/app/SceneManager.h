@@ -2,6 +2,7 @@
 // Scene loading by name or build index, at once or in the background. A load replaces the
 // current scene at the end of the frame; objects marked as survivors stay with their components.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,10 @@ public:
     // Step 9 of the frame.
     void EndOfFrame();
 
+    // Told the name of each scene about to replace the current one, before anything of the old one
+    // goes: the moment a recording notes what a replay beginning there needs.
+    void SetReplacingListener(std::function<void(std::string_view name)> listener) { replacing_ = std::move(listener); }
+
 private:
     bool Replace(std::string_view name);
 
@@ -83,6 +88,7 @@ private:
     std::shared_ptr<AsyncLoad::State> async_;
     int loadCount_ = 0;
     std::string lastError_;
+    std::function<void(std::string_view)> replacing_;
 };
 
 // Static access for game code; without a running application a background load is empty.

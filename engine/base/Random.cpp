@@ -45,6 +45,18 @@ std::uint64_t Next() {
 
 void Random::Seed(std::uint64_t seed) { G() = Make(seed); }
 
+Random::State Random::Save() {
+    State out{};
+    for (int i = 0; i < 4; ++i) out.s[i] = G().s[i];
+    return out;
+}
+
+bool Random::Restore(const State& state) {
+    if ((state.s[0] | state.s[1] | state.s[2] | state.s[3]) == 0) return false;
+    for (int i = 0; i < 4; ++i) G().s[i] = state.s[i];
+    return true;
+}
+
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);

@@ -71,6 +71,7 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
         return;
     }
     stats.pixels += commands_.back().area;
+    if (pendingClear_) Overwrote(commands_.back());
     // An opaque quad over the whole target (a sky, a full-screen panel) hides every quad before it
     // and the clear: none of them is drawn.
     if (commands_.back().copy && CoversTarget(quad, visible, image_)) {
@@ -83,6 +84,36 @@ void RenderDevice::RasterSink(PreparedQuad& p, const Texture*& lastTexture, Draw
     if (stats.drawn == 0 || q.texture != lastTexture) ++stats.batches;
     lastTexture = q.texture;
     ++stats.drawn;
+}
+
+void RenderDevice::Overwrote(const RasterCommand& c) {
+    Columns add{};
+    if (!OverwritesColumns(c, image_, add.x0, add.x1)) return;
+    // Merged with every span it touches or overlaps; the rest stay in order around it.
+    std::array<Columns, 4> merged{};
+    int n = 0;
+    bool placed = false;
+    for (int i = 0; i < coveredCount_; ++i) {
+        const Columns& s = covered_[static_cast<std::size_t>(i)];
+        if (s.x1 < add.x0 || s.x0 > add.x1) {
+            if (!placed && s.x0 > add.x1) {
+                if (n == static_cast<int>(merged.size())) return;  // too scattered to follow: the clear stays
+                merged[static_cast<std::size_t>(n++)] = add;
+                placed = true;
+            }
+            if (n == static_cast<int>(merged.size())) return;
+            merged[static_cast<std::size_t>(n++)] = s;
+        } else {
+            add = {std::min(add.x0, s.x0), std::max(add.x1, s.x1)};
+        }
+    }
+    if (!placed) {
+        if (n == static_cast<int>(merged.size())) return;
+        merged[static_cast<std::size_t>(n++)] = add;
+    }
+    covered_ = merged;
+    coveredCount_ = n;
+    if (n == 1 && covered_[0].x0 == 0 && covered_[0].x1 == image_.width) pendingClear_.reset();
 }
 
 bool RenderDevice::CoversTarget(const ClipPolygon& quad, const TargetRect& visible, const RasterImage& image) {
@@ -138,6 +169,7 @@ void RenderDevice::FlushRaster() {
     backdropUse_ = BackdropUse::None;
     frameBackdrop_.reset();
     pendingClear_.reset();
+    coveredCount_ = 0;
     commands_.clear();
 }
 

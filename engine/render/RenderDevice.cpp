@@ -306,6 +306,7 @@ void RenderDevice::Present() {
 void RenderDevice::DropFrame() {
     commands_.clear();
     pendingClear_.reset();
+    coveredCount_ = 0;
     frameBackdrop_.reset();
     EndRasterFrame();
 }

@@ -7,6 +7,7 @@
 // layout is not ours).
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 
 #include <cstdint>
@@ -174,6 +175,14 @@ private:
     std::unordered_map<std::uint64_t, SDL_Texture*> textures_;
     std::unordered_map<RegionKey, RegionInfo, RegionHash> regions_;
     std::optional<std::uint32_t> pendingClear_;
+    // The columns opaque quads of the target's full height have overwritten since the clear, sorted
+    // and merged: a sky that wraps sideways is drawn in two pieces, which hide the clear together.
+    struct Columns {
+        int x0, x1;
+    };
+    std::array<Columns, 4> covered_{};
+    int coveredCount_ = 0;
+    void Overwrote(const RasterCommand& c);
     std::vector<RasterCommand> commands_;
     enum class BackdropUse { None, Keep, Copy };  // for the commands being drawn: the first is a backdrop
     std::optional<BackdropKey> frameBackdrop_;  // the first command's, when it is one

@@ -411,6 +411,28 @@ bool CopiesRowsOfTexels(const RasterCommand& c) {
     return c.textured && c.copy && c.tint.white() && FloorToInt(c.ux * kOne + 0.5) == 65536 && FloorToInt(c.vx * kOne + 0.5) == 0;
 }
 
+bool OverwritesColumns(const RasterCommand& c, const RasterImage& target, int& x0, int& x1) {
+    if (!c.copy || c.row0 > 0 || c.row1 < target.height) return false;
+    const ClipPolygon& p = c.shown;
+    float minX = p.v[0].x, maxX = p.v[0].x, minY = p.v[0].y, maxY = p.v[0].y;
+    for (int i = 1; i < p.n; ++i) {
+        minX = std::min(minX, p.v[i].x), maxX = std::max(maxX, p.v[i].x);
+        minY = std::min(minY, p.v[i].y), maxY = std::max(maxY, p.v[i].y);
+    }
+    // Every corner on a corner of the bounding box, all four of them taken: the polygon is that box,
+    // its sides upright, and each row's span is the one Rows finds for upright edges.
+    int corners = 0;
+    for (int i = 0; i < p.n; ++i) {
+        const ClipVertex& v = p.v[i];
+        if ((v.x != minX && v.x != maxX) || (v.y != minY && v.y != maxY)) return false;
+        corners |= 1 << ((v.x == maxX ? 1 : 0) + (v.y == maxY ? 2 : 0));
+    }
+    if (corners != 15) return false;
+    x0 = static_cast<int>(std::clamp(CeilToInt(static_cast<double>(minX) - 0.5), 0LL, static_cast<long long>(target.width)));
+    x1 = static_cast<int>(std::clamp(CeilToInt(static_cast<double>(maxX) - 0.5), 0LL, static_cast<long long>(target.width)));
+    return x0 < x1;
+}
+
 void RasterRows(const RasterImage& target, const RasterCommand& command, int rowBegin, int rowEnd) {
     Rows<kHasLanes>(target, command, rowBegin, rowEnd);
 }

@@ -62,6 +62,10 @@ void RasterRowsPixelByPixel(const RasterImage& target, const RasterCommand& comm
 // Whether every row the command draws is a plain copy of a row of texels (no scale, turn or tint).
 bool CopiesRowsOfTexels(const RasterCommand& command);
 
+// Whether the command overwrites every pixel of the target's columns [x0, x1) on all of its rows
+// (an opaque upright rectangle over the target's full height), and which columns those are.
+bool OverwritesColumns(const RasterCommand& command, const RasterImage& target, int& x0, int& x1);
+
 // The blend of one pixel, for tests of the arithmetic.
 std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst);
 

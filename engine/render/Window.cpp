@@ -112,25 +112,24 @@ bool NoGraphicsCard() {
 #endif
 }
 
-SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
-    // The window's surface as the X server (or compositor) holds it, not one more texture of an
-    // OpenGL renderer behind it (unless asked for).
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    // A software renderer's window surface is the image the X server (or compositor) shows, not a
+    // texture of a hidden OpenGL renderer that SDL would otherwise put behind it: without a GPU that
+    // renderer is drawn by the processor too, and its threads cost more than the whole frame. Also
+    // for SDL_RENDER_DRIVER=software, whose surface SDL makes inside SDL_CreateRenderer; the
+    // environment's SDL_FRAMEBUFFER_ACCELERATION still decides where it is set.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool chosen = asked && *asked;
     if (!chosen && NoGraphicsCard()) {
-        if (SDL_Renderer* r = CreateSoftwareRenderer(window)) return r;
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return r;
     }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (r && !chosen && DrawnByTheProcessor(r)) {
         SDL_DestroyRenderer(r);
         r = nullptr;
     }
-    return r ? r : CreateSoftwareRenderer(window);
+    return r ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace

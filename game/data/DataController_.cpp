@@ -337,7 +337,11 @@ void DataController_::OnCreate() {
 }
 
 void DataController_::OnStart() {
-    if (_dataController_ == this) SignInGoogle_(_roundsPlayed > 0);
+    // Once per launch: a replay that begins at a later round's scene brings its own instance, and
+    // the launch it did not play had signed in already.
+    if (_dataController_ != this || _signInStarted) return;
+    _signInStarted = true;
+    SignInGoogle_(_roundsPlayed > 0);
 }
 
 void DataController_::OnFocus(bool hasFocus) {

@@ -36,7 +36,8 @@
     FIELD(std::string, _selectedSkin_, "DefaultBirdSpriteSheet")        \
     FIELD(std::string, _saveUnreadable, {})                                 \
     FIELD(std::string, _refusedNames, {})                                   \
-    FIELD(bool, _saveProblemShown, false)
+    FIELD(bool, _saveProblemShown, false)                                   \
+    FIELD(bool, _signInStarted, false)
 
 class DataController_ : public engine::Component {
     ENGINE_COMPONENT(DataController_)
@@ -68,6 +69,8 @@ public:
         SaveHold& operator=(const SaveHold&) = delete;
     };
     static void SaveIfDue();
+    // A save is waiting for the last hold to go.
+    static bool SaveIsDue() { return saveDue || saveHolds > 0; }
     static void PurchaseLifeWithCoins_();
     static void PurchaseItemWithCoins_(int amount_);
     static int GetCostForExtraLife() { return _costForExtraLife; }

@@ -95,6 +95,23 @@ void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataD
     }
 }
 
+std::vector<std::pair<std::string, std::string>> FilesNow(const engine::ReplayFile& launch, const std::filesystem::path& dataDir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::string_view name : StartFiles()) {
+        if (name == platform::LocalRemoteConfig::kCacheFileName) {
+            for (const auto& [launched, bytes] : launch.files) {
+                if (launched == name) files.emplace_back(launched, bytes);
+            }
+            continue;
+        }
+        std::string bytes, error;
+        if (platform::ReadTextFile(dataDir / name, bytes, error) == platform::ReadStatus::Ok) {
+            files.emplace_back(std::string(name), std::move(bytes));
+        }
+    }
+    return files;
+}
+
 bool CheckPlayable(const engine::ReplayFile& replay, std::string& error, std::string& note) {
     note.clear();
     if (replay.version != ProgramVersion()) {

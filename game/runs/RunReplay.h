@@ -23,6 +23,11 @@ std::string ProgramMachine();
 // Notes the data files a run starts from (the save, the cached tuning values) and the settings.
 void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataDir, const platform::BuildSettings& settings);
 
+// The data files a round that starts now depends on: the save and the comfort settings as they are
+// now, the tuning cache as the launch read it (its values hold for the whole run, whatever a later
+// download writes there).
+std::vector<std::pair<std::string, std::string>> FilesNow(const engine::ReplayFile& launch, const std::filesystem::path& dataDir);
+
 // Loads a replay that this program can play, or says why not. A replay plays on the version and the
 // processor family that recorded it; another build of them (optimised or not, with sanitizers or
 // not) computes every step alike, so it is accepted and `note` says so (empty when the builds match).

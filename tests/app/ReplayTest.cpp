@@ -111,8 +111,11 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         {"check line lost", body, "cut short"},
         {"empty", "", "not a replay"},
         {"another kind of file", "{\"PlayerInvulnerable\": true}\n", "not a replay"},
-        {"a later format", replaced("flapstrike-replay 2", "flapstrike-replay 3"), "format 3"},
-        {"an older format", replaced("flapstrike-replay 2", "flapstrike-replay 1"), "this replay is of format 1"},
+        {"a later format", replaced("flapstrike-replay 3", "flapstrike-replay 4"), "format 4"},
+        {"an older format", replaced("flapstrike-replay 3", "flapstrike-replay 1"), "this replay is of format 1"},
+        {"a start in a whole-run format", replaced("flapstrike-replay 3", "flapstrike-replay 2\nstart 5"), "unknown entry"},
+        {"a start state without its start", replaced("frames 4321", "frames 4321\nstate random 1"), "before the start"},
+        {"a start before the run", replaced("frames 4321", "frames 4321\nstart -3"), "not a frame of the run"},
         {"no seed", replaced("seed 18446744073709551615\n", ""), "lacks"},
         {"a file outside its folder", replaced("file playerInfo.dat", "file ../playerInfo.dat"), "data file"},
         {"a file name with a slash", replaced("file playerInfo.dat", "file a/playerInfo.dat"), "data file"},
@@ -137,7 +140,7 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         {"a resize past it", replaced("resize 40 800x1280", "resize 40 800x20000"), "from 1 to 16384 pixels"},
         {"a NUL in the version", replaced("version 9.8.7", std::string("version 9.8\0.7 and more", 23)),
          "the version \"9.8\\u0000.7 and more\" holds control characters"},
-        {"an escape in the format line", replaced("flapstrike-replay 2", "flapstrike-replay 2\x1b[2J"), "format 2\\u001b[2J;"},
+        {"an escape in the format line", replaced("flapstrike-replay 3", "flapstrike-replay 3\x1b[2J"), "format 3\\u001b[2J;"},
     };
     for (const auto& c : cases) {
         ReplayFile out;
@@ -145,6 +148,41 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         EXPECT_FALSE(ReplayFile::Parse(c.text, out, error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// A replay of one round keeps where it began and the state it began from; a whole run's replay of
+// the format before reads as it always did.
+TEST(ReplayFile, ARoundsStartIsKeptAndTheWholeRunFormatStillReads) {
+    ReplayFile round = Sample();
+    round.eventsOnDevice = true;
+    round.startFrame = 1234;
+    round.startState = {{"scene", "Game"}, {"clock", "0x1p-6 7"}, {"data._language", "two\nlines"}};
+    ReplayFile back;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(round.Serialize(), back, error)) << error;
+    EXPECT_EQ(back.startFrame, 1234);
+    EXPECT_EQ(back.startState, round.startState);
+    EXPECT_TRUE(back.eventsOnDevice);
+    EXPECT_EQ(back.Serialize(), round.Serialize());
+
+    const std::string whole = Sample().Serialize();
+    std::string old = whole.substr(0, whole.rfind("check "));
+    old.replace(0, std::string("flapstrike-replay 3").size(), "flapstrike-replay 2");
+    ASSERT_TRUE(ReplayFile::Parse(ReplayFile::Sealed(old), back, error)) << error;
+    EXPECT_FALSE(back.beginsInMidRun());
+    EXPECT_EQ(back.Serialize(), whole);
+
+    // The run from frame 6 on: the screen as it was then, everything after counted from there.
+    const ReplayFile tail = Sample().From(6);
+    EXPECT_EQ(tail.frames, 4321 - 6);
+    EXPECT_EQ(tail.width, 1280);
+    EXPECT_EQ(tail.resizes, (std::vector<engine::ScreenResize>{{34, 800, 1280}}));
+    ASSERT_EQ(tail.events.size(), 3u);
+    EXPECT_EQ(tail.events[0].frame, 3);
+    ASSERT_EQ(tail.deltas.size(), 1u);
+    EXPECT_EQ(tail.deltas[0].frame, 0);
+    ASSERT_EQ(tail.exchanges.size(), 3u);
+    EXPECT_EQ(tail.exchanges[0].frame, 1);
 }
 
 // The compressed form a posted round travels in reads as the same replay; damaged, it is refused,
@@ -341,6 +379,89 @@ TEST_F(ReplayProgram, ARecordedRoundReplayedEndsInTheSameSceneForEverySeed) {
         EXPECT_TRUE(a == Read(dir_ / "replayed.json")) << "the replay ended in another scene";
         EXPECT_EQ(Read(dir_ / "data" / "playerInfo.dat"), save) << "a replay must leave the player's save alone";
         fs::remove(dir_ / "report.jsonl");
+    }
+}
+
+// The replay a round's post carries begins at that round's start: played on its own it reaches the
+// score and the very scene the whole run's replay reaches at that round's end, its size is the
+// round's own, and one whose start was edited is refused.
+TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRound) {
+    const struct {
+        const char* seed;
+        const char* size;
+    } runs[] = {{"7", "1280x720"}, {"29", "720x1280"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.seed);
+        fs::remove_all(dir_ / "data");
+        fs::remove_all(dir_ / "rounds");
+        fs::create_directories(dir_ / "data");
+        fs::create_directories(dir_ / "rounds");
+        std::ofstream(dir_ / "data" / "remote-config.json") << kShortRounds;
+        fs::remove(dir_ / "report.jsonl");
+        const Outcome recorded = Run("--data-dir " + Path("data") + " --seed " + run.seed + " --size " + run.size +
+                                     " --bot --bot-rounds 3 --record " + Path("whole.replay") + " --round-replays " +
+                                     Path("rounds") + " --bot-report " + Path("report.jsonl"));
+        ASSERT_EQ(recorded.status, 0) << recorded.err;
+        std::vector<std::string> scores;
+        std::istringstream report(Read(dir_ / "report.jsonl"));
+        for (std::string line; std::getline(report, line);) {
+            const std::size_t at = line.find("\"score\": ");
+            ASSERT_NE(at, std::string::npos) << line;
+            scores.push_back(line.substr(at + 9, line.find(',', at) - at - 9));
+        }
+        ASSERT_EQ(scores.size(), 3u);
+        ReplayFile whole;
+        std::string error;
+        ASSERT_TRUE(ReplayFile::Load(dir_ / "whole.replay", whole, error)) << error;
+
+        std::vector<std::uintmax_t> sizes;
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            const fs::path file = dir_ / "rounds" / ("round-" + std::to_string(round) + ".replay");
+            sizes.push_back(fs::file_size(file));
+            ReplayFile cut;
+            ASSERT_TRUE(ReplayFile::Load(file, cut, error)) << error;
+            ASSERT_TRUE(cut.beginsInMidRun()) << "the round's replay goes from the launch";
+            // The whole run's replay up to the same frame.
+            ReplayFile upTo = whole;
+            upTo.frames = cut.startFrame + cut.frames;
+            ASSERT_TRUE(upTo.Save(dir_ / "up-to.replay", error)) << error;
+            ASSERT_EQ(Run("--replay " + Path("up-to.replay") + " --dump-scene " + Path("whole.json")).status, 0);
+            const Outcome alone = Run("--replay '" + file.string() + "' --dump-scene " + Path("round.json"));
+            ASSERT_EQ(alone.status, 0) << alone.err;
+            const std::string a = Read(dir_ / "whole.json");
+            EXPECT_GT(a.size(), 1000u);
+            EXPECT_TRUE(a == Read(dir_ / "round.json")) << "the round's own replay ended in another scene";
+
+            const std::string verdict = std::string("'") + FLAPSTRIKE_PROGRAM + "' --check-replay '" + file.string() + "' 2>/dev/null";
+            FILE* pipe = ::popen(verdict.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            char line[256] = {};
+            const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+            EXPECT_EQ(::pclose(pipe), 0);
+            ASSERT_TRUE(read);
+            EXPECT_NE(std::string(line).find("\"score\":" + scores[static_cast<std::size_t>(round - 1)]), std::string::npos)
+                << line;
+        }
+        // The third round's replay holds its own round, not the two before it.
+        EXPECT_LT(sizes[2], sizes[1] * 3 / 2);
+
+        // A start made up or edited (the random stream emptied, the clock run backwards) is refused.
+        ReplayFile cut;
+        ASSERT_TRUE(ReplayFile::Load(dir_ / "rounds" / "round-3.replay", cut, error)) << error;
+        for (const char* key : {"random", "clock", "data._highScore_"}) {
+            ReplayFile edited = cut;
+            for (auto& [k, v] : edited.startState) {
+                if (k != key) continue;
+                v = k == "random" ? "0000000000000000 0000000000000000 0000000000000000 0000000000000000"
+                    : k == "clock" ? "-0x1p+0 0 0 0 1 0 0 0"
+                                   : "many";
+            }
+            ASSERT_TRUE(edited.Save(dir_ / "edited.replay", error)) << error;
+            const Outcome o = Run("--check-replay " + Path("edited.replay"));
+            EXPECT_EQ(o.status, 1) << key;
+            EXPECT_NE(o.err.find("start state"), std::string::npos) << key << ": " << o.err;
+        }
     }
 }
 

@@ -284,6 +284,68 @@ TEST(KeptBackdrop, EveryFrameIsWhatAFreshScreenDraws) {
     }
 }
 
+// A sky that wraps sideways is drawn in two opaque pieces, which together hide the clear, so the
+// frame is not cleared first. Where the pieces leave a column between them (their seam straddles a
+// pixel's centre) the clear must still show there, and nowhere may the last frame's pixels remain.
+TEST(SkyInPieces, TheClearShowsExactlyWhereNoPieceCovers) {
+    auto solid = [](std::uint32_t colour, const char* name) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(kW) * kH, colour);
+        return SpriteSheet::Create(Texture::FromPixels(kW, kH, px), {{name, {0, 0, kW, kH}, {0.5f, 0.5f}, {}}}, kPixelsPerUnit);
+    };
+    const auto left = solid(kGreen, "Left"), right = solid(kBlue, "Right"), stale = solid(kRed, "Stale");
+    HeadlessRun run;
+    RenderSystem* render = run.app().AddSystem(std::make_unique<RenderSystem>());
+    SceneObject* cam = run.world().CreateObject("Main Camera");
+    cam->SetTag(Camera::kMainCameraTag);
+    cam->transform().SetPosition({0, 0, -10});
+    constexpr std::uint32_t kGrey = 0xff808080u;
+    cam->AddComponent<Camera>()->SetBackgroundColor({128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1});
+    auto piece = [&run](const SpriteSheet& sheet, const char* name, int order) {
+        SpriteRenderer* r = run.world().CreateObject(name)->AddComponent<SpriteRenderer>();
+        r->SetSprite(sheet.Find(name));
+        r->SetSortingOrder(order);
+        return r;
+    };
+    SpriteRenderer* l = piece(*left, "Left", 0);
+    SpriteRenderer* r = piece(*right, "Right", 1);
+    SpriteRenderer* over = piece(*stale, "Stale", 2);
+    auto draw = [&] {
+        render->CaptureNextFrame();
+        run.app().RequestRender();
+        run.Step();
+        return render->capturedFrame().value_or(FrameImage{});
+    };
+    struct Case {
+        float seam;  // the left piece's right edge, in pixels
+        float gap;   // from there to the right piece's left edge
+        bool rightOnly;
+    };
+    for (const Case c : {Case{300, 0, false}, Case{300.3f, 0, false}, Case{300.4f, 0.2f, false}, Case{300.2f, 1.6f, false},
+                         Case{300.2f, -5, false}, Case{300.4f, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "seam " << c.seam << " gap " << c.gap << (c.rightOnly ? " right only" : ""));
+        over->SetEnabled(true);
+        draw();  // every pixel red
+        over->SetEnabled(false);
+        l->SetEnabled(!c.rightOnly);
+        // Pixel x of world x: 640 + x * kPixelsPerUnit; each piece is a screen wide.
+        l->transform().SetPosition({(c.seam - kW) / kPixelsPerUnit, 0, 0});
+        r->transform().SetPosition({(c.seam + c.gap) / kPixelsPerUnit, 0, 0});
+        const FrameImage f = draw();
+        ASSERT_EQ(f.pixels.size(), static_cast<std::size_t>(kW) * kH);
+        // A pixel is covered when its centre is inside: columns below ceil(edge - 0.5).
+        const int leftEnd = c.rightOnly ? 0 : static_cast<int>(std::ceil(c.seam - 0.5f));
+        const int rightStart = static_cast<int>(std::ceil(c.seam + c.gap - 0.5f));
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const std::uint32_t want = x >= rightStart ? kBlue : x < leftEnd ? kGreen : kGrey;
+                wrong += (f.pixels[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] | 0xff000000u) != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // --- the cutting itself ---------------------------------------------------------------------------
 
 double Cross(const ClipVertex& a, const ClipVertex& b, double px, double py) {

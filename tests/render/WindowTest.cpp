@@ -202,6 +202,11 @@ TEST(Window, WithoutAGpuTheWindowShowsTheOffscreenPicture) {
     if (!window) GTEST_SKIP() << "no display: " << error;
     EXPECT_EQ(window->rendererName(), "software");
     ASSERT_TRUE(window->device().rasters());
+    // The surface the frame is drawn into is the one the display shows, not a texture SDL would
+    // copy into a hidden OpenGL renderer (drawn by the processor too where there is no GPU) on
+    // every present.
+    EXPECT_EQ(SDL_GetWindowData(SDL_RenderGetWindow(window->device().renderer()), "_SDL_WindowTextureData"), nullptr)
+        << "the window's surface goes through another renderer";
     WindowFrontEnd* w = window.get();
     auto sheet = MixedSheet();
     FrameImage shown, offscreen;

@@ -163,6 +163,7 @@ void RigidBody2D::MovePosition(Vec2 p) {
         return;
     }
     hasMovePosition_ = true;
+    world_->AskMove();
     movePosition_ = p;
 }
 
@@ -172,6 +173,7 @@ void RigidBody2D::MoveRotation(float degrees) {
         return;
     }
     hasMoveRotation_ = true;
+    world_->AskMove();
     moveRotation_ = degrees * kDeg2Rad;
 }
 

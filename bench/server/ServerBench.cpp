@@ -24,7 +24,9 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -117,35 +119,49 @@ struct Round {
     double seconds = 0;  // of the round itself; the menus before it add a few
 };
 
+// The game's program as a bot that plays `rounds` rounds of seed `seed` in a fresh data folder of
+// `dir`, with `extra` options (files in `dir`); the bot's report, one JSON object a round.
+std::vector<nlohmann::json> PlayBot(const fs::path& dir, const char* rounds, const char* seed, std::vector<std::string> extra) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    const std::string report = (dir / "report.jsonl").string();
+    std::vector<std::string> args = {"flapstrike", "--headless", "--bot", "--bot-rounds", rounds, "--seed", seed, "--data-dir",
+                                     (dir / "data").string(), "--bot-report", report, "--log-level", "off"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(FLAPSTRIKE_GAME_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream lines(report);
+    std::vector<nlohmann::json> played;
+    for (std::string line; std::getline(lines, line);) played.push_back(nlohmann::json::parse(line, nullptr, false));
+    return played;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 const Round& RecordedRound() {
     static const Round round = [] {
         Round r;
         const fs::path dir = BenchRoot() / ("round-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        const std::string data = (dir / "data").string(), file = (dir / "round.replay").string(), report = (dir / "round.jsonl").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(FLAPSTRIKE_GAME_PROGRAM, "flapstrike", "--headless", "--bot", "--bot-rounds", "1", "--seed", "5", "--data-dir",
-                  data.c_str(), "--record", file.c_str(), "--bot-report", report.c_str(), "--log-level", "off",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ifstream lines(report);
-        std::string line;
-        std::getline(lines, line);
-        const nlohmann::json played = nlohmann::json::parse(line, nullptr, false);
-        if (text.empty() || !played.is_object()) {
+        const std::vector<nlohmann::json> played = PlayBot(dir, "1", "5", {"--record", (dir / "round.replay").string()});
+        const std::string text = ReadFile(dir / "round.replay");
+        if (text.empty() || played.size() != 1 || !played[0].is_object()) {
             std::fprintf(stderr, "bench: the game did not record a round\n");
             std::exit(1);
         }
         r.replay = engine::ReplayFile::Compressed(text);
-        r.score = played["score"].get<std::int64_t>();
-        r.seconds = played["seconds"].get<double>();
+        r.score = played[0]["score"].get<std::int64_t>();
+        r.seconds = played[0]["seconds"].get<double>();
         fs::remove_all(dir);
         return r;
     }();
@@ -164,28 +180,9 @@ const ThreeRounds& RecordedThreeRounds() {
     static const ThreeRounds rounds = [] {
         ThreeRounds r;
         const fs::path dir = BenchRoot() / ("rounds-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        fs::create_directories(dir / "rounds");
-        const std::string data = (dir / "data").string(), file = (dir / "whole.replay").string(),
-                          cuts = (dir / "rounds").string(), report = (dir / "rounds.jsonl").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(FLAPSTRIKE_GAME_PROGRAM, "flapstrike", "--headless", "--bot", "--bot-rounds", "3", "--seed", "21", "--data-dir",
-                  data.c_str(), "--record", file.c_str(), "--round-replays", cuts.c_str(), "--bot-report", report.c_str(),
-                  "--log-level", "off", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        auto read = [](const fs::path& p) {
-            std::ifstream in(p, std::ios::binary);
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        };
-        std::ifstream lines(report);
-        std::vector<nlohmann::json> played;
-        for (std::string line; std::getline(lines, line);) played.push_back(nlohmann::json::parse(line, nullptr, false));
-        const std::string whole = read(file), third = read(dir / "rounds" / "round-3.replay");
+        const std::vector<nlohmann::json> played =
+            PlayBot(dir, "3", "21", {"--record", (dir / "whole.replay").string(), "--round-replays", dir.string()});
+        const std::string whole = ReadFile(dir / "whole.replay"), third = ReadFile(dir / "round-3.replay");
         if (whole.empty() || third.empty() || played.size() != 3 || !played[2].is_object()) {
             std::fprintf(stderr, "bench: the game did not record three rounds\n");
             std::exit(1);
@@ -256,7 +253,8 @@ ANALYZE)";
 // data folder of its own; stopped (SIGTERM) when this goes.
 class RunningServer {
 public:
-    explicit RunningServer(int players, std::vector<std::string> extra = {}) : RunningServer(PreparedFolder(players), {}, std::move(extra)) {}
+    explicit RunningServer(int players, std::vector<std::string> extra = {})
+        : RunningServer(PreparedFolder(players), {}, std::move(extra)) {}
     RunningServer(const fs::path& from, const std::string& database, std::vector<std::string> extra = {}) {
         static int count = 0;
         dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
@@ -274,7 +272,8 @@ public:
         // The bench is one client address: this build's post limit is lifted; another build
         // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
         const bool own = !(program && *program);
-        std::vector<std::string> args = {"flapstrike-server", "--port", "0", "--port-file", ports, "--data-dir", data, "--log", "/dev/null", "--quiet"};
+        std::vector<std::string> args = {"flapstrike-server", "--port", "0",     "--port-file", ports,
+                                         "--data-dir",        data,     "--log", "/dev/null",   "--quiet"};
         if (!database.empty()) args.insert(args.end(), {"--database", database});
         if (own) args.insert(args.end(), {"--posts-per-minute", "0"});
         args.insert(args.end(), extra.begin(), extra.end());
@@ -363,11 +362,16 @@ private:
 };
 
 // Requests/s and the 50th and 99th percentile latency over every request of every client.
-void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed) {
+void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds,
+            const std::atomic<long>& failed) {
     std::vector<double> all;
     for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
-    auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
+    auto at = [&all](double q) {
+        return all.empty()
+                   ? 0.0
+                   : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))];
+    };
     state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
@@ -425,14 +429,16 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
         running.push_back(std::make_unique<RunningServer>(players, extra));
     } else {
         const std::string database = PreparedPostgres(players);
-        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
+        for (int s = 0; s < servers; ++s)
+            running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
     }
     const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
     // Each post is checked: it carries a recorded round with its own score.
     const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
     const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
     RunClients(state, clients, [&](int c) {
-        auto client = std::make_shared<httplib::Client>("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
+        auto client = std::make_shared<httplib::Client>("127.0.0.1",
+                                                        running[static_cast<std::size_t>(c) % running.size()]->Port());
         client->set_keep_alive(true);
         // As the game's client does: a post's body does not wait behind its headers.
         client->set_tcp_nodelay(true);
@@ -445,8 +451,8 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                 const FreshPlayers::Post p = players.Next();
                 // A believed post scores as a game's rounds do; a checked one as its recorded round.
                 const std::int64_t score = kind == Kind::Post ? roundScore : p.score;
-                const std::string body = R"({"playerId":")" + p.id + R"(","secret":")" + p.secret + R"(","name":"Bench","score":)" +
-                                         std::to_string(score) + R"(,"replay":")" +
+                const std::string body = R"({"playerId":")" + p.id + R"(","secret":")" + p.secret +
+                                         R"(","name":"Bench","score":)" + std::to_string(score) + R"(,"replay":")" +
                                          (kind == Kind::Post ? replay : BelievedReplayField(score)) + R"("})";
                 return client->Post("/leaderboards/best/scores", body, "application/json");
             }();
@@ -486,7 +492,8 @@ void MeasureStorePosts(benchmark::State& state, int stores) {
     RunClients(state, clients, [&](int c) {
         return [&store = *open[static_cast<std::size_t>(c) % open.size()], players = FreshPlayers(c)]() mutable {
             const FreshPlayers::Post p = players.Next();
-            return store.PostScore("best", p.id, p.secret, "Bench", p.score, "cmVwbGF5").kind == server::PostOutcome::Kind::Stored;
+            return store.PostScore("best", p.id, p.secret, "Bench", p.score, "cmVwbGF5").kind ==
+                   server::PostOutcome::Kind::Stored;
         };
     });
     open.clear();
@@ -616,7 +623,13 @@ void BM_IdleTlsConnections(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(pair, ec);
 }
-BENCHMARK(BM_IdleTlsConnections)->Args({1000, 0})->Args({1000, 1})->ArgNames({"clients", "asked"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleTlsConnections)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->ArgNames({"clients", "asked"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_CheckRound(benchmark::State& state) { CheckRound(state, RecordedRound()); }
 BENCHMARK(BM_CheckRound)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

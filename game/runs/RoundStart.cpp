@@ -10,11 +10,13 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Context.h"
+#include "engine/base/Os.h"
 #include "engine/base/Random.h"
 #include "engine/input/Input.h"
 #include "engine/routine/Time.h"
 #include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
+#include "game/data/PlayerSaveFile.h"
 #include "game/ui/MusicPlayer.h"
 #include "platform/LocalServices.h"
 
@@ -61,7 +63,7 @@ std::vector<std::string> Split(const std::string& s) {
 }
 
 // The progress fields a round start notes: the plain ones. The save holds the dates and the skins
-// (a cut needs a readable save); the save's own path and the instance are this program's.
+// (a cut needs a readable save).
 std::string Encode(int v) { return std::to_string(v); }
 std::string Encode(std::uint8_t v) { return std::to_string(static_cast<int>(v)); }
 std::string Encode(bool v) { return v ? "1" : "0"; }
@@ -97,13 +99,35 @@ template <class T>
 constexpr bool kNoted = std::is_same_v<T, int> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, bool> ||
                         std::is_same_v<T, std::string>;
 
-bool OwnToThisProgram(std::string_view field) { return field == "_saveFilePath_" || field == "_dataController_"; }
+// The save's path and the instance are this program's own; the price of a continue never changes
+// while the game runs, so a start cannot name another.
+bool OwnToThisProgram(std::string_view field) {
+    return field == "_saveFilePath_" || field == "_dataController_" || field == "_costForExtraLife";
+}
 
 const std::string* Find(const StartState& state, std::string_view key) {
     for (const auto& [k, v] : state) {
         if (k == key) return &v;
     }
     return nullptr;
+}
+
+// The save the new scene loads gives back what the game holds now: the dates and the skins, which
+// a start does not note, among it. Without a file the scene keeps them, and they must still be the
+// launch's.
+bool SaveHoldsMemory() {
+    const PlayerSaveFile::LoadResult saved =
+        PlayerSaveFile(engine::Os::DataDirectory() / PlayerSaveFile::kFileName).Load();
+    if (saved.status == PlayerSaveFile::LoadStatus::NoFile) {
+        return DataController_::_lastDailyRewardClaim == DataController_::InitialDailyRewardClaim() &&
+               DataController_::_purchasedSkins_ == StartingPurchasedSkinList();
+    }
+    if (!saved.ok()) return false;
+    PlayerData memory;
+#define ROUND_START_MEMORY(Type, Member, StoreField) memory.Member = DataController_::StoreField;
+    PLAYER_DATA_MEMBERS(ROUND_START_MEMORY)
+#undef ROUND_START_MEMORY
+    return memory == saved.data;
 }
 
 }  // namespace
@@ -118,6 +142,10 @@ bool CaptureRoundStart(platform::LocalServices& services, const std::string& sce
     }
     if (!DataController_::_saveUnreadable.empty() || DataController_::SaveIsDue()) {
         why = "the save is unreadable or not yet written";
+        return false;
+    }
+    if (!SaveHoldsMemory()) {
+        why = "the progress in memory is not what the save holds";
         return false;
     }
     if (!services.GetGames().Idle() || services.GetAnalytics().QueuedEvents() > 0 ||

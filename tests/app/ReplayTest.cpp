@@ -492,6 +492,22 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
     }
 }
 
+// A save the game cannot read stays as it is and the game plays on unsaved: a round's start cannot
+// stand on such a save, so the round's replay goes from the launch on, and still checks.
+TEST_F(ReplayProgram, ARoundThatCannotBeginOnItsOwnGoesWithTheWholeRun) {
+    std::ofstream(dir_ / "data" / "remote-config.json") << kShortRounds;
+    fs::create_directories(dir_ / "data" / PlayerSaveFile::kFileName);
+    fs::create_directories(dir_ / "rounds");
+    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 7 --bot --bot-rounds 1 --round-replays " +
+                                 Path("rounds") + " --bot-report " + Path("report.jsonl"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ReplayFile round;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Load(dir_ / "rounds" / "round-1.replay", round, error)) << error;
+    EXPECT_FALSE(round.beginsInMidRun());
+    EXPECT_EQ(Run("--check-replay " + Path("rounds/round-1.replay")).status, 0);
+}
+
 TEST_F(ReplayProgram, ADamagedReplayOrOneOfAnotherVersionIsRefused) {
     const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 3 --frames 120 --record " + Path("run.replay"));
     ASSERT_EQ(recorded.status, 0) << recorded.err;

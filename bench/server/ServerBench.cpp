@@ -23,7 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,8 +255,7 @@ ANALYZE)";
 // data folder of its own; stopped (SIGTERM) when this goes.
 class RunningServer {
 public:
-    explicit RunningServer(int players, std::vector<std::string> extra = {})
-        : RunningServer(PreparedFolder(players), {}, std::move(extra)) {}
+    explicit RunningServer(int players, std::vector<std::string> extra = {}) : RunningServer(PreparedFolder(players), {}, std::move(extra)) {}
     RunningServer(const fs::path& from, const std::string& database, std::vector<std::string> extra = {}) {
         static int count = 0;
         dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
@@ -272,8 +273,7 @@ public:
         // The bench is one client address: this build's post limit is lifted; another build
         // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
         const bool own = !(program && *program);
-        std::vector<std::string> args = {"flapstrike-server", "--port", "0",     "--port-file", ports,
-                                         "--data-dir",        data,     "--log", "/dev/null",   "--quiet"};
+        std::vector<std::string> args = {"flapstrike-server", "--port", "0", "--port-file", ports, "--data-dir", data, "--log", "/dev/null", "--quiet"};
         if (!database.empty()) args.insert(args.end(), {"--database", database});
         if (own) args.insert(args.end(), {"--posts-per-minute", "0"});
         args.insert(args.end(), extra.begin(), extra.end());
@@ -361,27 +361,48 @@ private:
     std::exponential_distribution<double> spread_{1.0 / 60};
 };
 
-// Requests/s and the 50th and 99th percentile latency over every request of every client.
-void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds,
-            const std::atomic<long>& failed) {
+// The processor time a process has taken so far (all its threads, user and system).
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the program's name, which is in parentheses and may hold spaces.
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) ticks += std::atof(field.c_str());  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double CpuSeconds(const std::vector<pid_t>& pids) {
+    double sum = 0;
+    for (const pid_t pid : pids) sum += CpuSeconds(pid);
+    return sum;
+}
+
+// Requests/s and the 50th and 99th percentile latency over every request of every client; with
+// `cpuSeconds` (the servers' processor time over the run) the time for each answer, which on a
+// shared machine moves much less with the neighbours than the requests/s do (a database server's
+// own time not counted).
+void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed,
+            std::optional<double> cpuSeconds = std::nullopt) {
     std::vector<double> all;
     for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
-    auto at = [&all](double q) {
-        return all.empty()
-                   ? 0.0
-                   : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))];
-    };
+    auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
     state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
     state.counters["failed"] = static_cast<double>(failed.load());
+    if (cpuSeconds && !all.empty()) state.counters["server_cpu_us_per_req"] = *cpuSeconds * 1e6 / static_cast<double>(all.size());
 }
 
 // `clients` threads, each with the client `make(c)` made for it (a function that sends one request
 // and says whether it was answered as asked), sending request after request for a fixed time.
+// `servers`: the processes whose processor time is reported.
 template <class Make>
-void RunClients(benchmark::State& state, int clients, Make make) {
+void RunClients(benchmark::State& state, int clients, Make make, const std::vector<pid_t>& servers = {}) {
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<long> failed{0};
@@ -406,12 +427,15 @@ void RunClients(benchmark::State& state, int clients, Make make) {
                 }
             });
         }
+        const double cpuBefore = CpuSeconds(servers);
         const auto start = Clock::now();
         go = true;
         std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
         stop = true;
         for (auto& t : threads) t.join();
-        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        Report(state, latencies, seconds, failed,
+               servers.empty() ? std::nullopt : std::optional<double>(CpuSeconds(servers) - cpuBefore));
     }
 }
 
@@ -429,16 +453,16 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
         running.push_back(std::make_unique<RunningServer>(players, extra));
     } else {
         const std::string database = PreparedPostgres(players);
-        for (int s = 0; s < servers; ++s)
-            running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
+        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
     }
     const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
+    std::vector<pid_t> pids;
+    for (const auto& r : running) pids.push_back(r->Pid());
     // Each post is checked: it carries a recorded round with its own score.
     const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
     const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
     RunClients(state, clients, [&](int c) {
-        auto client = std::make_shared<httplib::Client>("127.0.0.1",
-                                                        running[static_cast<std::size_t>(c) % running.size()]->Port());
+        auto client = std::make_shared<httplib::Client>("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
         client->set_keep_alive(true);
         // As the game's client does: a post's body does not wait behind its headers.
         client->set_tcp_nodelay(true);
@@ -451,14 +475,14 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
                 const FreshPlayers::Post p = players.Next();
                 // A believed post scores as a game's rounds do; a checked one as its recorded round.
                 const std::int64_t score = kind == Kind::Post ? roundScore : p.score;
-                const std::string body = R"({"playerId":")" + p.id + R"(","secret":")" + p.secret +
-                                         R"(","name":"Bench","score":)" + std::to_string(score) + R"(,"replay":")" +
+                const std::string body = R"({"playerId":")" + p.id + R"(","secret":")" + p.secret + R"(","name":"Bench","score":)" +
+                                         std::to_string(score) + R"(,"replay":")" +
                                          (kind == Kind::Post ? replay : BelievedReplayField(score)) + R"("})";
                 return client->Post("/leaderboards/best/scores", body, "application/json");
             }();
             return res && res->status == 200;
         };
-    });
+    }, pids);
 }
 
 // A store's own posts, with no server, no HTTP and no check before them: what the store lets through
@@ -492,8 +516,7 @@ void MeasureStorePosts(benchmark::State& state, int stores) {
     RunClients(state, clients, [&](int c) {
         return [&store = *open[static_cast<std::size_t>(c) % open.size()], players = FreshPlayers(c)]() mutable {
             const FreshPlayers::Post p = players.Next();
-            return store.PostScore("best", p.id, p.secret, "Bench", p.score, "cmVwbGF5").kind ==
-                   server::PostOutcome::Kind::Stored;
+            return store.PostScore("best", p.id, p.secret, "Bench", p.score, "cmVwbGF5").kind == server::PostOutcome::Kind::Stored;
         };
     });
     open.clear();
@@ -623,13 +646,7 @@ void BM_IdleTlsConnections(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(pair, ec);
 }
-BENCHMARK(BM_IdleTlsConnections)
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->ArgNames({"clients", "asked"})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_IdleTlsConnections)->Args({1000, 0})->Args({1000, 1})->ArgNames({"clients", "asked"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CheckRound(benchmark::State& state) { CheckRound(state, RecordedRound()); }
 BENCHMARK(BM_CheckRound)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

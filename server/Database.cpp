@@ -10,9 +10,13 @@
 namespace server {
 namespace {
 
-// Every writer of a PostgreSQL store takes this lock for its transaction, as every writer of a
-// SQLite file takes the file's: writers take turns, readers never wait.
+// Every writer of the whole of a PostgreSQL store takes this lock for its transaction, as every
+// writer of a SQLite file takes the file's: writers take turns, readers never wait. A writer of one
+// key's rows shares it with the others of its kind, and takes the key's own lock (in the two-number
+// space of advisory locks, apart from this one's) for its turn among that key's writers.
 constexpr const char* kPostgresBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(7302180317)";
+constexpr const char* kPostgresBeginWriteOf = "BEGIN; SELECT pg_advisory_xact_lock_shared(7302180317)";
+constexpr const char* kPostgresKeyTurn = "SELECT pg_advisory_xact_lock(730218, hashtext(?1))";
 
 std::string Trimmed(const char* message) {
     std::string text = message ? message : "";
@@ -244,6 +248,14 @@ bool Connection::BeginWrite(std::string& error) {
     return Script(Kind() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : kPostgresBeginWrite, error);
 }
 
+bool Connection::BeginWriteOf(std::string_view key, std::string& error) {
+    if (Kind() == Dialect::Sqlite) return BeginWrite(error);
+    SqlRows rows;
+    if (Script(kPostgresBeginWriteOf, error) && Run(kPostgresKeyTurn, {key}, rows, error)) return true;
+    Rollback();
+    return false;
+}
+
 bool Connection::BeginRead(std::string& error) {
     return Script(Kind() == Dialect::Sqlite ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error);
 }
@@ -261,6 +273,16 @@ std::string ForDialect(std::string_view sql, Dialect dialect) {
                        : R"(to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"'))"},
     };
     std::string out(sql);
+    for (std::size_t at = out.find("{postgres}"); at != std::string::npos; at = out.find("{postgres}", at)) {
+        const std::size_t end = out.find("{/postgres}", at);
+        if (end == std::string::npos) break;
+        if (lite) {
+            out.erase(at, end + 11 - at);
+        } else {
+            out.erase(end, 11);
+            out.erase(at, 10);
+        }
+    }
     for (const auto& [word, text] : words) {
         for (std::size_t at = out.find(word); at != std::string::npos; at = out.find(word, at + text.size())) {
             out.replace(at, word.size(), text);

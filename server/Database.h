@@ -56,6 +56,11 @@ public:
     // (SQLite's lock on its file, an advisory lock on PostgreSQL), so a read followed by a write
     // inside one sees no other writer's change in between.
     bool BeginWrite(std::string& error);
+    // A transaction that changes only what belongs to `key` (a player) beside rows every such
+    // writer shares by rows of their own (counts, a board's number). On PostgreSQL writers of
+    // different keys run side by side, those of one key take turns, and a writer of the whole
+    // store (BeginWrite) waits for all of them and they for it; on SQLite it is BeginWrite.
+    bool BeginWriteOf(std::string_view key, std::string& error);
     // A transaction that only reads, seeing one moment of the store.
     bool BeginRead(std::string& error);
     bool Commit(std::string& error) { return Script("COMMIT", error); }
@@ -72,6 +77,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     bool BeginWrite(std::string& error) { return open_ = c_.BeginWrite(error); }
+    bool BeginWriteOf(std::string_view key, std::string& error) { return open_ = c_.BeginWriteOf(key, error); }
     bool BeginRead(std::string& error) { return open_ = c_.BeginRead(error); }
     bool Commit(std::string& error) {
         open_ = false;
@@ -86,7 +92,8 @@ private:
 };
 
 // The schema text for a dialect: "{id}" becomes an auto-numbered key, "{now}" the time as
-// YYYY-MM-DDTHH:MM:SSZ in UTC.
+// YYYY-MM-DDTHH:MM:SSZ in UTC; what stands between "{postgres}" and "{/postgres}" is for PostgreSQL
+// alone.
 std::string ForDialect(std::string_view sql, Dialect dialect);
 
 std::unique_ptr<Connection> ConnectSqlite(const std::filesystem::path& file, std::string& error);

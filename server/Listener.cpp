@@ -3,13 +3,12 @@
 #include <sys/resource.h>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +21,7 @@
 
 #include "server/Http.h"
 #include "server/Tls.h"
+#include "server/TlsStream.h"
 
 namespace server {
 
@@ -188,7 +188,7 @@ public:
     void Start() {
         if constexpr (kTls) {
             Lowest().expires_after(owner_.settings.requestTimeout);
-            stream_.async_handshake(asio::ssl::stream_base::server, Bind(&Connection::OnHandshake));
+            stream_.async_handshake(Bind(&Connection::OnHandshake));
         } else {
             ReadHead();
         }
@@ -205,7 +205,7 @@ public:
     }
 
 private:
-    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
     // Waiting: for a request's head (none of it yet, or part). Reading: its body.
     enum class State { Handshake, Waiting, Reading, Answering, Writing, Closing, Closed };
 
@@ -213,7 +213,8 @@ private:
     auto Bind(F f) {
         return beast::bind_front_handler(f, this->shared_from_this());
     }
-    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+    // What times the connection's steps out and closes it: the TCP stream, or the TLS one itself.
+    auto& Lowest() { return beast::get_lowest_layer(stream_); }
 
     void OnHandshake(error_code ec) {
         if (ec) return Close();
@@ -453,8 +454,7 @@ void Listener::Impl::OnAccept(error_code ec, tcp::socket socket) {
         address = peer.address().to_v6().to_v4().to_string(ignored);
     }
     if (tls) {
-        using Tls = beast::ssl_stream<beast::tcp_stream>;
-        auto c = std::make_shared<Connection<Tls>>(*this, Tls(beast::tcp_stream(std::move(socket)), *tls), std::move(address), peer.port());
+        auto c = std::make_shared<Connection<TlsStream>>(*this, TlsStream(std::move(socket), tls->native_handle()), std::move(address), peer.port());
         Adopt(c);
         c->Start();
     } else {

@@ -129,6 +129,15 @@ CREATE TABLE unchecked_scores AS SELECT board, player_id, name, score, reached F
 DELETE FROM scores;
 DELETE FROM score_counts;
 )",
+    // 5: on PostgreSQL the order in which scores were reached comes from a sequence, which posts of
+    // different players take numbers from side by side (a counter's row would hold each of them
+    // until its commit), going on from the counter.
+    R"(
+{postgres}
+CREATE SEQUENCE IF NOT EXISTS scores_reached;
+SELECT setval('scores_reached', GREATEST((SELECT value FROM counters WHERE name = 'reached'), 1));
+{/postgres}
+)",
 };
 
 // Lower-case hexadecimal digest.
@@ -245,9 +254,11 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
     PostOutcome out;
     Lease c(*this);
     if (!c.Ready(out.error)) return out;
-    // This server's writers queue here in turn; SQLite's own wait (for other processes) sleeps in
-    // growing steps and would let one unlucky post wait seconds behind a stream of others.
-    std::lock_guard turn(writeMutex_);
+    // On SQLite this server's writers queue here in turn; SQLite's own wait (for other processes)
+    // sleeps in growing steps and would let one unlucky post wait seconds behind a stream of others.
+    // On PostgreSQL only one player's posts take turns (BeginWriteOf), through every server alike.
+    std::unique_lock turn(writeMutex_, std::defer_lock);
+    if (dialect_ == Dialect::Sqlite) turn.lock();
     Transaction tx(*c);
     auto fail = [&](std::string why) {
         out.kind = PostOutcome::Kind::Failed;
@@ -255,7 +266,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
         return out;
     };
     std::string error;
-    if (!tx.BeginWrite(error)) return fail(error);
+    if (!tx.BeginWriteOf(playerId, error)) return fail(error);
     const std::string hash = Sha256Hex(secret);
     SqlRows rows;
 
@@ -275,13 +286,15 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
     const bool known = !rows.Empty();
     const std::int64_t previous = known ? rows.Int(0, 0) : 0;
     const bool better = !known || score > previous;
-    if ((better || rows.Text(0, 1) != name) && !TouchBoard(*c, board, error)) return fail(error);
+    const bool renamed = known && rows.Text(0, 1) != name;
 
+    // The rows every post shares with others (the counts of a score, the board's number) are
+    // changed last: each is held by one post from its change to the commit, so the less of the
+    // transaction that follows, the less the others wait. The counts are taken lowest score first,
+    // then the board's number, in every post, so no two posts can wait for each other.
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
-        if (!c->Run("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value", {}, rows, error))
-            return fail(error);
-        if (rows.Empty()) return fail("the store has no 'reached' counter");
+        if (!NextReached(*c, rows, error)) return fail(error);
         const std::int64_t reached = rows.Int(0, 0);
         const bool wrote =
             known ? c->Run("UPDATE scores SET name = ?3, score = ?4, reached = ?5 WHERE board = ?1 AND player_id = ?2",
@@ -289,6 +302,15 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
                   : c->Run("INSERT INTO scores (board, player_id, name, score, reached) VALUES (?1, ?2, ?3, ?4, ?5)",
                            {board, playerId, name, score, reached}, rows, error);
         if (!wrote) return fail(error);
+        // The bettered score's replay goes with it; the new one gets a number of its own.
+        if (!c->Run("DELETE FROM replays WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error)) return fail(error);
+        if (!replay.empty()) {
+            if (!c->Run("INSERT INTO replays (board, player_id, score, replay, checked) VALUES (?1, ?2, ?3, ?4, ?5) RETURNING id",
+                        {board, playerId, score, replay, UtcNow()}, rows, error)) {
+                return fail(error);
+            }
+            if (!rows.Empty()) out.replay = rows.Int(0, 0);
+        }
         if (known && (!c->Run("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2",
                               {board, previous}, rows, error) ||
                       !c->Run("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0",
@@ -300,24 +322,26 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
                     {board, score}, rows, error)) {
             return fail(error);
         }
-        // The bettered score's replay goes with it; the new one gets a number of its own.
-        if (!c->Run("DELETE FROM replays WHERE board = ?1 AND player_id = ?2", {board, playerId}, rows, error)) return fail(error);
-        if (!replay.empty()) {
-            if (!c->Run("INSERT INTO replays (board, player_id, score, replay, checked) VALUES (?1, ?2, ?3, ?4, ?5) RETURNING id",
-                        {board, playerId, score, replay, UtcNow()}, rows, error)) {
-                return fail(error);
-            }
-            if (!rows.Empty()) out.replay = rows.Int(0, 0);
-        }
-    } else if (!c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name}, rows,
-                       error)) {
+    } else if (renamed && !c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name},
+                                  rows, error)) {
         return fail(error);
     }
+    if ((better || renamed) && !TouchBoard(*c, board, playerId, error)) return fail(error);
     out.kind = better ? PostOutcome::Kind::Stored : PostOutcome::Kind::Kept;
     out.best = better ? score : previous;
     if (!RankOf(*c, board, out.best, out.rank, error)) return fail(error);
     if (!tx.Commit(error)) return fail(error);
     return out;
+}
+
+bool Store::NextReached(Connection& c, SqlRows& rows, std::string& error) {
+    // A sequence hands out its numbers without a lock held to the commit; SQLite's writers take
+    // turns anyway and count in a row.
+    if (c.Kind() == Dialect::Postgres) return c.Run("SELECT nextval('scores_reached')", {}, rows, error);
+    if (!c.Run("UPDATE counters SET value = value + 1 WHERE name = 'reached' RETURNING value", {}, rows, error)) return false;
+    if (!rows.Empty()) return true;
+    error = "the store has no 'reached' counter";
+    return false;
 }
 
 bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error) {
@@ -332,32 +356,52 @@ bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, in
 
 namespace {
 
-// Every board's number is a row of the counters, made by the first change to the board (TouchBoardsOf
-// names the rows in its SQL the same way).
-std::string BoardCounter(std::string_view board) { return "board:" + std::string(board); }
+// Every board's number is the sum of a few rows of the counters, each made by the first change to
+// the board by a player of its share: posts of players of different shares change different rows,
+// so they do not wait for one another's commits. Each change moves one row on, and so the sum.
+constexpr int kBoardShares = 16;
+
+// Which of the shares a player's changes move on (the same on every server: FNV-1a).
+int BoardShare(std::string_view playerId) {
+    std::uint32_t hash = 2166136261u;
+    for (const char ch : playerId) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return static_cast<int>(hash % kBoardShares);
+}
+
+std::string BoardCounter(std::string_view board, int share) { return "board:" + std::string(board) + "#" + std::to_string(share); }
 
 }  // namespace
 
 bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::string& error) {
     Lease c(*this);
     if (!c.Ready(error)) return false;
+    std::string names[kBoardShares];
+    SqlValue values[kBoardShares];
+    for (int i = 0; i < kBoardShares; ++i) {
+        names[i] = BoardCounter(board, i);
+        values[i] = names[i];
+    }
     SqlRows rows;
-    if (!c->Run("SELECT value FROM counters WHERE name = ?1", {BoardCounter(board)}, rows, error)) return false;
+    if (!c->RunValues("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name IN "
+                      "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
+                      values, kBoardShares, rows, error)) {
+        return false;
+    }
     version = rows.Empty() ? 0 : rows.Int(0, 0);
     return true;
 }
 
-bool Store::TouchBoard(Connection& c, std::string_view board, std::string& error) {
+bool Store::TouchBoard(Connection& c, std::string_view board, std::string_view playerId, std::string& error) {
     SqlRows rows;
     return c.Run("INSERT INTO counters (name, value) VALUES (?1, 1) ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {BoardCounter(board)}, rows, error);
+                 {BoardCounter(board, BoardShare(playerId))}, rows, error);
 }
 
 bool Store::TouchBoardsOf(Connection& c, std::string_view playerId, std::string& error) {
     SqlRows rows;
-    return c.Run("INSERT INTO counters (name, value) SELECT 'board:' || board, 1 FROM scores WHERE player_id = ?1 "
+    return c.Run("INSERT INTO counters (name, value) SELECT 'board:' || board || ?2, 1 FROM scores WHERE player_id = ?1 "
                  "ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {playerId}, rows, error);
+                 {playerId, "#" + std::to_string(BoardShare(playerId))}, rows, error);
 }
 
 bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error) {

@@ -4,9 +4,10 @@
 // database that any number of servers share. One schema and one set of migrations serve both
 // (server/Database.h). Every statement is prepared with bound values; nothing a client sends
 // becomes SQL text. Requests run side by side, each on a connection of its own from a pool: readers
-// never wait, writers take turns. Reads and posts cost the same on a board of a hundred players and
-// of a million: the top is read in index order, and a rank is summed from how many players hold
-// each higher score, not counted player by player.
+// never wait; on SQLite writers take turns, on PostgreSQL only one player's posts do. Reads and
+// posts cost the same on a board of a hundred players and of a million: the top is read in index
+// order, and a rank is summed from how many players hold each higher score, not counted player by
+// player.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -78,7 +79,7 @@ public:
     bool BoardVersion(std::string_view board, std::int64_t& version, std::string& error);
     // Move the numbers on inside the transaction that changes the board, or every board the player
     // is on, so no server can read the new board under the old number.
-    static bool TouchBoard(Connection& c, std::string_view board, std::string& error);
+    static bool TouchBoard(Connection& c, std::string_view board, std::string_view playerId, std::string& error);
     static bool TouchBoardsOf(Connection& c, std::string_view playerId, std::string& error);
 
     // `id`, when given, receives the new message's number.
@@ -121,12 +122,14 @@ private:
     std::unique_ptr<Connection> Connect(std::string& error) const;
     std::unique_ptr<Connection> Take();
     void Give(std::unique_ptr<Connection> connection);
+    // The next number of the order in which scores were reached, as the one row of `rows`.
+    static bool NextReached(Connection& c, SqlRows& rows, std::string& error);
     static bool RankOf(Connection& c, std::string_view board, std::int64_t score, int& rank, std::string& error);
 
     std::string location_;  // the file or the address; empty until opened
     Dialect dialect_ = Dialect::Sqlite;
     std::mutex mutex_;       // guards idle_ only
-    std::mutex writeMutex_;  // one post at a time from this process; reads never take it
+    std::mutex writeMutex_;  // on SQLite, one post at a time from this process; reads never take it
     std::vector<std::unique_ptr<Connection>> idle_;
 };
 

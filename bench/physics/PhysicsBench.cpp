@@ -1,15 +1,19 @@
-// One physics step with 300 small dynamic circles in flight and 20 static triggers, through the
+// Flights of 100 physics steps with 300 small dynamic circles in flight and 20 static triggers, through the
 // engine and, for the same bodies, through a bare Box2D world; the ratio is the engine's overhead
-// (transform sync both ways, contact queueing and delivery).
+// (transform sync both ways, contact queueing and delivery). The set-up first steps both worlds side
+// by side for two flights and refuses to measure unless they simulate the same thing: the same
+// contacts, and every circle at the same place, speed and sleep, bit for bit.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/app/Headless.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody2D.h"
 
 using namespace engine;
@@ -80,6 +84,31 @@ struct Bare final : b2ContactListener {
     }
 };
 
+int TouchingContacts(const b2World& w) {
+    int n = 0;
+    for (const b2Contact* c = w.GetContactList(); c; c = c->GetNext()) n += c->IsTouching() ? 1 : 0;
+    return n;
+}
+
+// Empty when the engine's world and the bare one stand alike after this step.
+std::string Mismatch(const b2World& engineWorld, const std::vector<RigidBody2D*>& bodies, const Bare& bare) {
+    if (engineWorld.GetContactCount() != bare.world.GetContactCount() ||
+        TouchingContacts(engineWorld) != TouchingContacts(bare.world)) {
+        return "contacts " + std::to_string(engineWorld.GetContactCount()) + " (" +
+               std::to_string(TouchingContacts(engineWorld)) + " touching) against bare " +
+               std::to_string(bare.world.GetContactCount()) + " (" + std::to_string(TouchingContacts(bare.world)) + ")";
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const b2Body& b = *bare.circles[i];
+        const Vec2 p = bodies[i]->position(), v = bodies[i]->velocity();
+        if (p != Vec2(b.GetPosition().x, b.GetPosition().y) || v != Vec2(b.GetLinearVelocity().x, b.GetLinearVelocity().y) ||
+            bodies[i]->IsSleeping() == b.IsAwake()) {
+            return "circle " + std::to_string(i) + " differs";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 static void BM_PhysicsStep300CirclesIn20Triggers(benchmark::State& state) {
@@ -112,36 +141,53 @@ static void BM_PhysicsStep300CirclesIn20Triggers(benchmark::State& state) {
         }
         bare.Relaunch();
     };
-    relaunch();
-    physics->Step(Time::kFixedStep);  // shapes built, contacts made
-    bare.world.Step(Time::kFixedStep, 8, 3);
+    for (int step = 0; step < 2 * kStepsPerFlight; ++step) {
+        if (step % kStepsPerFlight == 0) relaunch();
+        physics->Step(Time::kFixedStep);  // the first one builds the shapes
+        bare.world.Step(Time::kFixedStep, 8, 3);
+        if (const std::string why = Mismatch(physics->world().box2d(), bodies, bare); !why.empty()) {
+            state.SkipWithError(("the engine's world and the bare one part at step " + std::to_string(step) + ": " + why).c_str());
+            return;
+        }
+    }
+    const std::size_t noticesBefore = physics->stats().triggerNotices;
     using Clock = std::chrono::steady_clock;
     Clock::duration engineTime{}, bareTime{};
-    long long steps = 0;
-    for (auto _ : state) {
-        if (++steps % kStepsPerFlight == 0) {
-            state.PauseTiming();
-            relaunch();
-            state.ResumeTiming();
-        }
+    long long flights = 0;
+    // A flight at a time through each world, the engine's first in every other flight. Stepped in
+    // turns one step at a time, the second world would step exactly what the first one just did (the
+    // two are one simulation), with every branch the processor has just learnt: that alone made the
+    // second of the two 5 to 7% quicker, whichever it was.
+    auto fly = [](auto&& step) {
         const auto t0 = Clock::now();
-        physics->Step(Time::kFixedStep);
-        const auto t1 = Clock::now();
-        bare.world.Step(Time::kFixedStep, 8, 3);
-        const auto t2 = Clock::now();
-        engineTime += t1 - t0;
-        bareTime += t2 - t1;
+        for (int i = 0; i < kStepsPerFlight; ++i) step();
+        return Clock::now() - t0;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        relaunch();
+        state.ResumeTiming();
+        auto engineFlight = [&] { engineTime += fly([&] { physics->Step(Time::kFixedStep); }); };
+        auto bareFlight = [&] { bareTime += fly([&] { bare.world.Step(Time::kFixedStep, 8, 3); }); };
+        if (flights++ % 2 == 0) {
+            engineFlight();
+            bareFlight();
+        } else {
+            bareFlight();
+            engineFlight();
+        }
     }
+    const long long steps = flights * kStepsPerFlight;
     const double engineUs = std::chrono::duration<double, std::micro>(engineTime).count() / static_cast<double>(steps);
     const double bareUs = std::chrono::duration<double, std::micro>(bareTime).count() / static_cast<double>(steps);
     state.counters["engine_step_us"] = engineUs;
     state.counters["box2d_step_us"] = bareUs;
     state.counters["physics_overhead_ratio"] = bareUs > 0 ? engineUs / bareUs : 0;
     state.counters["trigger_notices_per_step"] =
-        static_cast<double>(physics->stats().triggerNotices) / static_cast<double>(steps + 1);
+        static_cast<double>(physics->stats().triggerNotices - noticesBefore) / static_cast<double>(steps);
     benchmark::DoNotOptimize(counter->triggers);
     benchmark::DoNotOptimize(bare.begins);
 }
-BENCHMARK(BM_PhysicsStep300CirclesIn20Triggers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep300CirclesIn20Triggers)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 BENCHMARK_MAIN();

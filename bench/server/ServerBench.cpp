@@ -1,13 +1,14 @@
 // Each case starts flapstrike-server on a prepared data folder, lets N clients (each on its own
 // kept-alive connection) send one kind of request for a fixed time, and reports requests/s and the
 // 50th and 99th percentile latency over every request of every client; the date also with a thousand
-// idle or slow connections held open beside them. The boards are filled
+// idle or slow connections held open beside them; and what idle HTTPS connections cost in memory. The boards are filled
 // straight into the store, in one transaction, since a million posts one by one would take hours.
 // The PostgreSQL cases run two servers on one database (a PostgreSQL server of the bench's own,
 // with its durable defaults), the clients shared between them.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -31,6 +32,7 @@
 #include "engine/base/Base64.h"
 #include "server/ScoreCheck.h"
 #include "server/Store.h"
+#include "tests/server/BelievingChecker.h"
 #include "tests/server/LoopbackSocket.h"
 #include "tests/server/PostgresCluster.h"
 
@@ -235,6 +237,7 @@ INSERT INTO scores (board, player_id, name, score, reached)
   FROM generate_series(1, PLAYERS) AS i;
 INSERT INTO score_counts (board, score, players) SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
 UPDATE counters SET value = PLAYERS WHERE name = 'reached';
+SELECT setval('scores_reached', PLAYERS);
 COMMIT;
 ANALYZE)";
         for (auto at = fill.find("PLAYERS"); at != std::string::npos; at = fill.find("PLAYERS")) {
@@ -253,8 +256,8 @@ ANALYZE)";
 // data folder of its own; stopped (SIGTERM) when this goes.
 class RunningServer {
 public:
-    explicit RunningServer(int players) : RunningServer(PreparedFolder(players), {}) {}
-    RunningServer(const fs::path& from, const std::string& database) {
+    explicit RunningServer(int players, std::vector<std::string> extra = {}) : RunningServer(PreparedFolder(players), {}, std::move(extra)) {}
+    RunningServer(const fs::path& from, const std::string& database, std::vector<std::string> extra = {}) {
         static int count = 0;
         dir_ = BenchRoot() / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
         fs::remove_all(dir_);
@@ -268,19 +271,19 @@ public:
         const std::string path = program && *program ? program : FLAPSTRIKE_SERVER_PROGRAM;
         const std::string data = dir_.string();
         const std::string ports = portFile.string();
+        // The bench is one client address: this build's post limit is lifted; another build
+        // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
+        const bool own = !(program && *program);
+        std::vector<std::string> args = {"flapstrike-server", "--port", "0", "--port-file", ports, "--data-dir", data, "--log", "/dev/null", "--quiet"};
+        if (!database.empty()) args.insert(args.end(), {"--database", database});
+        if (own) args.insert(args.end(), {"--posts-per-minute", "0"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
-            // The bench is one client address: this build's post limit is lifted; another build
-            // (FLAPSTRIKE_BENCH_SERVER) is run as it stands.
-            const bool own = !(program && *program);
-            if (!database.empty()) {
-                execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir",
-                      data.c_str(), "--log", "/dev/null", "--quiet", "--database", database.c_str(),
-                      own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0", static_cast<char*>(nullptr));
-            }
-            execl(path.c_str(), "flapstrike-server", "--port", "0", "--port-file", ports.c_str(), "--data-dir", data.c_str(),
-                  "--log", "/dev/null", "--quiet", own ? "--posts-per-minute" : static_cast<char*>(nullptr), "0",
-                  static_cast<char*>(nullptr));
+            execv(path.c_str(), argv.data());
             _exit(127);
         }
         for (int i = 0; i < 3000 && port_ == 0; ++i) {
@@ -301,6 +304,7 @@ public:
         fs::remove_all(dir_, ec);
     }
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
 
 private:
     fs::path dir_;
@@ -308,7 +312,10 @@ private:
     int port_ = 0;
 };
 
-enum class Kind { Date, Board, Post };
+// BelievedPost: the servers check each post with a stand-in for the game that takes the replay's
+// word for its score (a process started and ended all the same), so the figure is the post path
+// itself, the store's part in it, rather than the checks.
+enum class Kind { Date, Board, Post, BelievedPost };
 
 // `count` connections that say nothing, or (one in five) begin a request and never finish it, held
 // open while they last.
@@ -333,53 +340,61 @@ private:
     std::vector<int> socks_;
 };
 
-// `servers`: 1 on SQLite, or that many on one PostgreSQL database.
-void Measure(benchmark::State& state, Kind kind, int servers = 0) {
-    const int clients = static_cast<int>(state.range(0));
-    const int players = static_cast<int>(state.range(1));
-    std::vector<std::unique_ptr<RunningServer>> running;
-    if (servers == 0) {
-        running.push_back(std::make_unique<RunningServer>(players));
-    } else {
-        const std::string database = PreparedPostgres(players);
-        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database));
+// Each post of one client is a fresh player's, so each writes, with a score spread as a game's are
+// (most rounds end early, a few go far).
+class FreshPlayers {
+public:
+    explicit FreshPlayers(int client) : client_(static_cast<std::uint64_t>(client)), random_(client_ + 1) {}
+    struct Post {
+        std::string id;
+        std::string secret;
+        std::int64_t score = 0;
+    };
+    Post Next() {
+        const std::uint64_t who = 1'000'000'000ull + client_ * 100'000'000ull + n_++;
+        return {Id(who, 32), Id(who, 64), static_cast<std::int64_t>(std::min<double>(spread_(random_), 5000))};
     }
-    const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
+
+private:
+    std::uint64_t client_;
+    std::uint64_t n_ = 0;
+    std::mt19937_64 random_;
+    std::exponential_distribution<double> spread_{1.0 / 60};
+};
+
+// Requests/s and the 50th and 99th percentile latency over every request of every client.
+void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed) {
+    std::vector<double> all;
+    for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
+    state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["failed"] = static_cast<double>(failed.load());
+}
+
+// `clients` threads, each with the client `make(c)` made for it (a function that sends one request
+// and says whether it was answered as asked), sending request after request for a fixed time.
+template <class Make>
+void RunClients(benchmark::State& state, int clients, Make make) {
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<long> failed{0};
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-    // Each post is checked: it carries a recorded round with its own score.
-    const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
-    const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
-                httplib::Client client("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
-                client.set_keep_alive(true);
-                // As the game's client does: a post's body does not wait behind its headers.
-                client.set_tcp_nodelay(true);
-                client.set_read_timeout(60, 0);
+                auto once = make(c);
                 auto& mine = latencies[static_cast<std::size_t>(c)];
                 mine.reserve(200000);
-                const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
-                std::uint64_t n = 0;
                 while (!go) std::this_thread::yield();
                 while (!stop) {
                     const auto start = Clock::now();
-                    const httplib::Result res = [&] {
-                        if (kind == Kind::Date) return client.Get("/getdate.php");
-                        if (kind == Kind::Board) return client.Get(read.c_str());
-                        // Fresh players, so each post writes.
-                        const std::uint64_t who = 1'000'000'000ull + static_cast<std::uint64_t>(c) * 100'000'000ull + n++;
-                        const std::string body = R"({"playerId":")" + Id(who, 32) + R"(","secret":")" + Id(who, 64) +
-                                                 R"(","name":"Bench","score":)" + std::to_string(roundScore) +
-                                                 R"(,"replay":")" + replay + R"("})";
-                        return client.Post("/leaderboards/best/scores", body, "application/json");
-                    }();
+                    const bool answered = once();
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                    if (!res || res->status != 200) {
+                    if (!answered) {
                         ++failed;
                         continue;
                     }
@@ -392,16 +407,91 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
         stop = true;
         for (auto& t : threads) t.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::vector<double> all;
-        for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-        std::sort(all.begin(), all.end());
-        auto at = [&all](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
-        state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
-        state.counters["p50_ms"] = at(0.50);
-        state.counters["p99_ms"] = at(0.99);
-        state.counters["failed"] = static_cast<double>(failed.load());
+        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
     }
+}
+
+// `servers`: 1 on SQLite, or that many on one PostgreSQL database.
+void Measure(benchmark::State& state, Kind kind, int servers = 0) {
+    const int clients = static_cast<int>(state.range(0));
+    const int players = static_cast<int>(state.range(1));
+    std::vector<std::unique_ptr<RunningServer>> running;
+    std::vector<std::string> extra;
+    if (kind == Kind::BelievedPost) {
+        fs::create_directories(BenchRoot());
+        extra = {"--game", WriteBelievingGame(BenchRoot()).string()};
+    }
+    if (servers == 0) {
+        running.push_back(std::make_unique<RunningServer>(players, extra));
+    } else {
+        const std::string database = PreparedPostgres(players);
+        for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
+    }
+    const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
+    // Each post is checked: it carries a recorded round with its own score.
+    const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
+    const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
+    RunClients(state, clients, [&](int c) {
+        auto client = std::make_shared<httplib::Client>("127.0.0.1", running[static_cast<std::size_t>(c) % running.size()]->Port());
+        client->set_keep_alive(true);
+        // As the game's client does: a post's body does not wait behind its headers.
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(60, 0);
+        const std::string read = "/leaderboards/best?player=" + Id(static_cast<std::uint64_t>(c) * 7919 % players, 32);
+        return [&, client, read, players = FreshPlayers(c)]() mutable {
+            const httplib::Result res = [&] {
+                if (kind == Kind::Date) return client->Get("/getdate.php");
+                if (kind == Kind::Board) return client->Get(read.c_str());
+                const FreshPlayers::Post p = players.Next();
+                // A believed post scores as a game's rounds do; a checked one as its recorded round.
+                const std::int64_t score = kind == Kind::Post ? roundScore : p.score;
+                const std::string body = R"({"playerId":")" + p.id + R"(","secret":")" + p.secret + R"(","name":"Bench","score":)" +
+                                         std::to_string(score) + R"(,"replay":")" +
+                                         (kind == Kind::Post ? replay : BelievedReplayField(score)) + R"("})";
+                return client->Post("/leaderboards/best/scores", body, "application/json");
+            }();
+            return res && res->status == 200;
+        };
+    });
+}
+
+// A store's own posts, with no server, no HTTP and no check before them: what the store lets through
+// when many come at once. `stores`: 1 on SQLite, or that many on one PostgreSQL database (as that
+// many servers would have), the clients shared between them.
+void MeasureStorePosts(benchmark::State& state, int stores) {
+    const int clients = static_cast<int>(state.range(0));
+    const int players = static_cast<int>(state.range(1));
+    std::vector<std::unique_ptr<server::Store>> open;
+    fs::path copy;
+    std::string error;
+    for (int s = 0; s < std::max(1, stores); ++s) {
+        auto store = std::make_unique<server::Store>();
+        bool ok = false;
+        if (stores == 0) {
+            copy = BenchRoot() / ("store-" + std::to_string(::getpid()));
+            fs::remove_all(copy);
+            fs::copy(PreparedFolder(players), copy, fs::copy_options::recursive);
+            ok = store->Open(copy / server::Store::kFileName, error);
+        } else {
+            static std::string database;
+            if (s == 0) database = PreparedPostgres(players);
+            ok = store->OpenPostgres(database, error);
+        }
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        open.push_back(std::move(store));
+    }
+    RunClients(state, clients, [&](int c) {
+        return [&store = *open[static_cast<std::size_t>(c) % open.size()], players = FreshPlayers(c)]() mutable {
+            const FreshPlayers::Post p = players.Next();
+            return store.PostScore("best", p.id, p.secret, "Bench", p.score, "cmVwbGF5").kind == server::PostOutcome::Kind::Stored;
+        };
+    });
+    open.clear();
+    std::error_code ec;
+    if (!copy.empty()) fs::remove_all(copy, ec);
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
@@ -449,6 +539,85 @@ void CheckRound(benchmark::State& state, const Round& round) {
     state.counters["checks_per_core_s"] = cpu > 0 ? n / cpu : 0;
     state.counters["replay_bytes"] = static_cast<double>(round.replay.size());
 }
+
+// A process's resident memory, in bytes.
+double ResidentBytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// What `count` HTTPS connections that hold still cost the server, in memory: each past its
+// handshake, and (asked) after one answer, waiting for its next request.
+void BM_IdleTlsConnections(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool asked = state.range(1) != 0;
+    const fs::path pair = BenchRoot() / ("tls-" + std::to_string(::getpid()));
+    RunningServer server(1000, {"--tls-self-signed", pair.string()});
+    // The bench measures the server: it takes any certificate.
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    struct Held {
+        int sock = -1;
+        SSL* ssl = nullptr;
+    };
+    auto open = [&](bool ask) {
+        Held h;
+        h.sock = server_test::ConnectLoopback(server.Port());
+        if (h.sock < 0) return h;
+        h.ssl = SSL_new(context);
+        SSL_set_fd(h.ssl, h.sock);
+        if (SSL_connect(h.ssl) != 1) return h;
+        if (!ask) return h;
+        static const std::string kAsk = "GET /getdate.php HTTP/1.1\r\nHost: x\r\n\r\n";
+        SSL_write(h.ssl, kAsk.data(), static_cast<int>(kAsk.size()));
+        std::string answer;
+        char bytes[1024];
+        // The head and the date's 19 characters.
+        while (answer.find("\r\n\r\n") == std::string::npos || answer.size() < answer.find("\r\n\r\n") + 4 + 19) {
+            const int n = SSL_read(h.ssl, bytes, sizeof bytes);
+            if (n <= 0) break;
+            answer.append(bytes, static_cast<std::size_t>(n));
+        }
+        return h;
+    };
+    auto close = [](std::vector<Held>& all) {
+        for (Held& h : all) {
+            SSL_free(h.ssl);
+            if (h.sock >= 0) ::close(h.sock);
+        }
+        all.clear();
+    };
+    // The server's own first allocations (its loops' and the TLS context's) are made before it is measured.
+    std::vector<Held> held;
+    for (int i = 0; i < 64; ++i) held.push_back(open(true));
+    close(held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (auto _ : state) {
+        const double before = ResidentBytes(server.Pid());
+        // Opened side by side, so the first are still held (not timed out) when the last is made.
+        constexpr int kOpeners = 8;
+        std::vector<std::vector<Held>> made(kOpeners);
+        std::vector<std::thread> openers;
+        for (int t = 0; t < kOpeners; ++t) {
+            openers.emplace_back([&, t] {
+                for (int i = t; i < count; i += kOpeners) made[static_cast<std::size_t>(t)].push_back(open(asked));
+            });
+        }
+        for (auto& t : openers) t.join();
+        for (auto& m : made) held.insert(held.end(), m.begin(), m.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const double after = ResidentBytes(server.Pid());
+        state.counters["kb_per_connection"] = (after - before) / count / 1024;
+        close(held);
+    }
+    SSL_CTX_free(context);
+    std::error_code ec;
+    fs::remove_all(pair, ec);
+}
+BENCHMARK(BM_IdleTlsConnections)->Args({1000, 0})->Args({1000, 1})->ArgNames({"clients", "asked"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CheckRound(benchmark::State& state) { CheckRound(state, RecordedRound()); }
 BENCHMARK(BM_CheckRound)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The third round of a launch: its own replay, and the whole run up to it that a post carried before.
@@ -465,6 +634,14 @@ void BM_LeaderboardReadPostgresTwoServers(benchmark::State& state) { Measure(sta
 void BM_PostPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::Post, 2); }
 BENCHMARK(BM_LeaderboardReadPostgresTwoServers)->Apply(Cases);
 BENCHMARK(BM_PostPostgresTwoServers)->Apply(Cases);
+void BM_PostBelieved(benchmark::State& state) { Measure(state, Kind::BelievedPost); }
+void BM_PostBelievedPostgresTwoServers(benchmark::State& state) { Measure(state, Kind::BelievedPost, 2); }
+BENCHMARK(BM_PostBelieved)->Apply(Cases);
+BENCHMARK(BM_PostBelievedPostgresTwoServers)->Apply(Cases);
+void BM_StorePost(benchmark::State& state) { MeasureStorePosts(state, 0); }
+void BM_StorePostPostgresTwoStores(benchmark::State& state) { MeasureStorePosts(state, 2); }
+BENCHMARK(BM_StorePost)->Apply(Cases);
+BENCHMARK(BM_StorePostPostgresTwoStores)->Apply(Cases);
 
 }  // namespace
 

@@ -44,16 +44,48 @@ void SinCosSeries(double r, double& sin, double& cos) {
     sin = ss, cos = sc;
 }
 
-void SinCosD(double x, double& sin, double& cos) {
+// The same two series with their coefficients worked out beforehand: no divisions, a few times
+// quicker, and within a few units in the last place of double of SinCosSeries (both are within a
+// few of the true value), though not always the same double.
+void SinCosPolynomial(double r, double& sin, double& cos) {
+    const double r2 = r * r;
+    constexpr double s1 = -1.0 / 6, s2 = 1.0 / 120, s3 = -1.0 / 5040, s4 = 1.0 / 362880, s5 = -1.0 / 39916800,
+                     s6 = 1.0 / 6227020800, s7 = -1.0 / 1307674368000, s8 = 1.0 / 355687428096000,
+                     s9 = -1.0 / 121645100408832000;
+    constexpr double c1 = -1.0 / 2, c2 = 1.0 / 24, c3 = -1.0 / 720, c4 = 1.0 / 40320, c5 = -1.0 / 3628800,
+                     c6 = 1.0 / 479001600, c7 = -1.0 / 87178291200, c8 = 1.0 / 20922789888000,
+                     c9 = -1.0 / 6402373705728000;
+    sin = r + r * r2 * (s1 + r2 * (s2 + r2 * (s3 + r2 * (s4 + r2 * (s5 + r2 * (s6 + r2 * (s7 + r2 * (s8 + r2 * s9))))))));
+    cos = 1.0 + r2 * (c1 + r2 * (c2 + r2 * (c3 + r2 * (c4 + r2 * (c5 + r2 * (c6 + r2 * (c7 + r2 * (c8 + r2 * c9))))))));
+}
+
+// Whether every double within 2^13 units in the last place of v rounds to the same float as v: v is
+// not that close to halfway between two floats (nor so small that the float would be subnormal).
+// Then the polynomial's double gives the float the series' double gives, since the two lie far
+// closer together than that.
+bool RoundsAlike(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    if (((bits >> 52) & 0x7ff) < 1023 - 120) return false;
+    constexpr std::uint64_t kHalf = 1ull << 28;  // a float keeps 29 fewer bits than a double
+    const std::uint64_t dropped = bits & ((kHalf << 1) - 1);
+    return (dropped > kHalf ? dropped - kHalf : kHalf - dropped) > (1ull << 13);
+}
+
+void SinCosD(double x, float& sin, float& cos) {
     long long q = 0;
     const double r = Reduce(x, q);
     double s = 0, c = 0;
-    SinCosSeries(r, s, c);
+    // The series decides the rare results the polynomial cannot settle, so every float is the one the
+    // series alone has always given (replays recorded before stay the same).
+    SinCosPolynomial(r, s, c);
+    if (!RoundsAlike(s) || !RoundsAlike(c)) SinCosSeries(r, s, c);
+    const float fs = static_cast<float>(s), fc = static_cast<float>(c);
     switch (q & 3) {
-        case 0: sin = s, cos = c; break;
-        case 1: sin = c, cos = -s; break;
-        case 2: sin = -s, cos = -c; break;
-        default: sin = -c, cos = s; break;
+        case 0: sin = fs, cos = fc; break;
+        case 1: sin = fc, cos = -fs; break;
+        case 2: sin = -fs, cos = -fc; break;
+        default: sin = -fc, cos = fs; break;
     }
 }
 
@@ -76,12 +108,9 @@ const LastAngle& SinCosOf(float radians) {
     LastAngle& last = t_last;
     const std::uint32_t bits = BitsOf(radians);
     if (!last.known || last.bits != bits) {
-        double s = 0, c = 0;
-        SinCosD(radians, s, c);
+        SinCosD(radians, last.sin, last.cos);
         last.bits = bits;
         last.known = true;
-        last.sin = static_cast<float>(s);
-        last.cos = static_cast<float>(c);
     }
     return last;
 }

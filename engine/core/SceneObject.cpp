@@ -27,7 +27,19 @@ void Transform::SetLocalPosition(const Vec3& p) {
 
 void Transform::SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
+    turnPending_ = false;
     Touch();
+}
+
+void Transform::SetLocalRotationZ(float degrees) {
+    pendingTurn_ = degrees;
+    turnPending_ = true;
+    Touch();
+}
+
+void Transform::SettleTurn() const {
+    localRotation_ = glm::normalize(QuatFromZ(pendingTurn_));
+    turnPending_ = false;
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
@@ -36,13 +48,13 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+    Vec3 p = localPosition_ + Turn() * (localScale_ * local);
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
+    const Vec3 unrotated = glm::inverse(Turn()) * (inParent - localPosition_);
     auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
     return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y), safeDiv(unrotated.z, localScale_.z)};
 }
@@ -51,7 +63,7 @@ Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(loca
 
 void Transform::SetPosition(const Vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * Turn() : Turn(); }
 
 void Transform::SetRotation(const Quat& q) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
@@ -116,7 +128,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) return;  // would make a loop
     const Vec3 worldPos = position();
-    const Quat worldRot = rotation();
+    const Quat worldRot = rotation();  // works out a pending turn: the lines below write the quaternion
     const Vec3 worldScale = lossyScale();
 
     World& world = owner_->world();

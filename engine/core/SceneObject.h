@@ -28,9 +28,14 @@ public:
     // Local placement, relative to the parent.
     const Vec3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vec3& p);
-    const Quat& localRotation() const { return localRotation_; }
+    const Quat& localRotation() const { return Turn(); }
     void SetLocalRotation(const Quat& q);
-    Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+    // SetLocalRotation(QuatFromZ(degrees)), the quaternion worked out only when something first reads
+    // it: a body's turn, written back every physics step, costs no sine until then.
+    void SetLocalRotationZ(float degrees);
+    // The local rotation turns about z alone; asks nothing of a turn not yet worked out.
+    bool LocalTurnAboutZOnly() const { return turnPending_ || (localRotation_.x == 0 && localRotation_.y == 0); }
+    Vec3 localEulerAngles() const { return EulerFromQuat(Turn()); }
     void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(const Vec3& s);
@@ -53,7 +58,7 @@ public:
     void Translate(const Vec3& delta) { SetPosition(position() + rotation() * delta); }
     void TranslateWorld(const Vec3& delta) { SetPosition(position() + delta); }
     // Turns about the own z axis, counterclockwise.
-    void RotateZ(float degrees) { SetLocalRotation(localRotation_ * QuatFromZ(degrees)); }
+    void RotateZ(float degrees) { SetLocalRotation(Turn() * QuatFromZ(degrees)); }
 
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
@@ -83,12 +88,19 @@ private:
     friend class SceneObject;
     friend class World;
     void Touch();
+    const Quat& Turn() const {
+        if (turnPending_) SettleTurn();
+        return localRotation_;
+    }
+    void SettleTurn() const;
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0, 0, 0};
-    Quat localRotation_{1, 0, 0, 0};
+    mutable Quat localRotation_{1, 0, 0, 0};
+    float pendingTurn_ = 0;  // degrees about z, while turnPending_
+    mutable bool turnPending_ = false;
     Vec3 localScale_{1, 1, 1};
     unsigned long long version_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorldParts.h"
@@ -29,25 +30,64 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
     return LayersTouch(ca->object().layer(), cb->object().layer());
 }
 
-bool PhysicsWorld::PairBegins(Collider2D* a, Collider2D* b) {
-    const std::uint64_t key = PairKey(a, b);
-    auto it = std::lower_bound(touching_.begin(), touching_.end(), key,
-                               [](const auto& e, std::uint64_t k) { return e.first < k; });
-    if (it != touching_.end() && it->first == key) {
-        ++it->second;
-        return false;  // another part of the same two colliders already touches
+PairCounts::PairCounts(std::size_t capacity) : slots_(std::bit_ceil(std::max<std::size_t>(capacity, 16))) {}
+
+std::size_t PairCounts::Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+}
+
+std::size_t PairCounts::Find(std::uint64_t key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Home(key);
+    while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
+}
+
+int PairCounts::Add(std::uint64_t key) {
+    std::size_t i = Find(key);
+    if (slots_[i].key == key) return ++slots_[i].count;
+    if (2 * (used_ + 1) > slots_.size()) {
+        Grow();
+        i = Find(key);
     }
-    touching_.insert(it, {key, 1});
-    return true;
+    slots_[i] = {key, 1};
+    ++used_;
+    return 1;
+}
+
+void PairCounts::Remove(std::uint64_t key) {
+    std::size_t i = Find(key);
+    if (slots_[i].key != key || --slots_[i].count > 0) return;
+    // Entries further along that could sit in the freed slot move back into it, so that every search
+    // still stops at the first free slot after a key's home.
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t j = (i + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
+        const std::size_t home = Home(slots_[j].key);
+        const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (between) continue;
+        slots_[i] = slots_[j];
+        i = j;
+    }
+    slots_[i] = {};
+    --used_;
+}
+
+void PairCounts::Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+        if (s.key != 0) slots_[Find(s.key)] = s;
+    }
+}
+
+bool PhysicsWorld::PairBegins(Collider2D* a, Collider2D* b) {
+    // More than one: another part of the same two colliders already touches.
+    return touching_.Add(PairKey(a, b)) == 1;
 }
 
 void PhysicsWorld::PairEnds(Collider2D* a, Collider2D* b) {
     if (!a || !b) return;
-    const std::uint64_t key = PairKey(a, b);
-    auto it = std::lower_bound(touching_.begin(), touching_.end(), key,
-                               [](const auto& e, std::uint64_t k) { return e.first < k; });
-    if (it == touching_.end() || it->first != key) return;
-    if (--it->second == 0) touching_.erase(it);
+    touching_.Remove(PairKey(a, b));
 }
 
 void PhysicsWorld::QueueContact(b2Fixture* fa, b2Fixture* fb, const b2WorldManifold* wm, int points) {

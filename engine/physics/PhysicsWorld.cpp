@@ -28,7 +28,6 @@ PhysicsWorld::PhysicsWorld() : world_(B(Physics2D::gravity())) {
     bodies_.reserve(512);
     colliders_.reserve(512);
     dirty_.reserve(128);
-    touching_.reserve(256);
     queue_.reserve(256);
     kinematicPairs_.reserve(512);
     kinematicScratch_.reserve(512);
@@ -148,8 +147,9 @@ void PhysicsWorld::WriteBack() {
             t.SetPosition(Vec3(p, old.z));
         }
         if (a != rb->writtenAngle_) {
-            const Quat q = t.rotation();
-            if (q.x == 0 && q.y == 0) {
+            if (!t.parent() && t.LocalTurnAboutZOnly()) {
+                t.SetLocalRotationZ(a * kRad2Deg);  // what SetRotation(QuatFromZ(...)) gives, once read
+            } else if (const Quat q = t.rotation(); q.x == 0 && q.y == 0) {
                 t.SetRotation(QuatFromZ(a * kRad2Deg));
             } else {
                 t.SetRotation(QuatFromZ((a - rb->writtenAngle_) * kRad2Deg) * q);

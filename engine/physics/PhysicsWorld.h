@@ -31,6 +31,31 @@ Pose RawPoseOf(const Transform& t);
 bool LayersTouch(int a, int b);
 std::uint32_t MatrixVersion();
 
+// How many fixture pairs of each two colliders touch now, by the pair's key (two serials, never 0).
+// Box2D reports every begin and end during its step; an open-addressing table takes each in a few
+// steps, where a sorted list moved its tail each time. It grows only when it fills up, so a
+// steady-state step allocates nothing.
+class PairCounts {
+public:
+    explicit PairCounts(std::size_t capacity);
+    // The count after one more pair of the two; 1 when they begin to touch.
+    int Add(std::uint64_t key);
+    // One pair fewer (none left: the two no longer touch); nothing when the two were not touching.
+    void Remove(std::uint64_t key);
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;  // 0: free
+        int count = 0;
+    };
+    std::size_t Home(std::uint64_t key) const;
+    std::size_t Find(std::uint64_t key) const;  // its slot, or the free one where it would go
+    void Grow();
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
 class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
 public:
     PhysicsWorld();
@@ -75,6 +100,8 @@ public:
     // In the world with its shapes, its object active and its body (if any) simulated.
     bool Touchable(const Collider2D& c) const;
 
+    // Box2D's own world, read-only (the physics bench checks it simulates what a bare one does).
+    const b2World& box2d() const { return world_; }
     std::size_t bodyCount() const { return bodyCount_; }
     std::size_t colliderCount() const { return colliderCount_; }
     std::size_t triggerNotices() const { return triggerNotices_; }
@@ -135,8 +162,8 @@ private:
     std::size_t colliderCount_ = 0;
     bool needsCompaction_ = false;
 
-    // Collider pairs touching now (sorted keys with a count of touching fixture pairs).
-    std::vector<std::pair<std::uint64_t, int>> touching_;
+    // Collider pairs touching now, with the count of their touching fixture pairs.
+    PairCounts touching_{512};
     std::vector<Queued> queue_;
     std::uint32_t seq_ = 0;
     // Overlaps the engine found itself between non-dynamic bodies (sorted). Only pairs of fixtures

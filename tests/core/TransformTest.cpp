@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/app/Headless.h"
 #include "engine/core/World.h"
 
@@ -108,4 +111,42 @@ TEST(Transform, TranslateFollowsOwnAxesAndRotateZTurnsCounterclockwise) {
     ExpectNear(o->transform().position(), {0, 1, 0});
     o->transform().RotateZ(-180);
     EXPECT_NEAR(o->transform().eulerAngles().z, 270.0f, 1e-3f);
+}
+
+// A turn written by its angle reads, by every way in, as the quaternion SetLocalRotation stores, bit
+// for bit: bodies write their turns this way each physics step, and replays depend on every bit.
+TEST(Transform, ATurnWrittenByItsAngleReadsAsTheQuaternion) {
+    HeadlessRun run;
+    World& w = run.world();
+    auto same = [](const Quat& a, const Quat& b) { return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z; };
+    auto sameV = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    using Read = std::function<void(Transform&, Transform& child)>;
+    const std::pair<const char*, Read> reads[] = {
+        {"localRotation", [](Transform& t, Transform&) { (void)t.localRotation(); }},
+        {"rotation", [](Transform& t, Transform&) { (void)t.rotation(); }},
+        {"eulerAngles", [](Transform& t, Transform&) { (void)t.eulerAngles(); }},
+        {"TransformPoint", [](Transform& t, Transform&) { (void)t.TransformPoint({1, 2, 0}); }},
+        {"a child's position", [](Transform&, Transform& c) { (void)c.position(); }},
+        {"RotateZ", [](Transform& t, Transform&) { t.RotateZ(3); }},
+        {"a child let go", [](Transform&, Transform& c) { c.SetParent(nullptr); }},
+    };
+    for (const float degrees : {0.0f, 37.25f, -1234.5f, 359.99f, 1e-7f}) {
+        for (const auto& [name, read] : reads) {
+            SceneObject* byAngle = w.CreateObject("ByAngle");
+            SceneObject* byQuat = w.CreateObject("ByQuat");
+            SceneObject* childA = w.CreateObject("ChildA", &byAngle->transform());
+            SceneObject* childQ = w.CreateObject("ChildQ", &byQuat->transform());
+            for (Transform* c : {&childA->transform(), &childQ->transform()}) c->SetLocalPosition({0.5f, -2, 0});
+            const unsigned long long before = byAngle->transform().version();
+            byAngle->transform().SetLocalRotationZ(degrees);
+            byQuat->transform().SetLocalRotation(QuatFromZ(degrees));
+            EXPECT_GT(byAngle->transform().version(), before);
+            EXPECT_TRUE(byAngle->transform().LocalTurnAboutZOnly());
+            read(byAngle->transform(), childA->transform());
+            read(byQuat->transform(), childQ->transform());
+            EXPECT_TRUE(same(byAngle->transform().localRotation(), byQuat->transform().localRotation())) << name << " " << degrees;
+            EXPECT_TRUE(sameV(childA->transform().position(), childQ->transform().position())) << name << " " << degrees;
+            EXPECT_TRUE(same(childA->transform().rotation(), childQ->transform().rotation())) << name << " " << degrees;
+        }
+    }
 }

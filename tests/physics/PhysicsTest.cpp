@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/routine/Time.h"
 
@@ -160,6 +163,35 @@ TEST_F(PhysicsTest, ContactTable) {
         EXPECT_EQ(m.b->triggers, m.c->triggers);
         EXPECT_EQ(m.a->collisions, m.c->collisions);
         EXPECT_EQ(m.b->collisions, m.c->collisions);
+    }
+}
+
+// The table of touching collider pairs against a plain map, through growth from a small table and
+// removals that leave gaps in runs of keys sharing a home slot.
+TEST(PairCounts, CountsEveryPairAsAMapDoes) {
+    physics_detail::PairCounts table(16);
+    std::map<std::uint64_t, int> expected;
+    std::mt19937 random(7);
+    auto key = [&] {
+        const std::uint64_t lo = 1 + random() % 40, hi = lo + 1 + random() % 40;
+        return (lo << 32) | hi;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t k = key();
+        if (random() % 2 == 0) {
+            ASSERT_EQ(table.Add(k), ++expected[k]) << "add " << i;
+        } else {
+            table.Remove(k);
+            if (auto it = expected.find(k); it != expected.end() && --it->second == 0) expected.erase(it);
+        }
+    }
+    for (const auto& [k, count] : expected) EXPECT_EQ(table.Add(k), count + 1);
+    for (std::uint64_t lo = 1; lo <= 41; ++lo) {
+        for (std::uint64_t hi = lo + 1; hi <= lo + 41; ++hi) {
+            if (!expected.count((lo << 32) | hi)) {
+                EXPECT_EQ(table.Add((lo << 32) | hi), 1);
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <random>
@@ -319,6 +320,120 @@ TEST_P(StoreTest, PostsAndReadsSideBySideLoseNothingAndCountNothingTwice) {
         ASSERT_TRUE(one);
         EXPECT_EQ(one->rank, kWriters * kPostsEach - player);
     }
+}
+
+TEST_P(StoreTest, PostsOfManyPlayersAtOnceKeepOneIdentityEachAndCountsThatAddUp) {
+    server::Store store;
+    std::string error;
+    ASSERT_TRUE(Open(store, error)) << error;
+    constexpr int kThreads = 8;
+    constexpr int kPostsEach = 60;
+    constexpr int kPlayers = 30;
+    constexpr int kContested = 8;
+    const char* const boards[] = {"one", "two", "three"};
+    // Each post as it was sent: the board's best of a player is the highest of theirs, whatever the
+    // order they were taken in.
+    struct Sent {
+        int player;
+        int board;
+        std::int64_t score;
+    };
+    std::vector<std::vector<Sent>> sent(kThreads);
+    std::atomic<int> failed{0};
+    // Per contested identifier, how many posts each of its two claimants had taken.
+    std::vector<std::array<std::atomic<int>, 2>> taken(kContested);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(static_cast<unsigned>(t) + 11);
+            for (int i = 0; i < kPostsEach; ++i) {
+                if (i % 10 == 0) {
+                    // Two secrets claim each fresh identifier at once, each on a board of its own.
+                    const int id = (i / 10 + t) % kContested;
+                    const int claimant = t % 2;
+                    const auto out = store.PostScore(boards[claimant], Id(1000 + id), Id(500 + claimant, 64), "C", 7);
+                    if (out.kind == server::PostOutcome::Kind::Failed) ++failed;
+                    if (out.kind == server::PostOutcome::Kind::Stored || out.kind == server::PostOutcome::Kind::Kept) ++taken[id][claimant];
+                    continue;
+                }
+                const Sent post{static_cast<int>(random() % kPlayers), static_cast<int>(random() % 3), static_cast<std::int64_t>(random() % 12)};
+                const auto out = store.PostScore(boards[post.board], Id(post.player), Id(post.player, 64), "P", post.score);
+                if (out.kind == server::PostOutcome::Kind::Failed) {
+                    ++failed;
+                    ADD_FAILURE() << out.error;
+                }
+                sent[t].push_back(post);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed, 0);
+    std::map<std::pair<int, int>, std::int64_t> best;  // (board, player) -> best
+    for (const auto& mine : sent) {
+        for (const Sent& p : mine) best[{p.board, p.player}] = std::max(best[{p.board, p.player}], p.score);
+    }
+    for (int b = 0; b < 3; ++b) {
+        for (int player = 0; player < kPlayers; ++player) {
+            if (!best.count({b, player})) continue;
+            SCOPED_TRACE(std::string(boards[b]) + " player " + std::to_string(player));
+            const std::int64_t mine = best[{b, player}];
+            int better = 0;
+            for (const auto& [key, score] : best) better += key.first == b && score > mine;
+            std::optional<server::RankedScore> one;
+            ASSERT_TRUE(store.Player(boards[b], Id(player), one, error)) << error;
+            ASSERT_TRUE(one);
+            EXPECT_EQ(one->score, mine);
+            // The contested identifiers' scores of 7 count on boards one and two.
+            if (b == 2) {
+                EXPECT_EQ(one->rank, better + 1);
+            }
+        }
+    }
+    // Each contested identifier is one claimant's, on every board: the other's posts were refused.
+    for (int id = 0; id < kContested; ++id) {
+        SCOPED_TRACE("contested " + std::to_string(id));
+        EXPECT_TRUE((taken[id][0] > 0) != (taken[id][1] > 0)) << taken[id][0] << " and " << taken[id][1];
+        for (int claimant = 0; claimant < 2; ++claimant) {
+            std::optional<server::RankedScore> one;
+            ASSERT_TRUE(store.Player(boards[claimant], Id(1000 + id), one, error)) << error;
+            EXPECT_EQ(one.has_value(), taken[id][claimant] > 0);
+        }
+    }
+    // The counts behind every rank add up to the players on each board.
+    std::vector<server::RankedScore> top;
+    for (int b = 0; b < 3; ++b) {
+        ASSERT_TRUE(store.Top(boards[b], 1000, top, error)) << error;
+        for (std::size_t i = 0; i < top.size(); ++i) {
+            int better = 0;
+            for (const auto& other : top) better += other.score > top[i].score;
+            EXPECT_EQ(top[i].rank, better + 1) << boards[b] << " " << i;
+        }
+    }
+}
+
+TEST_P(StoreTest, AStoreOfTheFourthSchemaKeepsTheOrderOfEqualScoresGoingOn) {
+    std::string error;
+    {
+        // As the fourth schema's servers left it: a score reached 41st.
+        auto raw = Raw();
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(server::Store::Migrate(*raw, 4, error)) << error;
+        ASSERT_TRUE(raw->Script("INSERT INTO identities VALUES ('" + Id(1) + "', 'x', '2026-01-01T00:00:00Z');"
+                                "INSERT INTO scores VALUES ('best', '" + Id(1) + "', 'First', 10, 41);"
+                                "INSERT INTO score_counts VALUES ('best', 10, 1);"
+                                "UPDATE counters SET value = 41 WHERE name = 'reached'",
+                                error))
+            << error;
+    }
+    server::Store store;
+    ASSERT_TRUE(Open(store, error)) << error;
+    ASSERT_EQ(store.PostScore("best", Id(2), Id(2, 64), "Second", 10).kind, server::PostOutcome::Kind::Stored);
+    std::vector<server::RankedScore> top;
+    ASSERT_TRUE(store.Top("best", 10, top, error)) << error;
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].name, "First");
+    EXPECT_EQ(top[1].name, "Second");
+    EXPECT_EQ(top[1].rank, 1);
 }
 
 TEST_P(StoreTest, ConnectionsTheDatabaseEndedAreReplacedWithoutAFailedRequest) {

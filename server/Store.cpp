@@ -361,8 +361,11 @@ namespace {
 // so they do not wait for one another's commits. Each change moves one row on, and so the sum.
 constexpr int kBoardShares = 16;
 
-// Which of the shares a player's changes move on (the same on every server: FNV-1a).
-int BoardShare(std::string_view playerId) {
+// Which of the shares a player's changes move on (the same on every server: FNV-1a). SQLite's
+// writers take turns on its file whatever rows they change, so there every change moves the first
+// share on, and a read asks for that one row: a leaderboard read costs that statement and no more.
+int BoardShare(Dialect dialect, std::string_view playerId) {
+    if (dialect == Dialect::Sqlite) return 0;
     std::uint32_t hash = 2166136261u;
     for (const char ch : playerId) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
     return static_cast<int>(hash % kBoardShares);
@@ -375,13 +378,18 @@ std::string BoardCounter(std::string_view board, int share) { return "board:" + 
 bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::string& error) {
     Lease c(*this);
     if (!c.Ready(error)) return false;
+    SqlRows rows;
+    if (c->Kind() == Dialect::Sqlite) {
+        if (!c->Run("SELECT value FROM counters WHERE name = ?1", {BoardCounter(board, 0)}, rows, error)) return false;
+        version = rows.Empty() ? 0 : rows.Int(0, 0);
+        return true;
+    }
     std::string names[kBoardShares];
     SqlValue values[kBoardShares];
     for (int i = 0; i < kBoardShares; ++i) {
         names[i] = BoardCounter(board, i);
         values[i] = names[i];
     }
-    SqlRows rows;
     if (!c->RunValues("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name IN "
                       "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
                       values, kBoardShares, rows, error)) {
@@ -394,14 +402,14 @@ bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::str
 bool Store::TouchBoard(Connection& c, std::string_view board, std::string_view playerId, std::string& error) {
     SqlRows rows;
     return c.Run("INSERT INTO counters (name, value) VALUES (?1, 1) ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {BoardCounter(board, BoardShare(playerId))}, rows, error);
+                 {BoardCounter(board, BoardShare(c.Kind(), playerId))}, rows, error);
 }
 
 bool Store::TouchBoardsOf(Connection& c, std::string_view playerId, std::string& error) {
     SqlRows rows;
     return c.Run("INSERT INTO counters (name, value) SELECT 'board:' || board || ?2, 1 FROM scores WHERE player_id = ?1 "
                  "ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {playerId, "#" + std::to_string(BoardShare(playerId))}, rows, error);
+                 {playerId, "#" + std::to_string(BoardShare(c.Kind(), playerId))}, rows, error);
 }
 
 bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error) {

@@ -1,6 +1,6 @@
 #pragma once
 // A plain RGBA8 image (bytes in R, G, B, A order, rows top to bottom) so packing and its tests need
-// no SDL; only ImageIO.cpp talks to SDL_image.
+// no SDL; only ImageIO.cpp reads and writes files.
 #include <cstdint>
 #include <string>
 #include <vector>

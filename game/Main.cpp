@@ -360,7 +360,10 @@ class Run {
 public:
     Run(LaunchPlan& plan, RunServices& services)
         : plan_(plan), services_(services.get()), recordedHttp_(services.recorded()) {
-        if (plan.opt.bot) bot_ = std::make_unique<runs::Bot>();
+        if (plan.opt.bot) {
+            bot_ = std::make_unique<runs::Bot>();
+            bot_->SetContinues(plan.opt.botContinues);
+        }
         if (plan.checking()) {
             runs::SetRoundEndListener([this](int score) {
                 ++roundsEnded_;

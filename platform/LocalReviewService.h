@@ -16,6 +16,8 @@ public:
     Operation<ReviewResult> LaunchReviewFlow(const ReviewInfo& info) override;
 
     bool IsPromptUp() const { return launch_.IsValid() && !launch_.IsDone(); }
+    // No prompt is up and no flow is prepared and waiting to be launched.
+    bool Idle() const { return !IsPromptUp() && lastPreparedUsed_; }
 
 private:
     ReviewPresenter* presenter_ = nullptr;

@@ -128,6 +128,8 @@ void LocalRewardedVideo::RemoveRewardedVideoListener(const RewardedVideoListener
     core_->notices.RemoveListener(listener);
 }
 
+bool LocalRewardedVideo::Idle() const { return !core_->showing && core_->notices.Empty(); }
+
 bool LocalRewardedVideo::IsRewardedVideoLoaded() const { return core_->loaded; }
 
 bool LocalRewardedVideo::CanShowRewardedVideo() const {

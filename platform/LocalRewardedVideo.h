@@ -67,6 +67,8 @@ public:
     void Poll() override;
 
     bool IsInitialized() const;
+    // No video is showing and no notice waits for the game: what a scene's load starts again from.
+    bool Idle() const;
     bool IsTesting() const;
     bool HasConsent() const;
     bool IsShowing() const;

@@ -110,6 +110,8 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
             o.checkTuning = std::string(v);
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--bot-continue") {
+            o.botContinues = true;
         } else if (a == "--bot-rounds") {
             if (!value(v)) return false;
             if (!ParseNumber(v, o.botRounds) || o.botRounds < 1) return error = "--bot-rounds needs a whole number >= 1", false;
@@ -141,7 +143,9 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
         }
     }
     if (!o.checkTuning.empty() && !o.checkReplay) return error = "--check-tuning goes with --check-replay", false;
-    if ((o.botRounds > 0 || !o.botReport.empty()) && !o.bot) return error = "--bot-rounds and --bot-report go with --bot", false;
+    if ((o.botRounds > 0 || !o.botReport.empty() || o.botContinues) && !o.bot) {
+        return error = "--bot-rounds, --bot-report and --bot-continue go with --bot", false;
+    }
     if (o.bot && !o.inputFile.empty()) return error = "--bot plays by itself: leave out --input", false;
     if (atFrameGiven && o.screenshot.empty()) return error = "--at-frame is the frame of --screenshot FILE; give both", false;
     if (!o.screenshot.empty()) {
@@ -223,6 +227,7 @@ std::string UsageText(const std::string& program, const std::vector<UsageKey>& s
            "  --bot-rounds N       with --bot: stop after N rounds (headless without --frames, a run still\n"
            "                       short of them after half an hour of play a round fails)\n"
            "  --bot-report FILE    with --bot: one JSON line per round (time, score, kills, coins, death)\n"
+           "  --bot-continue       with --bot: take the continue a round's end offers (a video, or coins)\n"
            "  --set KEY=VALUE      override a build setting; the keys:\n" +
            SetKeysText(setKeys) +
            "\nExit status: 0 after a normal run, 1 when the game could not start or finish its work (content\n"

@@ -32,6 +32,7 @@ struct LaunchOptions {
     bool checkReplay = false;          // --check-replay: a replay played headless for its score
     std::filesystem::path checkTuning;  // --check-tuning: the tuning values the replay must have run with
     bool bot = false;                  // the computer plays
+    bool botContinues = false;         // --bot-continue: the bot takes the continues offered
     int botRounds = -1;                // headless bot: stop after this many rounds (-1: until --frames)
     std::filesystem::path botReport;   // one JSON line per round the bot played
 };

@@ -258,6 +258,12 @@ bool Bot::TapMenuButton(engine::Application& app) {
             return true;
         }
     }
+    for (engine::SceneObject* offer : {S::ContinueButtonAd_, S::ContinueButtonCoin_}) {
+        if (playOn_ && continues_ && Visible(offer)) {
+            Tap(app, ScreenPointOfElement(*offer));
+            return true;
+        }
+    }
     if (playOn_ && Visible(S::RestartButton_)) {
         Tap(app, ScreenPointOfElement(*S::RestartButton_));
         return true;

@@ -65,6 +65,9 @@ public:
     bool CutShort(RoundResult& out);
     // With false the bot leaves the end-of-round screen as it is instead of starting the next round.
     void SetPlayOn(bool playOn) { playOn_ = playOn; }
+    // With true the bot takes the continue an end-of-round screen offers (a video, or coins) before
+    // it starts the next round.
+    void SetContinues(bool continues) { continues_ = continues; }
 
     // A point of the scene seen on the screen, in pixels from the bottom-left (tests and menus).
     static engine::Vec2 ScreenPointOfElement(const engine::SceneObject& element);
@@ -130,6 +133,7 @@ private:
     bool roundEnded_ = false;
     bool waitingAfterRound_ = false;
     bool playOn_ = true;
+    bool continues_ = false;
     int roundsPlayed_ = 0;
     int coinsAtStart_ = 0;
     int killsAtStart_ = 0;

@@ -13,6 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/input/Input.h"
 #include "engine/routine/Time.h"
+#include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
 #include "game/ui/MusicPlayer.h"
 #include "platform/LocalServices.h"
@@ -28,6 +29,9 @@ constexpr std::string_view kHttp = "http-next";
 constexpr std::string_view kSignedIn = "signed-in";
 constexpr std::string_view kMusic = "music";
 constexpr std::string_view kData = "data.";
+// A year of play in seconds: no launch runs longer, and a made-up clock past it is refused.
+constexpr double kLongestRun = 365.0 * 24 * 60 * 60;
+constexpr unsigned long long kMostFrames = 365ull * 24 * 60 * 60 * 1000;
 
 // Hexadecimal floats come back bit for bit.
 std::string Hex(double v) {
@@ -115,8 +119,9 @@ bool CaptureRoundStart(platform::LocalServices& services, const std::string& sce
         why = "the save is unreadable or not yet written";
         return false;
     }
-    if (!services.GetGames().Idle() || services.GetAnalytics().QueuedEvents() > 0) {
-        why = "the services still wait for answers or hold events to send";
+    if (!services.GetGames().Idle() || services.GetAnalytics().QueuedEvents() > 0 || !services.GetRewardedVideo().Idle() ||
+        !services.GetReview().Idle()) {
+        why = "the services still wait for answers, hold events to send or show a video or a prompt";
         return false;
     }
 
@@ -183,7 +188,8 @@ bool RestoreRoundStart(const StartState& state, platform::LocalServices& service
     unsigned long long frames = 0, steps = 0;
     if (t.size() != 8 || !ReadDouble(t[0], dt) || !ReadDouble(t[1], udt) || !ReadDouble(t[2], time) || !ReadDouble(t[3], utime) ||
         !ReadDouble(t[4], scale) || !ReadWhole(t[5], frames) || !ReadWhole(t[6], steps) || !ReadDouble(t[7], acc) || dt < 0 ||
-        udt < 0 || dt > engine::Time::kMaxFrameDelta || udt > engine::Time::kMaxFrameDelta || time < 0 || utime < 0 || scale < 0 ||
+        udt < 0 || dt > engine::Time::kMaxFrameDelta || udt > engine::Time::kMaxFrameDelta || time < 0 || utime < 0 ||
+        time > kLongestRun || utime > kLongestRun || frames > kMostFrames || steps > kMostFrames || scale < 0 ||
         scale > 100 || acc < 0 || acc > 1) {
         return bad("clock");
     }
@@ -197,7 +203,14 @@ bool RestoreRoundStart(const StartState& state, platform::LocalServices& service
         return bad("input");
     }
     long long sequence = 0;
-    if (!ReadWhole(*http, sequence) || sequence < 0) return bad("web client's place");
+    if (!ReadWhole(*http, sequence) || sequence < 0 || sequence > 1'000'000) return bad("web client's place");
+    if (const std::string* music = Find(state, kMusic)) {
+        const std::vector<std::string> m = Split(*music);
+        double volume = 0;
+        if (m.size() != 2 || !ReadDouble(m[0], volume) || volume < 0 || volume > 1 || (m[1] != "0" && m[1] != "1")) {
+            return bad("music");
+        }
+    }
 
     DataController_::ResetToLaunchValues();
     for (const auto& [key, value] : state) {
@@ -232,6 +245,9 @@ bool RestoreRoundStart(const StartState& state, platform::LocalServices& service
     in.keyHeld = decltype(in.keyHeld)(t[4]);
     in.buttonHeld = decltype(in.buttonHeld)(t[5]);
     if (const std::string* signedIn = Find(state, kSignedIn); signedIn && *signedIn == "1") services.GetGames().ResumeSignedIn();
+    // The comfort settings were in force before the scene loaded (the launch read them): so they are
+    // from the first frame on, and the scene builds under the same text size and motion.
+    ComfortSettings::Get();
     return true;
 }
 
@@ -241,7 +257,8 @@ void RestoreAfterLoad(const StartState& state) {
     if (!music || !source) return;
     const std::vector<std::string> t = Split(*music);
     double volume = 0;
-    if (t.size() != 2 || !ReadDouble(t[0], volume) || volume < 0 || volume > 1) return;
+    // RestoreRoundStart has refused any other form.
+    if (t.size() != 2 || !ReadDouble(t[0], volume)) return;
     source->SetVolume(static_cast<float>(volume));
     source->SetMute(t[1] == "1");
 }

@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -354,6 +355,23 @@ protected:
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(err)};
     }
     std::string Path(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
+    // A round's own replay in `file` begins in mid-run and ends in the scene the whole run's replay
+    // ends in at the same frame.
+    void ExpectTheWholeRunsEnd(const ReplayFile& whole, const fs::path& file) const {
+        ReplayFile cut;
+        std::string error;
+        ASSERT_TRUE(ReplayFile::Load(file, cut, error)) << error;
+        ASSERT_TRUE(cut.beginsInMidRun()) << "the round's replay goes from the launch";
+        ReplayFile upTo = whole;
+        upTo.frames = cut.startFrame + cut.frames;
+        ASSERT_TRUE(upTo.Save(dir_ / "up-to.replay", error)) << error;
+        ASSERT_EQ(Run("--replay " + Path("up-to.replay") + " --dump-scene " + Path("whole.json")).status, 0);
+        const Outcome alone = Run("--replay '" + file.string() + "' --dump-scene " + Path("round.json"));
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        const std::string a = Read(dir_ / "whole.json");
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == Read(dir_ / "round.json")) << "the round's own replay ended in another scene";
+    }
     fs::path dir_;
 };
 
@@ -386,10 +404,14 @@ TEST_F(ReplayProgram, ARecordedRoundReplayedEndsInTheSameSceneForEverySeed) {
 // score and the very scene the whole run's replay reaches at that round's end, its size is the
 // round's own, and one whose start was edited is refused.
 TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRound) {
+    // The portrait run's bot takes the continue its third round's end offers: its fourth round goes
+    // on in the third one's scene, so that round's replay holds both.
     const struct {
         const char* seed;
         const char* size;
-    } runs[] = {{"7", "1280x720"}, {"29", "720x1280"}};
+        const char* more;
+        int rounds;
+    } runs[] = {{"7", "1280x720", "", 3}, {"29", "720x1280", " --bot-continue", 4}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.seed);
         fs::remove_all(dir_ / "data");
@@ -399,7 +421,8 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
         std::ofstream(dir_ / "data" / "remote-config.json") << kShortRounds;
         fs::remove(dir_ / "report.jsonl");
         const Outcome recorded = Run("--data-dir " + Path("data") + " --seed " + run.seed + " --size " + run.size +
-                                     " --bot --bot-rounds 3 --record " + Path("whole.replay") + " --round-replays " +
+                                     run.more + " --bot --bot-rounds " + std::to_string(run.rounds) + " --record " +
+                                     Path("whole.replay") + " --round-replays " +
                                      Path("rounds") + " --bot-report " + Path("report.jsonl"));
         ASSERT_EQ(recorded.status, 0) << recorded.err;
         std::vector<std::string> scores;
@@ -409,29 +432,26 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
             ASSERT_NE(at, std::string::npos) << line;
             scores.push_back(line.substr(at + 9, line.find(',', at) - at - 9));
         }
-        ASSERT_EQ(scores.size(), 3u);
+        ASSERT_EQ(scores.size(), static_cast<std::size_t>(run.rounds));
         ReplayFile whole;
         std::string error;
         ASSERT_TRUE(ReplayFile::Load(dir_ / "whole.replay", whole, error)) << error;
 
         std::vector<std::uintmax_t> sizes;
-        for (int round = 1; round <= 3; ++round) {
+        long long lastStart = -1;
+        int best = 0;
+        for (int round = 1; round <= run.rounds; ++round) {
             SCOPED_TRACE(round);
             const fs::path file = dir_ / "rounds" / ("round-" + std::to_string(round) + ".replay");
             sizes.push_back(fs::file_size(file));
+            ExpectTheWholeRunsEnd(whole, file);
+            // A check answers the best round its replay holds.
             ReplayFile cut;
             ASSERT_TRUE(ReplayFile::Load(file, cut, error)) << error;
-            ASSERT_TRUE(cut.beginsInMidRun()) << "the round's replay goes from the launch";
-            // The whole run's replay up to the same frame.
-            ReplayFile upTo = whole;
-            upTo.frames = cut.startFrame + cut.frames;
-            ASSERT_TRUE(upTo.Save(dir_ / "up-to.replay", error)) << error;
-            ASSERT_EQ(Run("--replay " + Path("up-to.replay") + " --dump-scene " + Path("whole.json")).status, 0);
-            const Outcome alone = Run("--replay '" + file.string() + "' --dump-scene " + Path("round.json"));
-            ASSERT_EQ(alone.status, 0) << alone.err;
-            const std::string a = Read(dir_ / "whole.json");
-            EXPECT_GT(a.size(), 1000u);
-            EXPECT_TRUE(a == Read(dir_ / "round.json")) << "the round's own replay ended in another scene";
+            const int score = std::stoi(scores[static_cast<std::size_t>(round - 1)]);
+            best = cut.startFrame == lastStart ? std::max(best, score) : score;
+            EXPECT_EQ(cut.startFrame == lastStart, round == 4) << "only the round after the continue goes on in its scene";
+            lastStart = cut.startFrame;
 
             const std::string verdict = std::string("'") + FLAPSTRIKE_PROGRAM + "' --check-replay '" + file.string() + "' 2>/dev/null";
             FILE* pipe = ::popen(verdict.c_str(), "r");
@@ -440,12 +460,12 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
             const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
             EXPECT_EQ(::pclose(pipe), 0);
             ASSERT_TRUE(read);
-            EXPECT_NE(std::string(line).find("\"score\":" + scores[static_cast<std::size_t>(round - 1)]), std::string::npos)
-                << line;
+            EXPECT_NE(std::string(line).find("\"score\":" + std::to_string(best) + "}"), std::string::npos) << line;
         }
         // The third round's replay holds its own round, not the two before it.
         EXPECT_LT(sizes[2], sizes[1] * 3 / 2);
 
+        if (run.rounds > 3) continue;
         // A start made up or edited (the random stream emptied, the clock run backwards) is refused.
         ReplayFile cut;
         ASSERT_TRUE(ReplayFile::Load(dir_ / "rounds" / "round-3.replay", cut, error)) << error;
@@ -565,6 +585,34 @@ TEST_F(ReplayProgram, ARoundThatClaimedADailyRewardReplaysFromItsOwnFileWithoutT
     const std::string a = Read(dir_ / "recorded.json");
     EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == Read(dir_ / "replayed.json")) << "the replay ended in another scene";
+}
+
+// Online, the launch downloads other tuning values than the cache holds: they are written for the
+// next launch, and the second round, like the first, plays on the values the launch read. Its own
+// replay carries those, with the date and the answers it saw, and ends where the whole run does.
+TEST_F(ReplayProgram, ARoundAfterTheTuningChangedOnTheServerBeginsFromTheValuesItPlayedOn) {
+    DateServer server;
+    constexpr const char* kLaunchTuning =
+        R"({"SlowEnemySpawnRate": 0.6, "FastEnemySpawnRate": 0.3, "IncreaseEnemySpawnRateTime": 2, "EnemyShootForce": 2400})";
+    std::ofstream(dir_ / "data" / "remote-config.json") << kLaunchTuning;
+    std::ofstream(dir_ / "launch-tuning.json") << kLaunchTuning;
+    std::ofstream(dir_ / "served-tuning.json") << kShortRounds;
+    fs::create_directories(dir_ / "rounds");
+    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 12 --bot --bot-rounds 2 --set webServer=" + server.Url() +
+                                 " --record " + Path("whole.replay") + " --round-replays " + Path("rounds"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_NE(Read(dir_ / "data" / "remote-config.json").find("2500"), std::string::npos) << "the download was not kept";
+    ReplayFile whole, second;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Load(dir_ / "whole.replay", whole, error)) << error;
+    ASSERT_TRUE(ReplayFile::Load(dir_ / "rounds" / "round-2.replay", second, error)) << error;
+    EXPECT_FALSE(second.exchanges.empty()) << "the round saw no answer of the server";
+    ExpectTheWholeRunsEnd(whole, dir_ / "rounds" / "round-2.replay");
+    const std::string round = Path("rounds/round-2.replay");
+    EXPECT_EQ(Run("--check-replay " + round + " --check-tuning " + Path("launch-tuning.json")).status, 0);
+    const Outcome other = Run("--check-replay " + round + " --check-tuning " + Path("served-tuning.json"));
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find("other tuning values"), std::string::npos) << other.err;
 }
 
 TEST_F(ReplayProgram, AnotherBuildOfTheVersionPlaysTheReplayAnotherMachineDoesNot) {

@@ -148,6 +148,11 @@ TEST_F(ScoreCheck, AGenuineRoundIsTakenItsReplayPlaysBackToTheScoreAndAForgedSco
     ASSERT_EQ(fetched->status, 200);
     const fs::path file = root_ / "bo" / "round.replay";
     std::ofstream(file, std::ios::binary) << fetched->body;
+    // The post carried the round alone, from the load of its scene on, not the launch before it.
+    engine::ReplayFile kept;
+    std::string text, why;
+    ASSERT_TRUE(engine::ReplayFile::Unpacked(fetched->body, text, why) && engine::ReplayFile::Parse(text, kept, why)) << why;
+    EXPECT_TRUE(kept.beginsInMidRun());
     const Ran checked = RunGame({"--check-replay", file.string()}, root_ / "bo");
     ASSERT_EQ(checked.status, 0) << checked.err;
     EXPECT_EQ(json::parse(checked.out)["score"], score) << checked.out;

@@ -23,7 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -362,8 +364,32 @@ private:
     std::exponential_distribution<double> spread_{1.0 / 60};
 };
 
-// Requests/s and the 50th and 99th percentile latency over every request of every client.
-void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed) {
+// The processor time a process has taken so far (all its threads, user and system).
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the program's name, which is in parentheses and may hold spaces.
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) ticks += std::atof(field.c_str());  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double CpuSeconds(const std::vector<pid_t>& pids) {
+    double sum = 0;
+    for (const pid_t pid : pids) sum += CpuSeconds(pid);
+    return sum;
+}
+
+// Requests/s and the 50th and 99th percentile latency over every request of every client; with
+// `cpuSeconds` (the servers' processor time over the run) the time for each answer, which on a
+// shared machine moves much less with the neighbours than the requests/s do (a database server's
+// own time not counted).
+void Report(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double seconds, const std::atomic<long>& failed,
+            std::optional<double> cpuSeconds = std::nullopt) {
     std::vector<double> all;
     for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
@@ -372,12 +398,14 @@ void Report(benchmark::State& state, const std::vector<std::vector<double>>& lat
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
     state.counters["failed"] = static_cast<double>(failed.load());
+    if (cpuSeconds && !all.empty()) state.counters["server_cpu_us_per_req"] = *cpuSeconds * 1e6 / static_cast<double>(all.size());
 }
 
 // `clients` threads, each with the client `make(c)` made for it (a function that sends one request
 // and says whether it was answered as asked), sending request after request for a fixed time.
+// `servers`: the processes whose processor time is reported.
 template <class Make>
-void RunClients(benchmark::State& state, int clients, Make make) {
+void RunClients(benchmark::State& state, int clients, Make make, const std::vector<pid_t>& servers = {}) {
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<long> failed{0};
@@ -402,12 +430,15 @@ void RunClients(benchmark::State& state, int clients, Make make) {
                 }
             });
         }
+        const double cpuBefore = CpuSeconds(servers);
         const auto start = Clock::now();
         go = true;
         std::this_thread::sleep_for(std::chrono::duration<double>(kSecondsPerCase));
         stop = true;
         for (auto& t : threads) t.join();
-        Report(state, latencies, std::chrono::duration<double>(Clock::now() - start).count(), failed);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        Report(state, latencies, seconds, failed,
+               servers.empty() ? std::nullopt : std::optional<double>(CpuSeconds(servers) - cpuBefore));
     }
 }
 
@@ -428,6 +459,8 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
         for (int s = 0; s < servers; ++s) running.push_back(std::make_unique<RunningServer>(fs::path(), database, extra));
     }
     const IdleClients idle(running[0]->Port(), state.range(2) > 0 ? static_cast<int>(state.range(2)) : 0);
+    std::vector<pid_t> pids;
+    for (const auto& r : running) pids.push_back(r->Pid());
     // Each post is checked: it carries a recorded round with its own score.
     const std::string replay = kind == Kind::Post ? engine::ToBase64(RecordedRound().replay) : std::string();
     const std::int64_t roundScore = kind == Kind::Post ? RecordedRound().score : 0;
@@ -452,7 +485,7 @@ void Measure(benchmark::State& state, Kind kind, int servers = 0) {
             }();
             return res && res->status == 200;
         };
-    });
+    }, pids);
 }
 
 // A store's own posts, with no server, no HTTP and no check before them: what the store lets through

@@ -14,7 +14,7 @@ unsigned long long g_transformVersion = 0;
 
 void Transform::Touch() { version_ = ++g_transformVersion; }
 
-unsigned long long Transform::version() const {
+unsigned long long Transform::VersionWithParents() const {
     unsigned long long v = version_;
     for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
     return v;
@@ -59,11 +59,11 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y), safeDiv(unrotated.z, localScale_.z)};
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::PositionUnderParent() const { return parent_->TransformPoint(localPosition_); }
 
 void Transform::SetPosition(const Vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * Turn() : Turn(); }
+Quat Transform::RotationUnderParent() const { return parent_->rotation() * Turn(); }
 
 void Transform::SetRotation(const Quat& q) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);

@@ -41,9 +41,10 @@ public:
     void SetLocalScale(const Vec3& s);
 
     // World placement.
-    Vec3 position() const;
+    // A root's answer without a call: physics reads and writes every body's placement each step.
+    Vec3 position() const { return parent_ ? PositionUnderParent() : localPosition_; }
     void SetPosition(const Vec3& p);
-    Quat rotation() const;
+    Quat rotation() const { return parent_ ? RotationUnderParent() : Turn(); }
     void SetRotation(const Quat& q);
     Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
@@ -82,7 +83,7 @@ public:
     Transform& root();
 
     // Bumped on every change of this transform or any parent; lets other systems (physics) see writes.
-    unsigned long long version() const;
+    unsigned long long version() const { return parent_ ? VersionWithParents() : version_; }
 
 private:
     friend class SceneObject;
@@ -93,6 +94,9 @@ private:
         return localRotation_;
     }
     void SettleTurn() const;
+    Vec3 PositionUnderParent() const;
+    Quat RotationUnderParent() const;
+    unsigned long long VersionWithParents() const;
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;

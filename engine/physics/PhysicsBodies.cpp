@@ -88,6 +88,8 @@ void PhysicsWorld::EnableBody(RigidBody2D& rb) {
     SyncBody(rb);
     rb.body_->SetEnabled(rb.simulated_);
     rb.overlapStale_ = true;
+    // A move asked for while the body was away is made at the next step.
+    if (rb.hasMovePosition_ || rb.hasMoveRotation_) movesAsked_ = true;
 }
 
 void PhysicsWorld::DisableBody(RigidBody2D& rb) {
@@ -118,7 +120,7 @@ void PhysicsWorld::UpdateSimulated(RigidBody2D& rb) {
 
 void PhysicsWorld::SyncBody(RigidBody2D& rb) {
     if (!rb.body_) return;
-    const unsigned long long v = rb.transform().version();
+    const unsigned long long v = rb.object().transform().version();
     if (v == rb.syncedVersion_) return;
     // A transform written again with the placement the body was last given from it (an arrow's
     // twin kept on its frozen primary every frame) neither moves nor wakes the body: a resting body
@@ -183,7 +185,7 @@ void PhysicsWorld::Teleport(RigidBody2D& rb, Vec2 position, float angle) {
         rb.writtenPosition_ = position;
         rb.writtenAngle_ = angle;
         rb.syncedVersion_ = t.version();
-        for (Collider2D* c : rb.colliders_) c->syncedVersion_ = c->transform().version();
+        for (Collider2D* c : rb.colliders_) c->syncedVersion_ = c->object().transform().version();
     }
 }
 

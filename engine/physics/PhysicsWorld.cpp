@@ -77,11 +77,11 @@ void PhysicsWorld::Flush() {
     }
     dirty_.clear();
     for (RigidBody2D* rb : bodies_) {
-        if (rb) SyncBody(*rb);
+        if (rb && rb->object().transform().version() != rb->syncedVersion_) SyncBody(*rb);
     }
     for (Collider2D* c : colliders_) {
         if (!c) continue;
-        const unsigned long long v = c->transform().version();
+        const unsigned long long v = c->object().transform().version();
         if (v != c->syncedVersion_) Recheck(*c, v);
         // An object moved to another layer: its contacts are filtered again.
         if (const int layer = c->object().layer(); layer != c->builtLayer_) {
@@ -101,6 +101,21 @@ void PhysicsWorld::Flush() {
 
 void PhysicsWorld::Step(float dt) {
     Flush();
+    // Only a step with moves asked for looks through every body for them, before and after.
+    const bool moves = movesAsked_;
+    movesAsked_ = false;
+    if (moves) BeginMoves(dt);
+    stepping_ = true;
+    world_.Step(dt, kVelocityIterations, kPositionIterations);
+    stepping_ = false;
+    if (moves) EndMoves();
+    KinematicOverlaps();
+    WriteBack();
+    Deliver();
+    Compact();
+}
+
+void PhysicsWorld::BeginMoves(float dt) {
     for (RigidBody2D* rb : bodies_) {
         if (!rb || !(rb->hasMovePosition_ || rb->hasMoveRotation_)) continue;
         b2Body* b = rb->body_;
@@ -111,9 +126,9 @@ void PhysicsWorld::Step(float dt) {
         if (rb->hasMoveRotation_) b->SetAngularVelocity((rb->moveRotation_ - b->GetAngle()) / dt);
         b->SetAwake(true);
     }
-    stepping_ = true;
-    world_.Step(dt, kVelocityIterations, kPositionIterations);
-    stepping_ = false;
+}
+
+void PhysicsWorld::EndMoves() {
     for (RigidBody2D* rb : bodies_) {
         if (!rb || !(rb->hasMovePosition_ || rb->hasMoveRotation_)) continue;
         b2Body* b = rb->body_;
@@ -127,10 +142,6 @@ void PhysicsWorld::Step(float dt) {
         }
         rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
     }
-    KinematicOverlaps();
-    WriteBack();
-    Deliver();
-    Compact();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -141,7 +152,7 @@ void PhysicsWorld::WriteBack() {
         const Vec2 p = V(b->GetPosition());
         const float a = b->GetAngle();
         if (p == rb->writtenPosition_ && a == rb->writtenAngle_) continue;
-        Transform& t = rb->transform();
+        Transform& t = rb->object().transform();
         if (p != rb->writtenPosition_) {
             const Vec3 old = t.position();
             t.SetPosition(Vec3(p, old.z));
@@ -159,7 +170,7 @@ void PhysicsWorld::WriteBack() {
         rb->writtenAngle_ = a;
         rb->rawPoseValid_ = false;
         rb->syncedVersion_ = t.version();
-        for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->transform().version();
+        for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->object().transform().version();
     }
 }
 

@@ -83,6 +83,8 @@ public:
     // b2Body::SetTransform, and for a body of triggers PlaceTriggerBody (BodyPlacement.h).
     void PlaceBody(b2Body& b, const b2Vec2& position, float angle);
     void UpdateSimulated(RigidBody2D& rb);
+    // A body was asked to move or turn through the next step (MovePosition, MoveRotation).
+    void AskMove() { movesAsked_ = true; }
 
     // Colliders: in the world while enabled and active.
     void AddCollider(Collider2D& c);
@@ -146,6 +148,9 @@ private:
     bool OverlapEligible(b2Fixture* own, b2Fixture* other) const;
     void MarkStaticStale(Collider2D& c);
     void MarkOverlapStale(Collider2D& c);
+    // Moves asked for through the step: as velocities during it, then placed exactly where asked.
+    void BeginMoves(float dt);
+    void EndMoves();
     void WriteBack();
     void Deliver();
     void Tell(Collider2D& own, Collider2D& other, const Queued& q, bool ownIsLo);
@@ -156,6 +161,7 @@ private:
     Vec2 gravity_{0, 0};
 
     std::vector<RigidBody2D*> bodies_;   // enabled bodies, in the order they came; nullptr: gone
+    bool movesAsked_ = false;
     std::vector<Collider2D*> colliders_;  // live colliders, same rule
     std::vector<Collider2D*> dirty_;
     std::size_t bodyCount_ = 0;

@@ -169,6 +169,7 @@ void RigidBody2D::MovePosition(Vec2 p) {
         return;
     }
     hasMovePosition_ = true;
+    world_->AskMove();
     movePosition_ = p;
 }
 
@@ -178,6 +179,7 @@ void RigidBody2D::MoveRotation(float degrees) {
         return;
     }
     hasMoveRotation_ = true;
+    world_->AskMove();
     moveRotation_ = degrees * kDeg2Rad;
 }
 

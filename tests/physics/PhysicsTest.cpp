@@ -515,6 +515,14 @@ TEST_F(PhysicsTest, RotationMoveEndsTheNextStepThereAndTurnsTheChildren) {
     Steps(1);
     EXPECT_NEAR(rb->position().x, 2, 1e-4);
     EXPECT_NEAR(rb->position().y, 3, 1e-4);
+    // One asked for while the body is away is made at the first step it is back for.
+    rb->SetEnabled(false);
+    rb->MovePosition({-1, 4});
+    Steps(2);
+    rb->SetEnabled(true);
+    Steps(1);
+    EXPECT_NEAR(rb->position().x, -1, 1e-4);
+    EXPECT_NEAR(rb->position().y, 4, 1e-4);
 }
 
 // --- attachment ----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -267,6 +268,48 @@ TEST_P(StoreTest, AnErasedPlayerLeavesTheBoardAndTheRanksOfThoseBelow) {
     EXPECT_EQ(store.PostScore("other", Id(1), Id(1, 64), "P", 1).rank, 1);
     // The identifier is free again.
     EXPECT_EQ(store.PostScore("best", Id(3), Id(9, 64), "Q", 1).kind, server::PostOutcome::Kind::Stored);
+}
+
+// Servers answer reads of a board from what they kept while its change number stands, so the
+// number must move with every change to the board, on a store kept from before the numbers too,
+// and with nothing else.
+TEST_P(StoreTest, ABoardsChangeNumberMovesWithEveryChangeToTheBoardAndNothingElse) {
+    std::string error;
+    {
+        // A store of the schema before the numbers, with a score on it.
+        auto raw = Raw();
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(server::Store::Migrate(*raw, 4, error)) << error;
+        ASSERT_TRUE(raw->Script("INSERT INTO scores VALUES ('best', '" + Id(7) + "', 'Old', 10, 1)", error)) << error;
+    }
+    server::Store store;
+    server::EventStore events(store);
+    ASSERT_TRUE(Open(store, error)) << error;
+    auto number = [&](const char* board) {
+        std::int64_t version = -1;
+        EXPECT_TRUE(store.BoardVersion(board, version, error)) << error;
+        return version;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a new player", [&] { store.PostScore("best", Id(1), Id(1, 64), "Ada", 100); }},
+        {"a better score", [&] { store.PostScore("best", Id(1), Id(1, 64), "Ada", 200); }},
+        {"a new name with a lower score", [&] { store.PostScore("best", Id(1), Id(1, 64), "Ada L", 50); }},
+        {"another player", [&] { store.PostScore("best", Id(2), Id(2, 64), "Bo", 100); }},
+        {"the score kept from before", [&] { store.PostScore("best", Id(7), Id(7, 64), "Old", 300); }},
+        {"an erasure", [&] { ASSERT_TRUE(events.Erase(Id(1), error)) << error; }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const std::int64_t before = number("best");
+        const std::int64_t elsewhere = number("other");
+        change();
+        EXPECT_GT(number("best"), before);
+        EXPECT_EQ(number("other"), elsewhere);
+    }
+    // A lower score under the same name changes nothing, and moves nothing on.
+    const std::int64_t settled = number("best");
+    EXPECT_EQ(store.PostScore("best", Id(2), Id(2, 64), "Bo", 5).kind, server::PostOutcome::Kind::Kept);
+    EXPECT_EQ(number("best"), settled);
 }
 
 TEST_P(StoreTest, AStoreOfANewerSchemaIsRefusedRatherThanChanged) {

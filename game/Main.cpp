@@ -341,7 +341,8 @@ std::string StartFirstScene(engine::Application& app, const std::filesystem::pat
 }
 
 // A replay that begins at a round's scene: the program's state as it was then, and that scene.
-std::string StartAtRoundStart(engine::Application& app, const engine::ReplayFile& replay, platform::LocalServices& services) {
+std::string StartAtRoundStart(engine::Application& app, const engine::ReplayFile& replay,
+                              platform::LocalServices& services) {
     std::string error;
     const std::string scene = runs::StartScene(replay.startState);
     const auto& scenes = app.scenes().buildList();
@@ -349,7 +350,8 @@ std::string StartAtRoundStart(engine::Application& app, const engine::ReplayFile
         return "The replay begins in the scene \"" + engine::Printable(scene) + "\", which this game does not have.";
     }
     if (!runs::RestoreRoundStart(replay.startState, services, error)) return "The replay cannot begin: " + error + ".";
-    if (!app.scenes().LoadNow(scene)) return "The scene \"" + scene + "\" could not be loaded. " + app.scenes().lastError();
+    if (!app.scenes().LoadNow(scene))
+        return "The scene \"" + scene + "\" could not be loaded. " + app.scenes().lastError();
     runs::RestoreAfterLoad(replay.startState);
     return {};
 }
@@ -393,7 +395,8 @@ public:
 #endif
         });
         // Each load of the round's scene is where the replay posted with a round may begin.
-        if (plan_.cutsRounds()) app.scenes().SetReplacingListener([this](std::string_view name) { NoteRoundStart(name); });
+        if (plan_.cutsRounds())
+            app.scenes().SetReplacingListener([this](std::string_view name) { NoteRoundStart(name); });
         const std::string why = plan_.replaying() && plan_.replay.beginsInMidRun()
                                     ? StartAtRoundStart(app, plan_.replay, services_)
                                     : StartFirstScene(app, plan_.config.assets);
@@ -479,7 +482,8 @@ private:
         roundReplay_ = {score, engine::ReplayFile::Compressed(cut.Serialize())};
         if (plan_.opt.roundReplays.empty()) return;
         std::string error;
-        const std::filesystem::path file = plan_.opt.roundReplays / ("round-" + std::to_string(++roundsCut_) + ".replay");
+        const std::filesystem::path file =
+            plan_.opt.roundReplays / ("round-" + std::to_string(++roundsCut_) + ".replay");
         if (!platform::WriteFileAtomically(file, std::string_view(roundReplay_.bytes), error)) {
             engine::Log::Error("--round-replays: " + error);
             reportFailed_ = true;

@@ -67,5 +67,7 @@ struct MovedAside {
 // for a look instead of being overwritten, without copies piling up.
 MovedAside MoveAside(const std::filesystem::path& file, std::string_view tag, std::size_t keep,
                      std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
+// How many copies of a damaged data file every store keeps for a look: the newest few.
+inline constexpr std::size_t kDamagedCopiesKept = 5;
 
 }  // namespace platform

@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-constexpr std::chrono::milliseconds kOnlineTimeout{5000};
+constexpr std::chrono::milliseconds kAnalyticsTimeout{5000};
 constexpr std::size_t kMaxQueueFileBytes = 4 * 1024 * 1024;
 
 std::string UtcTimestamp() {
@@ -180,7 +180,7 @@ void LocalAnalytics::Flush() {
     const std::string body = "{\"playerId\": " + Dump(identity_->Id()) + ", \"secret\": " + Dump(identity_->Secret()) +
                              ", \"dropped\": " + std::to_string(dropped_) + ", \"events\": [" + events + "]}";
     HttpGetOptions options;
-    options.timeout = kOnlineTimeout;
+    options.timeout = kAnalyticsTimeout;
     options.maxBodyBytes = 16 * 1024;
     batch_.request = http_->Post(webServer_ + kEventsPath, body, "application/json", options);
     batch_.uids = std::move(uids);
@@ -238,7 +238,7 @@ void LocalAnalytics::RequestPersonalDataUrl(PersonalDataCallbacks callbacks) {
     }
     const std::string body = Dump({{"playerId", identity_->Id()}, {"secret", identity_->Secret()}});
     HttpGetOptions options;
-    options.timeout = kOnlineTimeout;
+    options.timeout = kAnalyticsTimeout;
     options.maxBodyBytes = 4096;
     access_.push_back({http_->Post(webServer_ + kAccessPath, body, "application/json", options), std::move(callbacks)});
 }

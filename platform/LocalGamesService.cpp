@@ -14,12 +14,10 @@ namespace platform {
 
 namespace {
 
-constexpr std::chrono::milliseconds kOnlineTimeout{5000};
+constexpr std::chrono::milliseconds kBoardTimeout{5000};
 // A post with its round's replay waits for the server's check (its time-out is 30 s) and its queue.
 constexpr std::chrono::milliseconds kCheckedPostTimeout{60000};
 constexpr std::size_t kMaxBoardBytes = 256 * 1024;
-// Damaged files are kept for a look, as the save keeps its own: the newest few, never piling up.
-constexpr std::size_t kDamagedCopiesKept = 5;
 
 // The server takes these characters in a leaderboard's address and no others.
 bool IsOnlineBoardId(std::string_view id) {
@@ -62,7 +60,7 @@ void LocalGamesService::PostOnline(const std::string& leaderboardId, std::int64_
     if (!EnsurePlayer()) return;
     nlohmann::json body = {{"playerId", playerId_}, {"secret", playerSecret_}, {"name", playerName_}, {"score", score}};
     HttpGetOptions options;
-    options.timeout = kOnlineTimeout;
+    options.timeout = kBoardTimeout;
     options.maxBodyBytes = 4096;
     std::string replay;
     if (const std::string round = roundReplays_ ? roundReplays_(score) : std::string(); !round.empty()) {
@@ -127,7 +125,7 @@ void LocalGamesService::ShowOnline(std::string_view leaderboardId, std::function
         return answer(std::move(failed));
     }
     HttpGetOptions options;
-    options.timeout = kOnlineTimeout;
+    options.timeout = kBoardTimeout;
     options.maxBodyBytes = kMaxBoardBytes;
     HttpRequest request = http_->Get(webServer_ + "/leaderboards/" + std::string(leaderboardId) + "?player=" + playerId_, options);
     pending_.push_back({std::move(request), [this, onResult, id = std::string(leaderboardId)](const HttpResponse& r) {

@@ -7,7 +7,8 @@ LocalServices::LocalServices(const BuildSettings& settings, const std::filesyste
       http_(http, settings_.WebServerCertificate()),
       identity_(dataDirectory),
       // A replay that begins in mid-run had its launch's download before it began.
-      remoteConfig_(dataDirectory, http.beginsInMidRun ? std::string() : settings_.ServerUrl(LocalRemoteConfig::kServerPath), &http_),
+      remoteConfig_(dataDirectory,
+                    http.beginsInMidRun ? std::string() : settings_.ServerUrl(LocalRemoteConfig::kServerPath), &http_),
       analytics_(dataDirectory, settings_.WebServer(), &http_, &identity_),
       games_(dataDirectory, settings_.LocalPlayerName(), settings_.WebServer(), &http_, &identity_),
       rewardedVideo_(settings_.HouseVideoSeconds()) {}

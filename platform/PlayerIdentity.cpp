@@ -6,11 +6,6 @@
 #include "platform/DataFiles.h"
 
 namespace platform {
-namespace {
-// Damaged files are kept for a look, as the save keeps its own: the newest few, never piling up.
-constexpr std::size_t kDamagedCopiesKept = 5;
-}  // namespace
-
 PlayerIdentity::PlayerIdentity(std::filesystem::path dataDirectory) : file_(std::move(dataDirectory) / kFileName) {}
 
 bool PlayerIdentity::Ensure(const std::string& purpose) {

@@ -18,11 +18,11 @@
 namespace server {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kDaySeconds = 86400;
 constexpr std::int64_t kDefaultDays = 30;
 constexpr std::int64_t kLongestPeriodDays = 3 * 366;
 
-std::string Number(double v) {
+std::string Figure(double v) {
     char text[32];
     if (std::fabs(v - std::round(v)) < 1e-9 && std::fabs(v) < 1e15) {
         std::snprintf(text, sizeof text, "%.0f", v);
@@ -40,9 +40,9 @@ std::string Percent(double share) {
 
 // An axis label short enough for the margin: 7500, 15k, 2.5M.
 std::string AxisNumber(double v) {
-    if (std::fabs(v) >= 1e6) return Number(v / 1e6) + "M";
-    if (std::fabs(v) >= 1e4) return Number(v / 1e3) + "k";
-    return Number(v);
+    if (std::fabs(v) >= 1e6) return Figure(v / 1e6) + "M";
+    if (std::fabs(v) >= 1e4) return Figure(v / 1e3) + "k";
+    return Figure(v);
 }
 
 // A round number of at least `v` for the top of an axis: 1, 2 or 5 times a power of ten.
@@ -111,7 +111,7 @@ std::string Columns(std::string_view title, const std::vector<Bar>& bars, std::s
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const double h = plotH * bars[i].value / top;
         svg += Rect(kLeft + slot * static_cast<double>(i) + slot * 0.1, kTop + plotH - h, slot * 0.8, h, kBar,
-                    bars[i].label + ": " + Number(bars[i].value));
+                    bars[i].label + ": " + Figure(bars[i].value));
         if (i % every == 0) svg += Text(kLeft + slot * (static_cast<double>(i) + 0.5), kH - kBottom + 16, bars[i].label, "middle");
     }
     return svg + "</svg>";
@@ -130,7 +130,8 @@ std::string Rows(std::string_view title, const std::vector<Bar>& bars, double to
         const double y = 30 + kRow * static_cast<double>(i);
         svg += Text(kLeft - 8, y + 14, bars[i].label, "end");
         svg += Rect(kLeft, y + 3, (kW - kLeft - kRight) * bars[i].value / top, kRow - 6, kBar, bars[i].label);
-        svg += Text(kW - kRight + 8, y + 14, Number(bars[i].value) + (total > 0 ? "  (" + Percent(bars[i].value / total) + ")" : ""));
+        svg += Text(kW - kRight + 8, y + 14,
+                    Figure(bars[i].value) + (total > 0 ? "  (" + Percent(bars[i].value / total) + ")" : ""));
     }
     return svg + "</svg>";
 }
@@ -161,7 +162,7 @@ std::string Boxes(std::string_view title, std::string_view unit, const Simulator
     if (sim) svg += box(*sim, 84, kSim, "simulator");
     const double axis = sim ? 112 : 72;
     svg += Line(kLeft, axis, kW - kRight, axis, kInk);
-    for (int i = 0; i <= 5; ++i) svg += Text(kLeft + plotW * i / 5.0, axis + 16, Number(top * i / 5.0), "middle");
+    for (int i = 0; i <= 5; ++i) svg += Text(kLeft + plotW * i / 5.0, axis + 16, Figure(top * i / 5.0), "middle");
     svg += Text(kW - kRight, axis + 32, std::string(unit), "end");
     return svg + "</svg>";
 }
@@ -272,12 +273,12 @@ bool ParseDay(std::string_view text, std::int64_t& day) {
     std::tm back{};
     gmtime_r(&seconds, &back);
     if (back.tm_mday != d) return false;  // 31 February
-    day = static_cast<std::int64_t>(seconds) / kSecondsPerDay;
+    day = static_cast<std::int64_t>(seconds) / kDaySeconds;
     return true;
 }
 
 std::string DayText(std::int64_t day) {
-    const std::time_t t = static_cast<std::time_t>(day * kSecondsPerDay);
+    const std::time_t t = static_cast<std::time_t>(day * kDaySeconds);
     std::tm utc{};
     gmtime_r(&t, &utc);
     char text[48];
@@ -459,7 +460,7 @@ PageAnswer DashboardLoginPage(std::string_view error, int status) {
 }
 
 PageAnswer DashboardPage(EventStore& store, std::string_view from, std::string_view to, const SimulatorRun* sim, std::int64_t now) {
-    const std::int64_t today = now / kSecondsPerDay;
+    const std::int64_t today = now / kDaySeconds;
     std::int64_t first = today - kDefaultDays + 1, last = today;
     PageAnswer a;
     if ((!from.empty() && !ParseDay(from, first)) || (!to.empty() && !ParseDay(to, last)) || first > last ||

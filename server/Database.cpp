@@ -18,7 +18,7 @@ constexpr const char* kPostgresBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock
 constexpr const char* kPostgresBeginWriteOf = "BEGIN; SELECT pg_advisory_xact_lock_shared(7302180317)";
 constexpr const char* kPostgresKeyTurn = "SELECT pg_advisory_xact_lock(730218, hashtext(?1))";
 
-std::string Trimmed(const char* message) {
+std::string DatabaseMessage(const char* message) {
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text.empty() ? "unknown database error" : text;
@@ -124,7 +124,7 @@ public:
         pg_ = PQconnectdb(url.c_str());
         if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
             error = "cannot connect to " + WithoutPassword(url) + ": " +
-                    Trimmed(pg_ ? PQerrorMessage(pg_) : "out of memory");
+                    DatabaseMessage(pg_ ? PQerrorMessage(pg_) : "out of memory");
             return false;
         }
         PQsetNoticeProcessor(pg_, IgnoreNotice, nullptr);
@@ -160,7 +160,7 @@ private:
         PGresult* result = PQexec(pg_, text.c_str());
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-        if (!ok) error = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
+        if (!ok) error = DatabaseMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
         PQclear(result);
         return ok;
     }
@@ -188,7 +188,7 @@ private:
             PGresult* made = PQprepare(pg_, it->second.c_str(), DollarPlaceholders(sql).c_str(),
                                        static_cast<int>(count), types.data());
             const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
-            if (!ok) error = Trimmed(made ? PQresultErrorMessage(made) : PQerrorMessage(pg_));
+            if (!ok) error = DatabaseMessage(made ? PQresultErrorMessage(made) : PQerrorMessage(pg_));
             PQclear(made);
             if (!ok) {
                 prepared_.erase(it);
@@ -200,7 +200,7 @@ private:
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         if (!ok) {
-            error = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
+            error = DatabaseMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(pg_));
             PQclear(result);
             return false;
         }

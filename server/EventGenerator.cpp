@@ -11,7 +11,7 @@
 namespace server {
 namespace {
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kSecondsInADay = 86400;
 constexpr const char* kSkins[] = {"DiscoBirdSpriteSheet", "NinjaBirdSpriteSheet", "RobotBirdSpriteSheet", "PirateBirdSpriteSheet",
                                   "ZombieBirdSpriteSheet", "GoldBirdSpriteSheet"};
 constexpr int kMilestones[] = {1, 5, 10, 20, 30, 40, 50};
@@ -48,7 +48,7 @@ bool GenerateEvents(EventStore& store, const GeneratorOptions& options, Generato
         int rounds = 0, best = 0, streak = 0;
         std::int64_t previousDay = -1;
         for (int d = 0; d < activeDays && day <= options.lastDay; ++d) {
-            std::int64_t at = day * kDay + static_cast<std::int64_t>(unit(random) * 20 * 3600);
+            std::int64_t at = day * kSecondsInADay + static_cast<std::int64_t>(unit(random) * 20 * 3600);
             streak = previousDay == day - 1 ? streak + 1 : 0;
             previousDay = day;
             add(at, "DailyRewardClaimed", {{"day", streak % 5 + 1}});

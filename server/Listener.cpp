@@ -175,20 +175,20 @@ struct Listener::Impl {
 namespace {
 
 template <class Stream>
-class Connection : public ConnectionBase, public std::enable_shared_from_this<Connection<Stream>> {
+class ClientConnection : public ConnectionBase, public std::enable_shared_from_this<ClientConnection<Stream>> {
 public:
-    Connection(Listener::Impl& owner, Stream stream, std::string remoteAddr, int remotePort)
+    ClientConnection(Listener::Impl& owner, Stream stream, std::string remoteAddr, int remotePort)
         : owner_(owner),
           stream_(std::move(stream)),
           buffer_(owner.settings.maxHeaderBytes + 8192),
           remoteAddr_(std::move(remoteAddr)),
           remotePort_(remotePort) {}
-    ~Connection() override { owner_.Forget(this); }
+    ~ClientConnection() override { owner_.Forget(this); }
 
     void Start() {
         if constexpr (kTls) {
             Lowest().expires_after(owner_.settings.requestTimeout);
-            stream_.async_handshake(Bind(&Connection::OnHandshake));
+            stream_.async_handshake(Bind(&ClientConnection::OnHandshake));
         } else {
             ReadHead();
         }
@@ -233,7 +233,7 @@ private:
         // and the body is read under that limit.
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         Lowest().expires_after(fresh || buffer_.size() > 0 ? owner_.settings.requestTimeout : owner_.settings.keepAliveTimeout);
-        http::async_read_header(stream_, buffer_, *parser_, Bind(&Connection::OnHead));
+        http::async_read_header(stream_, buffer_, *parser_, Bind(&ClientConnection::OnHead));
     }
 
     void OnHead(error_code ec, std::size_t) {
@@ -267,7 +267,7 @@ private:
             // The client waits for this before it sends the body it announced.
             continue_.emplace(http::status::continue_, version_);
             Lowest().expires_after(owner_.settings.writeTimeout);
-            return http::async_write(stream_, *continue_, Bind(&Connection::OnContinue));
+            return http::async_write(stream_, *continue_, Bind(&ClientConnection::OnContinue));
         }
         ReadBody();
     }
@@ -280,7 +280,7 @@ private:
 
     void ReadBody() {
         Lowest().expires_after(owner_.settings.requestTimeout);
-        http::async_read(stream_, buffer_, *parser_, Bind(&Connection::OnBody));
+        http::async_read(stream_, buffer_, *parser_, Bind(&ClientConnection::OnBody));
     }
 
     void OnBody(error_code ec, std::size_t) {
@@ -358,7 +358,7 @@ private:
         out.keep_alive(keep);
         keepAlive_ = keep;
         Lowest().expires_after(owner_.settings.writeTimeout);
-        http::async_write(stream_, out, Bind(&Connection::OnWrite));
+        http::async_write(stream_, out, Bind(&ClientConnection::OnWrite));
     }
 
     void OnWrite(error_code ec, std::size_t) {
@@ -454,11 +454,13 @@ void Listener::Impl::OnAccept(error_code ec, tcp::socket socket) {
         address = peer.address().to_v6().to_v4().to_string(ignored);
     }
     if (tls) {
-        auto c = std::make_shared<Connection<TlsStream>>(*this, TlsStream(std::move(socket), tls->native_handle()), std::move(address), peer.port());
+        auto c = std::make_shared<ClientConnection<TlsStream>>(
+            *this, TlsStream(std::move(socket), tls->native_handle()), std::move(address), peer.port());
         Adopt(c);
         c->Start();
     } else {
-        auto c = std::make_shared<Connection<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)), std::move(address), peer.port());
+        auto c = std::make_shared<ClientConnection<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)),
+                                                                       std::move(address), peer.port());
         Adopt(c);
         c->Start();
     }

@@ -34,7 +34,7 @@ constexpr std::size_t kMaxChildOutput = 64 * 1024;
 // A check writes a scratch save and little else.
 constexpr rlim_t kMaxChildFileBytes = 64u * 1024 * 1024;
 
-std::string Number(double value) {
+std::string Decimal(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
@@ -244,7 +244,7 @@ std::string ScoreChecker::MetricsText() const {
     }
     out += "# HELP flapstrike_score_check_seconds Time spent playing posted replays through.\n";
     out += "# TYPE flapstrike_score_check_seconds summary\n";
-    out += "flapstrike_score_check_seconds_sum " + Number(checkSeconds_) + "\n";
+    out += "flapstrike_score_check_seconds_sum " + Decimal(checkSeconds_) + "\n";
     out += "flapstrike_score_check_seconds_count " + std::to_string(checks_) + "\n";
     return out;
 }

@@ -288,10 +288,6 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
     const bool better = !known || score > previous;
     const bool renamed = known && rows.Text(0, 1) != name;
 
-    // The rows every post shares with others (the counts of a score, the board's number) are
-    // changed last: each is held by one post from its change to the commit, so the less of the
-    // transaction that follows, the less the others wait. The counts are taken lowest score first,
-    // then the board's number, in every post, so no two posts can wait for each other.
     if (better) {
         // `reached` orders equal scores: whoever got there first stays ahead.
         if (!NextReached(*c, rows, error)) return fail(error);
@@ -311,6 +307,17 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
             }
             if (!rows.Empty()) out.replay = rows.Int(0, 0);
         }
+    } else if (renamed && !c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name},
+                                  rows, error)) {
+        return fail(error);
+    }
+    // The rows every post shares with others (the board's number, the counts of a score) are
+    // changed last: each is held by one post from its change to the commit, so the less of the
+    // transaction that follows, the less the others wait. The board's number is taken first (a
+    // share no other post holds, so it seldom waits), then the counts lowest score first, in every
+    // post, so no two posts can wait for each other.
+    if ((better || renamed) && !TouchBoard(*c, board, playerId, error)) return fail(error);
+    if (better) {
         if (known && (!c->Run("UPDATE score_counts SET players = players - 1 WHERE board = ?1 AND score = ?2",
                               {board, previous}, rows, error) ||
                       !c->Run("DELETE FROM score_counts WHERE board = ?1 AND score = ?2 AND players <= 0",
@@ -322,11 +329,7 @@ PostOutcome Store::PostScore(std::string_view board, std::string_view playerId, 
                     {board, score}, rows, error)) {
             return fail(error);
         }
-    } else if (renamed && !c->Run("UPDATE scores SET name = ?3 WHERE board = ?1 AND player_id = ?2", {board, playerId, name},
-                                  rows, error)) {
-        return fail(error);
     }
-    if ((better || renamed) && !TouchBoard(*c, board, playerId, error)) return fail(error);
     out.kind = better ? PostOutcome::Kind::Stored : PostOutcome::Kind::Kept;
     out.best = better ? score : previous;
     if (!RankOf(*c, board, out.best, out.rank, error)) return fail(error);
@@ -356,35 +359,35 @@ bool Store::RankOf(Connection& c, std::string_view board, std::int64_t score, in
 
 namespace {
 
-// Every board's number is the sum of a few rows of the counters, each made by the first change to
-// the board by a player of its share: posts of players of different shares change different rows,
-// so they do not wait for one another's commits. Each change moves one row on, and so the sum.
-constexpr int kBoardShares = 16;
+// Every board's number is the sum of a few rows of the counters (named "board:NAME#SHARE"), each
+// made by the first change to the board by a player of its share: a change moves one row on, and
+// so the sum. A post on PostgreSQL moves on whichever row no other post holds, so posts do not wait
+// for one another's commits there; on SQLite writers take turns anyway and one row will do. The sum
+// is read over every name that begins the board's way: another board's rows that fall among them
+// ("NAME#1") only make the board read again now and then.
+constexpr int kBoardShares = 64;
 
-// Which of the shares a player's changes move on (the same on every server: FNV-1a).
-int BoardShare(std::string_view playerId) {
+// The share a player's changes make and move on when none is free (the same on every server: FNV-1a).
+int BoardShare(Dialect dialect, std::string_view playerId) {
+    if (dialect == Dialect::Sqlite) return 0;
     std::uint32_t hash = 2166136261u;
     for (const char ch : playerId) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
     return static_cast<int>(hash % kBoardShares);
 }
 
 std::string BoardCounter(std::string_view board, int share) { return "board:" + std::string(board) + "#" + std::to_string(share); }
+// Every share's name lies from the first to before the second.
+std::string BoardSharesFrom(std::string_view board) { return "board:" + std::string(board) + "#"; }
+std::string BoardSharesTo(std::string_view board) { return "board:" + std::string(board) + "$"; }
 
 }  // namespace
 
 bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::string& error) {
     Lease c(*this);
     if (!c.Ready(error)) return false;
-    std::string names[kBoardShares];
-    SqlValue values[kBoardShares];
-    for (int i = 0; i < kBoardShares; ++i) {
-        names[i] = BoardCounter(board, i);
-        values[i] = names[i];
-    }
     SqlRows rows;
-    if (!c->RunValues("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name IN "
-                      "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
-                      values, kBoardShares, rows, error)) {
+    if (!c->Run("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name >= ?1 AND name < ?2",
+                {BoardSharesFrom(board), BoardSharesTo(board)}, rows, error)) {
         return false;
     }
     version = rows.Empty() ? 0 : rows.Int(0, 0);
@@ -393,15 +396,23 @@ bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::str
 
 bool Store::TouchBoard(Connection& c, std::string_view board, std::string_view playerId, std::string& error) {
     SqlRows rows;
+    if (c.Kind() == Dialect::Postgres) {
+        if (!c.Run("UPDATE counters SET value = value + 1 WHERE name = (SELECT name FROM counters WHERE name >= ?1 AND "
+                   "name < ?2 LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING name",
+                   {BoardSharesFrom(board), BoardSharesTo(board)}, rows, error)) {
+            return false;
+        }
+        if (!rows.Empty()) return true;
+    }
     return c.Run("INSERT INTO counters (name, value) VALUES (?1, 1) ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {BoardCounter(board, BoardShare(playerId))}, rows, error);
+                 {BoardCounter(board, BoardShare(c.Kind(), playerId))}, rows, error);
 }
 
 bool Store::TouchBoardsOf(Connection& c, std::string_view playerId, std::string& error) {
     SqlRows rows;
     return c.Run("INSERT INTO counters (name, value) SELECT 'board:' || board || ?2, 1 FROM scores WHERE player_id = ?1 "
                  "ON CONFLICT (name) DO UPDATE SET value = counters.value + 1",
-                 {playerId, "#" + std::to_string(BoardShare(playerId))}, rows, error);
+                 {playerId, "#" + std::to_string(BoardShare(c.Kind(), playerId))}, rows, error);
 }
 
 bool Store::Top(std::string_view board, int limit, std::vector<RankedScore>& out, std::string& error) {

@@ -123,6 +123,30 @@ void Fail(const std::string& why) {
     Report("{\"error\": \"" + why + "\"}");
 }
 
+// The memory the program holds: in a browser the WebAssembly memory (it only grows, so its size is
+// its high-water mark) and the top of its heap; on the desktop the peak resident set.
+struct Memory {
+    double bytes = 0, heapTop = 0;
+    // ", \"memory_mib\": M, \"heap_top_mib\": H" (null where not known), for a line of JSON.
+    std::string Json() const {
+        char text[96];
+        std::snprintf(text, sizeof text, ", \"memory_mib\": %.1f, \"heap_top_mib\": ", bytes / 1048576.0);
+        char top[32] = "null";
+        if (heapTop > 0) std::snprintf(top, sizeof top, "%.1f", heapTop / 1048576.0);
+        return std::string(text) + top;
+    }
+    void Sample() {
+#if defined(__EMSCRIPTEN__)
+        bytes = std::max(bytes, static_cast<double>(emscripten_get_heap_size()));
+        heapTop = std::max(heapTop, static_cast<double>(reinterpret_cast<std::uintptr_t>(sbrk(0))));
+#else
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        bytes = std::max(bytes, static_cast<double>(use.ru_maxrss) * 1024.0);
+#endif
+    }
+};
+
 // The heaviest round's frames, one timed at a time.
 class HeavyFrames {
 public:
@@ -147,7 +171,7 @@ public:
         }
         auto finishing = std::make_unique<FinishingWindow>(std::move(w), clock_);
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        renderer_ = finishing->renderer() + " on " + (version ? version : "an unknown context");
+        renderer_ = "the window's " + finishing->renderer() + " renderer on " + (version ? version : "an unknown context");
         window = std::move(finishing);
 #else
         renderer_ = "the game's rasteriser, headless";
@@ -173,6 +197,7 @@ public:
         logicUs_.push_back(Micro(whole - draw));
         drawUs_.push_back(Micro(draw));
         frameUs_.push_back(Micro(whole));
+        memory_.Sample();
         return static_cast<long long>(frameUs_.size()) < frames_;
     }
 
@@ -186,7 +211,7 @@ public:
                ", \"draw_ms\": " + Spread(drawUs_, 1e-3) + ", \"frame_ms\": " + Spread(frameUs_, 1e-3) +
                ", \"archers_third_stage\": " + std::to_string(heavy_->ArchersAtThirdStage()) +
                ", \"arrows_out\": " + std::to_string(bench::HeavyRound::ArrowsOut()) +
-               ", \"round_running\": " + (gc && gc->_gameStarted_ ? "true" : "false") + "}";
+               ", \"round_running\": " + (gc && gc->_gameStarted_ ? "true" : "false") + memory_.Json() + "}";
     }
 
 private:
@@ -195,22 +220,7 @@ private:
     std::string renderer_;
     std::unique_ptr<bench::HeavyRound> heavy_;
     std::vector<double> logicUs_, drawUs_, frameUs_;
-};
-
-// The memory the program holds: in a browser the WebAssembly memory (it only grows, so its size is
-// its high-water mark) and the top of its heap; on the desktop the peak resident set.
-struct Memory {
-    double bytes = 0, heapTop = 0;
-    void Sample() {
-#if defined(__EMSCRIPTEN__)
-        bytes = std::max(bytes, static_cast<double>(emscripten_get_heap_size()));
-        heapTop = std::max(heapTop, static_cast<double>(reinterpret_cast<std::uintptr_t>(sbrk(0))));
-#else
-        rusage use{};
-        getrusage(RUSAGE_SELF, &use);
-        bytes = std::max(bytes, static_cast<double>(use.ru_maxrss) * 1024.0);
-#endif
-    }
+    Memory memory_;
 };
 
 // A bot's round that lasts, played as fast as it computes.
@@ -259,13 +269,11 @@ public:
         char text[320];
         std::snprintf(text, sizeof text,
                       "{\"mode\": \"round\", \"frames\": %lld, \"width\": %d, \"height\": %d, \"seconds\": %.1f, "
-                      "\"rounds_ended\": %d, \"round_running\": %s, \"memory_mib\": %.1f, \"heap_top_mib\": ",
+                      "\"rounds_ended\": %d, \"round_running\": %s",
                       played_, round_->app().frontEnd().width(), round_->app().frontEnd().height(),
                       std::chrono::duration<double>(Clock::now() - started_).count(), bot_.roundsPlayed(),
-                      running ? "true" : "false", memory_.bytes / 1048576.0);
-        char top[32] = "null";
-        if (memory_.heapTop > 0) std::snprintf(top, sizeof top, "%.1f", memory_.heapTop / 1048576.0);
-        return std::string(text) + top + "}";
+                      running ? "true" : "false");
+        return std::string(text) + memory_.Json() + "}";
     }
 
 private:

@@ -101,8 +101,8 @@ std::string Mismatch(const b2World& engineWorld, const std::vector<RigidBody2D*>
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const b2Body& b = *bare.circles[i];
         const Vec2 p = bodies[i]->position(), v = bodies[i]->velocity();
-        if (p != Vec2(b.GetPosition().x, b.GetPosition().y) || v != Vec2(b.GetLinearVelocity().x, b.GetLinearVelocity().y) ||
-            bodies[i]->IsSleeping() == b.IsAwake()) {
+        if (p != Vec2(b.GetPosition().x, b.GetPosition().y) ||
+            v != Vec2(b.GetLinearVelocity().x, b.GetLinearVelocity().y) || bodies[i]->IsSleeping() == b.IsAwake()) {
             return "circle " + std::to_string(i) + " differs";
         }
     }
@@ -146,7 +146,8 @@ static void BM_PhysicsStep300CirclesIn20Triggers(benchmark::State& state) {
         physics->Step(Time::kFixedStep);  // the first one builds the shapes
         bare.world.Step(Time::kFixedStep, 8, 3);
         if (const std::string why = Mismatch(physics->world().box2d(), bodies, bare); !why.empty()) {
-            state.SkipWithError(("the engine's world and the bare one part at step " + std::to_string(step) + ": " + why).c_str());
+            state.SkipWithError(
+                ("the engine's world and the bare one part at step " + std::to_string(step) + ": " + why).c_str());
             return;
         }
     }

@@ -26,7 +26,9 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -119,35 +121,49 @@ struct Round {
     double seconds = 0;  // of the round itself; the menus before it add a few
 };
 
+// The game's program as a bot that plays `rounds` rounds of seed `seed` in a fresh data folder of
+// `dir`, with `extra` options (files in `dir`); the bot's report, one JSON object a round.
+std::vector<nlohmann::json> PlayBot(const fs::path& dir, const char* rounds, const char* seed, std::vector<std::string> extra) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    const std::string report = (dir / "report.jsonl").string();
+    std::vector<std::string> args = {"flapstrike", "--headless", "--bot", "--bot-rounds", rounds, "--seed", seed, "--data-dir",
+                                     (dir / "data").string(), "--bot-report", report, "--log-level", "off"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(FLAPSTRIKE_GAME_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream lines(report);
+    std::vector<nlohmann::json> played;
+    for (std::string line; std::getline(lines, line);) played.push_back(nlohmann::json::parse(line, nullptr, false));
+    return played;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 const Round& RecordedRound() {
     static const Round round = [] {
         Round r;
         const fs::path dir = BenchRoot() / ("round-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        const std::string data = (dir / "data").string(), file = (dir / "round.replay").string(), report = (dir / "round.jsonl").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(FLAPSTRIKE_GAME_PROGRAM, "flapstrike", "--headless", "--bot", "--bot-rounds", "1", "--seed", "5", "--data-dir",
-                  data.c_str(), "--record", file.c_str(), "--bot-report", report.c_str(), "--log-level", "off",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ifstream lines(report);
-        std::string line;
-        std::getline(lines, line);
-        const nlohmann::json played = nlohmann::json::parse(line, nullptr, false);
-        if (text.empty() || !played.is_object()) {
+        const std::vector<nlohmann::json> played = PlayBot(dir, "1", "5", {"--record", (dir / "round.replay").string()});
+        const std::string text = ReadFile(dir / "round.replay");
+        if (text.empty() || played.size() != 1 || !played[0].is_object()) {
             std::fprintf(stderr, "bench: the game did not record a round\n");
             std::exit(1);
         }
         r.replay = engine::ReplayFile::Compressed(text);
-        r.score = played["score"].get<std::int64_t>();
-        r.seconds = played["seconds"].get<double>();
+        r.score = played[0]["score"].get<std::int64_t>();
+        r.seconds = played[0]["seconds"].get<double>();
         fs::remove_all(dir);
         return r;
     }();
@@ -166,28 +182,9 @@ const ThreeRounds& RecordedThreeRounds() {
     static const ThreeRounds rounds = [] {
         ThreeRounds r;
         const fs::path dir = BenchRoot() / ("rounds-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        fs::create_directories(dir / "rounds");
-        const std::string data = (dir / "data").string(), file = (dir / "whole.replay").string(),
-                          cuts = (dir / "rounds").string(), report = (dir / "rounds.jsonl").string();
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(FLAPSTRIKE_GAME_PROGRAM, "flapstrike", "--headless", "--bot", "--bot-rounds", "3", "--seed", "21", "--data-dir",
-                  data.c_str(), "--record", file.c_str(), "--round-replays", cuts.c_str(), "--bot-report", report.c_str(),
-                  "--log-level", "off", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        auto read = [](const fs::path& p) {
-            std::ifstream in(p, std::ios::binary);
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        };
-        std::ifstream lines(report);
-        std::vector<nlohmann::json> played;
-        for (std::string line; std::getline(lines, line);) played.push_back(nlohmann::json::parse(line, nullptr, false));
-        const std::string whole = read(file), third = read(dir / "rounds" / "round-3.replay");
+        const std::vector<nlohmann::json> played =
+            PlayBot(dir, "3", "21", {"--record", (dir / "whole.replay").string(), "--round-replays", dir.string()});
+        const std::string whole = ReadFile(dir / "whole.replay"), third = ReadFile(dir / "round-3.replay");
         if (whole.empty() || third.empty() || played.size() != 3 || !played[2].is_object()) {
             std::fprintf(stderr, "bench: the game did not record three rounds\n");
             std::exit(1);

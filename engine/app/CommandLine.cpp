@@ -126,16 +126,16 @@ bool ParseCommandLine(int argc, const char* const* argv, LaunchOptions& o, std::
     if (o.help) return true;
     if (!o.replayFile.empty()) {
         // Everything a run depends on comes from the replay; anything else would make it another run.
-        const char* clash = !o.recordFile.empty() ? "--record"
-                          : !o.roundReplays.empty() ? "--round-replays"
-                          : !o.inputFile.empty()  ? "--input"
-                          : o.bot                 ? "--bot"
-                          : o.seeded              ? "--seed"
-                          : o.sizeGiven           ? "--size"
-                          : !o.settings.empty()   ? "--set"
-                          : !o.dataDir.empty()    ? "--data-dir"
-                          : o.frames >= 0         ? "--frames"
-                                                  : nullptr;
+        const char* clash = !o.recordFile.empty()     ? "--record"
+                            : !o.roundReplays.empty() ? "--round-replays"
+                            : !o.inputFile.empty()    ? "--input"
+                            : o.bot                   ? "--bot"
+                            : o.seeded                ? "--seed"
+                            : o.sizeGiven             ? "--size"
+                            : !o.settings.empty()     ? "--set"
+                            : !o.dataDir.empty()      ? "--data-dir"
+                            : o.frames >= 0           ? "--frames"
+                                                      : nullptr;
         if (clash) {
             return error = std::string(clash) + " cannot be used with " + (o.checkReplay ? "--check-replay" : "--replay") +
                            ": the replay holds the whole run",

@@ -13,10 +13,10 @@
 namespace engine {
 namespace {
 
-std::uint64_t g_nextId = 1;
+std::uint64_t g_nextClipId = 1;
 
 // Never destroyed: clips held by the resource store may go away after it at exit.
-std::vector<std::pair<audio_detail::ClipForgetter, void*>>& Forgetters() {
+std::vector<std::pair<audio_detail::ClipForgetter, void*>>& ClipForgetters() {
     static auto* f = new std::vector<std::pair<audio_detail::ClipForgetter, void*>>;
     return *f;
 }
@@ -54,9 +54,9 @@ std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] <<
 
 namespace audio_detail {
 
-void AddClipForgetter(ClipForgetter f, void* context) { Forgetters().emplace_back(f, context); }
+void AddClipForgetter(ClipForgetter f, void* context) { ClipForgetters().emplace_back(f, context); }
 void RemoveClipForgetter(void* context) {
-    std::erase_if(Forgetters(), [context](const auto& e) { return e.second == context; });
+    std::erase_if(ClipForgetters(), [context](const auto& e) { return e.second == context; });
 }
 
 bool ReadOggInfo(const std::vector<std::uint8_t>& b, float& seconds, int& frequency, int& channels) {
@@ -88,7 +88,7 @@ bool ReadOggInfo(const std::vector<std::uint8_t>& b, float& seconds, int& freque
 }  // namespace audio_detail
 
 AudioClip::~AudioClip() {
-    for (const auto& [forget, context] : Forgetters()) forget(id_, context);
+    for (const auto& [forget, context] : ClipForgetters()) forget(id_, context);
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromBytes(std::vector<std::uint8_t> bytes, std::string& error) {
@@ -117,7 +117,7 @@ std::unique_ptr<AudioClip> AudioClip::FromBytes(std::vector<std::uint8_t> bytes,
         return nullptr;
     }
     clip->bytes_ = std::move(bytes);
-    clip->id_ = g_nextId++;
+    clip->id_ = g_nextClipId++;
     return clip;
 }
 

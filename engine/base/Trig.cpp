@@ -55,7 +55,8 @@ void SinCosPolynomial(double r, double& sin, double& cos) {
     constexpr double c1 = -1.0 / 2, c2 = 1.0 / 24, c3 = -1.0 / 720, c4 = 1.0 / 40320, c5 = -1.0 / 3628800,
                      c6 = 1.0 / 479001600, c7 = -1.0 / 87178291200, c8 = 1.0 / 20922789888000,
                      c9 = -1.0 / 6402373705728000;
-    sin = r + r * r2 * (s1 + r2 * (s2 + r2 * (s3 + r2 * (s4 + r2 * (s5 + r2 * (s6 + r2 * (s7 + r2 * (s8 + r2 * s9))))))));
+    sin =
+        r + r * r2 * (s1 + r2 * (s2 + r2 * (s3 + r2 * (s4 + r2 * (s5 + r2 * (s6 + r2 * (s7 + r2 * (s8 + r2 * s9))))))));
     cos = 1.0 + r2 * (c1 + r2 * (c2 + r2 * (c3 + r2 * (c4 + r2 * (c5 + r2 * (c6 + r2 * (c7 + r2 * (c8 + r2 * c9))))))));
 }
 
@@ -82,10 +83,18 @@ void SinCosD(double x, float& sin, float& cos) {
     if (!RoundsAlike(s) || !RoundsAlike(c)) SinCosSeries(r, s, c);
     const float fs = static_cast<float>(s), fc = static_cast<float>(c);
     switch (q & 3) {
-        case 0: sin = fs, cos = fc; break;
-        case 1: sin = fc, cos = -fs; break;
-        case 2: sin = -fs, cos = -fc; break;
-        default: sin = -fc, cos = fs; break;
+        case 0:
+            sin = fs, cos = fc;
+            break;
+        case 1:
+            sin = fc, cos = -fs;
+            break;
+        case 2:
+            sin = -fs, cos = -fc;
+            break;
+        default:
+            sin = -fc, cos = fs;
+            break;
     }
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 
-JsonFileStatus ReadNow(const std::filesystem::path& file, nlohmann::json& out, std::string& why) {
+JsonFileStatus ReadJsonNow(const std::filesystem::path& file, nlohmann::json& out, std::string& why) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
     if (status.type() == std::filesystem::file_type::not_found) return JsonFileStatus::Missing;
@@ -49,7 +49,7 @@ JsonFileStatus ReadNow(const std::filesystem::path& file, nlohmann::json& out, s
     return JsonFileStatus::Ok;
 }
 
-struct Ahead {
+struct AheadFile {
     std::filesystem::path file;
     bool claimed = false, finished = false;
     JsonFileStatus status = JsonFileStatus::Missing;
@@ -59,16 +59,16 @@ struct Ahead {
 
 // The worker reads the files in the order they were found, the main thread takes them; one lock
 // guards the list. A file still waiting for the worker when it is needed is read by the taker.
-struct Prefetch {
+struct JsonAhead {
     std::mutex mutex;
     std::condition_variable finished;
-    std::vector<std::shared_ptr<Ahead>> files;  // shared: a taker keeps its own
+    std::vector<std::shared_ptr<AheadFile>> files;  // shared: a taker keeps its own
     std::filesystem::path root;
     std::thread worker;
     bool stopping = false;
 
     // Under the lock.
-    std::shared_ptr<Ahead> Find(const std::filesystem::path& file) {
+    std::shared_ptr<AheadFile> Find(const std::filesystem::path& file) {
         for (auto& a : files) {
             if (a->file == file) return a;
         }
@@ -76,7 +76,7 @@ struct Prefetch {
     }
     void Add(const std::filesystem::path& file) {
         if (Find(file)) return;
-        auto a = std::make_shared<Ahead>();
+        auto a = std::make_shared<AheadFile>();
         a->file = file;
         files.push_back(std::move(a));
     }
@@ -97,11 +97,11 @@ struct Prefetch {
     }
 
     // Reads and parses a file claimed under the lock, outside it.
-    void Read(Ahead& a, std::unique_lock<std::mutex>& lock) {
+    void Read(AheadFile& a, std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         nlohmann::json doc;
         std::string why;
-        const JsonFileStatus status = ReadNow(a.file, doc, why);
+        const JsonFileStatus status = ReadJsonNow(a.file, doc, why);
         lock.lock();
         if (status == JsonFileStatus::Ok) AddTemplatesOf(doc, 0);
         a.status = status, a.doc = std::move(doc), a.why = std::move(why);
@@ -112,7 +112,7 @@ struct Prefetch {
     void Work() {
         std::unique_lock lock(mutex);
         for (;;) {
-            std::shared_ptr<Ahead> a;
+            std::shared_ptr<AheadFile> a;
             for (auto& f : files) {
                 if (stopping) break;
                 if (!f->claimed) {
@@ -141,7 +141,7 @@ struct Prefetch {
     bool Take(const std::filesystem::path& file, nlohmann::json& out, std::string& why, JsonFileStatus& status) {
         std::unique_lock lock(mutex);
         if (files.empty()) return false;
-        const std::shared_ptr<Ahead> a = Find(file.lexically_normal());
+        const std::shared_ptr<AheadFile> a = Find(file.lexically_normal());
         if (!a) return false;
         if (!a->claimed) {
             // Quicker to read it here than to wait for the files before it.
@@ -157,8 +157,8 @@ struct Prefetch {
     }
 };
 
-Prefetch& P() {
-    static Prefetch* p = new Prefetch;  // never destroyed: a worker may outlive static destruction
+JsonAhead& JsonAheadState() {
+    static JsonAhead* p = new JsonAhead;  // never destroyed: a worker may outlive static destruction
     return *p;
 }
 
@@ -166,12 +166,12 @@ Prefetch& P() {
 
 JsonFileStatus ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& why) {
     JsonFileStatus status = JsonFileStatus::Missing;
-    if (P().Take(file, out, why, status)) return status;
-    return ReadNow(file, out, why);
+    if (JsonAheadState().Take(file, out, why, status)) return status;
+    return ReadJsonNow(file, out, why);
 }
 
 void JsonPrefetch::Begin(const std::filesystem::path& scene, const std::filesystem::path& root) {
-    Prefetch& p = P();
+    JsonAhead& p = JsonAheadState();
     p.Stop();
     std::lock_guard lock(p.mutex);
     p.root = root;
@@ -188,10 +188,10 @@ void JsonPrefetch::Begin(const std::filesystem::path& scene, const std::filesyst
 #endif
 }
 
-void JsonPrefetch::DropUnclaimed() { P().Stop(); }
+void JsonPrefetch::DropUnclaimed() { JsonAheadState().Stop(); }
 
 std::size_t JsonPrefetch::waiting() {
-    Prefetch& p = P();
+    JsonAhead& p = JsonAheadState();
     std::lock_guard lock(p.mutex);
     return p.files.size();
 }

@@ -16,6 +16,14 @@ Vec2 ReadVec2(const json& p, const char* key, Vec2 fallback) {
     return v;
 }
 
+bool ReadExactVec2(const json& p, const char* key, Vec2& out) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+        return false;
+    out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    return true;
+}
+
 Vec3 ReadVec3(const json& p, const char* key, Vec3 fallback) {
     auto it = p.find(key);
     if (it == p.end() || !it->is_array() || it->size() < 2) return fallback;

@@ -13,6 +13,8 @@ namespace engine {
 
 namespace json_read {
 Vec2 ReadVec2(const nlohmann::json& p, const char* key, Vec2 fallback);
+// Both numbers or nothing: out is left as it was unless the value is exactly [x, y].
+bool ReadExactVec2(const nlohmann::json& p, const char* key, Vec2& out);
 Vec3 ReadVec3(const nlohmann::json& p, const char* key, Vec3 fallback);
 Vec4 ReadColor(const nlohmann::json& p, const char* key, Vec4 fallback);
 float ReadFloat(const nlohmann::json& p, const char* key, float fallback);

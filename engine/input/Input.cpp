@@ -5,11 +5,11 @@
 namespace engine {
 namespace {
 // Outside every application nothing is pressed.
-thread_local InputState t_idle;
+thread_local InputState t_idleInput;
 
 const InputState& InputInUse() {
     const Context* c = Context::Current();
-    return c && c->input ? *c->input : t_idle;
+    return c && c->input ? *c->input : t_idleInput;
 }
 
 std::size_t Index(Key k) { return static_cast<std::size_t>(k); }

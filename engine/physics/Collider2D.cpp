@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody2D.h"
@@ -11,13 +12,6 @@ namespace engine {
 namespace {
 
 std::uint32_t g_nextSerial = 1;
-
-bool ReadVec2(const nlohmann::json& p, const char* key, Vec2& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return false;
-    out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-    return true;
-}
 
 }  // namespace
 
@@ -73,7 +67,7 @@ bool Collider2D::OverlapPoint(Vec2 worldPoint) const {
 void Collider2D::Load(const nlohmann::json& p) {
     Component::Load(p);
     if (auto it = p.find("isTrigger"); it != p.end() && it->is_boolean()) isTrigger_ = it->get<bool>();
-    ReadVec2(p, "offset", offset_);
+    json_read::ReadExactVec2(p, "offset", offset_);
     if (auto it = p.find("friction"); it != p.end() && it->is_number()) friction_ = it->get<float>();
     if (auto it = p.find("bounciness"); it != p.end() && it->is_number()) bounciness_ = it->get<float>();
     if (auto it = p.find("density"); it != p.end() && it->is_number()) density_ = it->get<float>();
@@ -136,7 +130,7 @@ void BoxCollider2D::SetSize(Vec2 size) {
 
 void BoxCollider2D::Load(const nlohmann::json& p) {
     Collider2D::Load(p);
-    ReadVec2(p, "size", size_);
+    json_read::ReadExactVec2(p, "size", size_);
 }
 
 PolygonCollider2D::PolygonCollider2D() : points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}} {}

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -33,13 +34,6 @@ const char* Name(BodyType t) {
             break;
     }
     return "Dynamic";
-}
-
-bool ReadVec2(const nlohmann::json& p, const char* key, Vec2& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return false;
-    out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-    return true;
 }
 
 }  // namespace
@@ -246,7 +240,7 @@ void RigidBody2D::Load(const nlohmann::json& p) {
     flag("sleeping", startAsleep_);
     flag("continuous", continuous_);
     flag("fullKinematicContacts", fullKinematicContacts_);
-    ReadVec2(p, "velocity", velocity_);
+    json_read::ReadExactVec2(p, "velocity", velocity_);
 }
 
 void RigidBody2D::Dump(nlohmann::json& out) const {

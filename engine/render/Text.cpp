@@ -24,23 +24,25 @@ bool EnsureTtf() {
     return true;
 }
 
-struct Key {
+struct TextKey {
     const Font* font;
     int size;
     bool bold;
     std::string text;
-    bool operator==(const Key& o) const { return font == o.font && size == o.size && bold == o.bold && text == o.text; }
+    bool operator==(const TextKey& o) const {
+        return font == o.font && size == o.size && bold == o.bold && text == o.text;
+    }
 };
-struct KeyView {
+struct TextKeyView {
     const Font* font;
     int size;
     bool bold;
     std::string_view text;
 };
-struct KeyHash {
+struct TextKeyHash {
     using is_transparent = void;
-    std::size_t operator()(const Key& k) const { return Mix(k.font, k.size, k.bold, k.text); }
-    std::size_t operator()(const KeyView& k) const { return Mix(k.font, k.size, k.bold, k.text); }
+    std::size_t operator()(const TextKey& k) const { return Mix(k.font, k.size, k.bold, k.text); }
+    std::size_t operator()(const TextKeyView& k) const { return Mix(k.font, k.size, k.bold, k.text); }
     static std::size_t Mix(const Font* f, int size, bool bold, std::string_view text) {
         std::size_t h = std::hash<std::string_view>()(text);
         h ^= std::hash<const void*>()(f) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -48,13 +50,13 @@ struct KeyHash {
         return h;
     }
 };
-struct KeyEq {
+struct TextKeyEq {
     using is_transparent = void;
-    static KeyView V(const Key& k) { return {k.font, k.size, k.bold, k.text}; }
-    static const KeyView& V(const KeyView& k) { return k; }
+    static TextKeyView V(const TextKey& k) { return {k.font, k.size, k.bold, k.text}; }
+    static const TextKeyView& V(const TextKeyView& k) { return k; }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
-        const KeyView x = V(a), y = V(b);
+        const TextKeyView x = V(a), y = V(b);
         return x.font == y.font && x.size == y.size && x.bold == y.bold && x.text == y.text;
     }
 };
@@ -71,7 +73,7 @@ struct StringHash {
 };
 
 struct Cache {
-    std::unordered_map<Key, Entry, KeyHash, KeyEq> entries;
+    std::unordered_map<TextKey, Entry, TextKeyHash, TextKeyEq> entries;
     std::unordered_map<std::string, const Font*, StringHash, std::equal_to<>> fonts;
     unsigned long long frame = 0;
 };
@@ -160,7 +162,7 @@ TextImage RenderText(const Font& font, std::string_view utf8, int pixelSize, boo
     if (utf8.empty()) return {};
     pixelSize = std::clamp(pixelSize, kMinSize, kMaxSize);
     Cache& c = C();
-    if (auto it = c.entries.find(KeyView{&font, pixelSize, bold, utf8}); it != c.entries.end()) {
+    if (auto it = c.entries.find(TextKeyView{&font, pixelSize, bold, utf8}); it != c.entries.end()) {
         it->second.lastUsed = c.frame;
         return {it->second.texture.get(), it->second.width, it->second.height};
     }
@@ -176,7 +178,7 @@ TextImage RenderText(const Font& font, std::string_view utf8, int pixelSize, boo
         }
     }
     // Failures are cached too, so a bad string is not retried every frame.
-    auto [it, inserted] = c.entries.emplace(Key{&font, pixelSize, bold, std::string(utf8)}, std::move(e));
+    auto [it, inserted] = c.entries.emplace(TextKey{&font, pixelSize, bold, std::string(utf8)}, std::move(e));
     return {it->second.texture.get(), it->second.width, it->second.height};
 }
 

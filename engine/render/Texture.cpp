@@ -14,9 +14,9 @@
 namespace engine {
 namespace {
 
-std::uint64_t g_nextId = 1;
+std::uint64_t g_nextTextureId = 1;
 // Never destroyed: textures held by the resource store may go away after it at exit.
-std::vector<std::pair<render_detail::TextureForgetter, void*>>& Forgetters() {
+std::vector<std::pair<render_detail::TextureForgetter, void*>>& TextureForgetters() {
     static auto* f = new std::vector<std::pair<render_detail::TextureForgetter, void*>>;
     return *f;
 }
@@ -52,17 +52,21 @@ SDL_Surface* ToArgb(SDL_Surface* surface) {
     return converted;
 }
 
-void AddTextureForgetter(TextureForgetter f, void* context) { Forgetters().emplace_back(f, context); }
+void AddTextureForgetter(TextureForgetter f, void* context) { TextureForgetters().emplace_back(f, context); }
 void RemoveTextureForgetter(void* context) {
-    std::erase_if(Forgetters(), [context](const auto& e) { return e.second == context; });
+    std::erase_if(TextureForgetters(), [context](const auto& e) { return e.second == context; });
 }
 }  // namespace render_detail
 
 Texture::Texture(SDL_Surface* surface)
-    : surface_(surface), width_(surface->w), height_(surface->h), id_(g_nextId++) {}
+    : surface_(surface), width_(surface->w), height_(surface->h), id_(g_nextTextureId++) {}
 
 Texture::Texture(std::filesystem::path file, int width, int height)
-    : surface_(nullptr), width_(width), height_(height), id_(g_nextId++), onDemandFile_(std::move(file)),
+    : surface_(nullptr),
+      width_(width),
+      height_(height),
+      id_(g_nextTextureId++),
+      onDemandFile_(std::move(file)),
       onDemandKey_(TexturePrefetch::KeyOf(onDemandFile_)) {}
 
 std::unique_ptr<Texture> Texture::OnDemand(std::filesystem::path file, int width, int height) {
@@ -93,7 +97,7 @@ bool Texture::RequestPixels(bool wait) const {
 }
 
 Texture::~Texture() {
-    for (const auto& [forget, context] : Forgetters()) forget(id_, context);
+    for (const auto& [forget, context] : TextureForgetters()) forget(id_, context);
     SDL_FreeSurface(surface_);
 }
 

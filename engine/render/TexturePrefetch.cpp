@@ -176,7 +176,7 @@ bool IsLoaded(const State& s, const std::string& key) {
 void ForgetTexture(std::uint64_t id, void* state) { static_cast<State*>(state)->loaded.erase(id); }
 
 // Never destroyed, like the texture forgetters it joins: textures may go away at exit after it.
-State& S() {
+State& Shared() {
     static State* s = [] {
         auto* made = new State;
         render_detail::AddTextureForgetter(&ForgetTexture, made);
@@ -204,7 +204,7 @@ void FinishNow(State& s, Job& job, std::unique_lock<std::mutex>& lock) {
 }  // namespace
 
 void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files, bool urgent) {
-    State& s = S();
+    State& s = Shared();
     std::size_t added = 0;
     {
         std::lock_guard lock(s.mutex);
@@ -236,7 +236,8 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNotLoadedUnder(const s
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != std::filesystem::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        if (!IsLoaded(S(), TexturePrefetch::KeyOf(it->path())) && !IsOnDemandImage(it->path())) out.push_back(it->path());
+        if (!IsLoaded(Shared(), TexturePrefetch::KeyOf(it->path())) && !IsOnDemandImage(it->path()))
+            out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -278,7 +279,7 @@ std::vector<std::filesystem::path> TexturePrefetch::ImagesNamedByScene(const std
 }
 
 std::unique_ptr<Texture> TexturePrefetch::Take(const std::filesystem::path& file) {
-    State& s = S();
+    State& s = Shared();
     const std::string key = TexturePrefetch::KeyOf(file);
     std::unique_lock lock(s.mutex);
     auto it = std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; });
@@ -300,7 +301,7 @@ std::string TexturePrefetch::KeyOf(const std::filesystem::path& file) {
 SDL_Surface* TexturePrefetch::DecodeOnDemand(const std::filesystem::path& file, const std::string& key, bool wait,
                                              bool& failed) {
     failed = false;
-    State& s = S();
+    State& s = Shared();
     std::unique_lock lock(s.mutex);
     auto it = std::find_if(s.jobs.begin(), s.jobs.end(), [&](const auto& j) { return j->key == key; });
     if (it == s.jobs.end()) {
@@ -328,7 +329,7 @@ SDL_Surface* TexturePrefetch::DecodeOnDemand(const std::filesystem::path& file, 
 }
 
 std::vector<const Texture*> TexturePrefetch::Ready(std::size_t most) {
-    State& s = S();
+    State& s = Shared();
     std::vector<const Texture*> out;
     std::lock_guard lock(s.mutex);
     for (auto& j : s.jobs) {
@@ -342,19 +343,19 @@ std::vector<const Texture*> TexturePrefetch::Ready(std::size_t most) {
 }
 
 std::size_t TexturePrefetch::requested() {
-    std::lock_guard lock(S().mutex);
-    return S().asked;
+    std::lock_guard lock(Shared().mutex);
+    return Shared().asked;
 }
 
 std::size_t TexturePrefetch::decoded() {
-    std::lock_guard lock(S().mutex);
-    return S().done;
+    std::lock_guard lock(Shared().mutex);
+    return Shared().done;
 }
 
-void TexturePrefetch::DropUnclaimed(bool keepOnDemand) { S().Stop(keepOnDemand); }
+void TexturePrefetch::DropUnclaimed(bool keepOnDemand) { Shared().Stop(keepOnDemand); }
 
 void TexturePrefetch::NoteLoaded(const Texture& texture, const std::filesystem::path& file) {
-    S().loaded[texture.id()] = TexturePrefetch::KeyOf(file);
+    Shared().loaded[texture.id()] = TexturePrefetch::KeyOf(file);
 }
 
 }  // namespace engine

@@ -122,7 +122,7 @@ void Routine::promise_type::unhandled_exception() const noexcept {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-std::uint32_t g_nextId = 1;
+std::uint32_t g_nextSchedulerId = 1;
 constexpr double kTimeEpsilon = 1e-6;
 constexpr std::size_t kRoomForRoutines = 1024;
 }  // namespace
@@ -165,7 +165,7 @@ Scheduler* Scheduler::WithId(std::uint32_t id) {
     return nullptr;
 }
 
-Scheduler::Scheduler(Clock& clock) : clock_(clock), id_(g_nextId++), frames_(new FramePool) {
+Scheduler::Scheduler(Clock& clock) : clock_(clock), id_(g_nextSchedulerId++), frames_(new FramePool) {
     LiveSchedulers().push_back(this);
     // Room for what a busy game has waiting at once (every pooled copy with a timer or two), so
     // that a round that keeps getting busier does not grow these lists while it is played.

@@ -7,11 +7,11 @@
 namespace engine {
 namespace {
 // Outside every application (a tool, a test of one class) time stands still on a clock of its own.
-thread_local Clock t_idle;
+thread_local Clock t_idleClock;
 
 Clock& ClockInUse() {
     Context* c = Context::Current();
-    return c && c->clock ? *c->clock : t_idle;
+    return c && c->clock ? *c->clock : t_idleClock;
 }
 }  // namespace
 

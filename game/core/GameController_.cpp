@@ -537,3 +537,8 @@ void GameController_::DisableNewHighScoreText_() {
 void GameController_::ResetGameOverScoreText() {
     null_safe::SetText(S::GameOverScoreText_, "");
 }
+
+bool RoundRunning() {
+    const GameController_* round = StoredComponents_::GameController_;
+    return round && round->_gameStarted_;
+}

@@ -113,3 +113,6 @@ private:
     const engine::Sprite* pauseSprite_ = nullptr;
     const engine::Sprite* resumeSprite_ = nullptr;
 };
+
+// Whether a round is being played: the scene has its game controller and the round has started.
+bool RoundRunning();

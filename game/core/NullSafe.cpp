@@ -1,5 +1,6 @@
 #include "game/core/NullSafe.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
@@ -28,6 +29,10 @@ void SetInteractable(engine::SceneObject* buttonObject, bool interactable) {
 
 void SetText(engine::TextField* field, std::string_view text) {
     if (field) field->SetText(text);
+}
+
+void SetTrigger(engine::Animator* animator, std::string_view trigger) {
+    if (animator) animator->SetTrigger(trigger);
 }
 
 void PlayAudio(const engine::AudioClip* clip, float volumeScale) {

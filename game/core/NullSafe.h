@@ -6,6 +6,7 @@
 #include <string_view>
 
 namespace engine {
+class Animator;
 class AudioClip;
 class AudioSource;
 class Button;
@@ -24,6 +25,7 @@ void SetInteractable(engine::Button* button, bool interactable);
 // The button of an object.
 void SetInteractable(engine::SceneObject* buttonObject, bool interactable);
 void SetText(engine::TextField* field, std::string_view text);
+void SetTrigger(engine::Animator* animator, std::string_view trigger);
 // Through the scene's audio controller, on its default source or on `source`.
 void PlayAudio(const engine::AudioClip* clip, float volumeScale);
 void PlayAudio(engine::AudioSource* source, const engine::AudioClip* clip, float volumeScale);

@@ -16,7 +16,6 @@ namespace {
 using engine::GamepadButton;
 using engine::Key;
 
-constexpr std::size_t kDamagedCopiesKept = 5;
 constexpr std::size_t kLargestFile = 64 * 1024;
 constexpr const char* kActionNames[ComfortSettings::kActions] = {"flapLeft", "flapRight", "egg", "pause"};
 
@@ -104,7 +103,7 @@ void ComfortSettings::Reload() {
         why = read.error;
     }
     if (!why.empty()) {
-        const platform::MovedAside moved = platform::MoveAside(file, "damaged", kDamagedCopiesKept);
+        const platform::MovedAside moved = platform::MoveAside(file, "damaged", platform::kDamagedCopiesKept);
         engine::Log::Warning("The comfort settings did not load (" + why + "); the defaults are used" +
                              (moved.ok ? " and the file is kept as " + moved.copy.string()
                                        : " and the file could not be kept aside (" + moved.error + ")"));

@@ -34,20 +34,13 @@ void LogEvent(std::string_view name, const platform::AnalyticsParameters& parame
     if (platform::Analytics* a = platform::Services::Current().analytics) a->LogEvent(name, parameters);
 }
 
-bool RoundRunning() {
-    const GameController_* gc = StoredComponents_::GameController_;
-    return gc && gc->_gameStarted_;
-}
-
-
 // A save that exists but does not load is moved out of the way before the next save can replace it:
 // the player's progress may still be in it, for the save tool or for a bug report. The newest few
 // copies are kept; the store plays on with the values it has.
-constexpr std::size_t kDamagedCopiesKept = 5;
 
 void KeepDamagedSave(const std::filesystem::path& path, const PlayerSaveFile::LoadResult& load) {
     const std::string why = std::string(PlayerSaveFile::StatusName(load.status)) + ": " + engine::Printable(load.reason);
-    const platform::MovedAside moved = platform::MoveAside(path, "damaged", kDamagedCopiesKept);
+    const platform::MovedAside moved = platform::MoveAside(path, "damaged", platform::kDamagedCopiesKept);
     if (moved.ok) {
         engine::Log::Warning("The save file did not load (" + why + "); it is kept as " + moved.copy.string() +
                              " and the game goes on without it");

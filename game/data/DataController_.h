@@ -33,7 +33,7 @@
     FIELD(int, _dailyRewardClaims, 0)                                       \
     FIELD(std::string, _saveFilePath_, {})                                  \
     FIELD(PurchasedSkinList, _purchasedSkins_, StartingPurchasedSkinList()) \
-    FIELD(std::string, _selectedSkin_, "DefaultBirdSpriteSheet")        \
+    FIELD(std::string, _selectedSkin_, "DefaultBirdSpriteSheet")            \
     FIELD(std::string, _saveUnreadable, {})                                 \
     FIELD(std::string, _refusedNames, {})                                   \
     FIELD(bool, _saveProblemShown, false)                                   \

@@ -34,11 +34,6 @@ constexpr int kHalfStrip = 960;
 
 bool Running(const engine::RoutineHandle& h) { return h && !h.finished(); }
 
-bool RoundRunning() {
-    const GameController_* round = S::GameController_;
-    return round && round->_gameStarted_;
-}
-
 void Play(engine::AudioSource* source, const engine::AudioClip* clip, float volume) {
     if (AudioController_* audio = S::AudioController_) audio->PlayAudio_(source, clip, volume);
 }

@@ -16,11 +16,6 @@ constexpr float kRadiansToDegrees = 57.29578f;
 constexpr int kHalfStripHundredths = 960;
 constexpr float kCentralBand = 1.0f;
 
-bool RoundRunning() {
-    const GameController_* round = StoredComponents_::GameController_;
-    return round && round->_gameStarted_;
-}
-
 float ZAngle(const engine::Transform& t) { return t.eulerAngles().z; }
 
 }  // namespace

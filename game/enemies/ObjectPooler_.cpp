@@ -11,6 +11,8 @@
 #include "game/player/FlapAirScript_.h"
 #include "game/ui/Clouds2_.h"
 
+using S = StoredComponents_;
+
 namespace {
 
 enum class Extra { None, Arrow, Collectable, FlapAir, LevelUpText, Egg, Cloud };
@@ -32,7 +34,6 @@ void AddExtra(engine::SceneObject& copy, Extra extra) {
 void ObjectPooler_::OnStart() { BuildPools(); }
 
 void ObjectPooler_::BuildPools() {
-    using S = StoredComponents_;
     struct Row {
         const char* tag;
         const engine::Template* objectTemplate;

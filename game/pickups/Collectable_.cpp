@@ -5,8 +5,9 @@
 #include "game/enemies/ObjectPooler_.h"
 #include "game/enemies/SpawnPointManager_.h"
 
+using S = StoredComponents_;
+
 engine::SceneObject* Collectable_::PlaceOnSpawnPoint(std::string_view poolTag, engine::SceneObject& spawnPoint) {
-    using S = StoredComponents_;
     engine::SceneObject* pickup = S::ObjectPooler_ ? S::ObjectPooler_->SpawnFromPool(poolTag, spawnPoint.transform().position(), {0, 0, 0}) : nullptr;
     if (!pickup) {
         if (S::SpawnPointManager_) S::SpawnPointManager_->AddSpawnPointToQueue_(&spawnPoint);

@@ -19,6 +19,8 @@
 #include "game/player/PlayerControls_.h"
 #include "game/ui/AudioController_.h"
 
+using S = StoredComponents_;
+
 namespace {
 
 constexpr float kDropVolume = 0.7f;
@@ -62,7 +64,6 @@ void EggButtonScript_::OnUpdate() {
 }
 
 void EggButtonScript_::DropEgg_() {
-    using S = StoredComponents_;
     if (engine::Time::timeScale() <= 0) return;
     EggCountController_* stock = S::EggCountController_;
     if (!stock || stock->GetEggCount_() == 0) {

@@ -9,6 +9,8 @@
 #include "game/pickups/Collectable_.h"
 #include "game/scoring/ScoreController_.h"
 
+using S = StoredComponents_;
+
 void EggSpawner_::OnCreate() { _eggSpawnRateClass = engine::Seconds(static_cast<float>(_eggSpawnRate_)); }
 
 void EggSpawner_::OnStart() {
@@ -32,7 +34,6 @@ engine::Routine EggSpawner_::SpawnEggsRoutine(bool hasContinuedGame) {
 }
 
 void EggSpawner_::SpawnEgg_() {
-    using S = StoredComponents_;
     engine::SceneObject* spawnPoint = S::SpawnPointManager_ ? S::SpawnPointManager_->GetSpawnPointFromQueue_() : nullptr;
     if (!spawnPoint) return;
     const int t = S::ScoreControllerScript_ ? S::ScoreControllerScript_->GetGameTime_() : 0;

@@ -6,11 +6,14 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/ui/Canvas.h"
+#include "game/core/NullSafe.h"
 #include "game/core/StoredComponents_.h"
 #include "game/enemies/EnemyController2_.h"
 #include "game/enemies/ObjectPooler_.h"
 #include "game/scoring/ScoreController_.h"
 #include "game/ui/AudioController_.h"
+
+using S = StoredComponents_;
 
 namespace {
 
@@ -31,10 +34,6 @@ void PlaySplatOn(engine::SceneObject& hit) {
     if (AudioController_* audio = StoredComponents_::AudioController_) {
         audio->PlayAudio_(hit.GetComponent<engine::AudioSource>(), StoredComponents_::EggSplatSound_, kSplatVolume);
     }
-}
-
-void SetTrigger(engine::Animator* animator, const char* trigger) {
-    if (animator) animator->SetTrigger(trigger);
 }
 
 }  // namespace
@@ -104,11 +103,10 @@ void Egg_::BreakPartnerEgg() {
     // The partner follows this egg's fate: its own contacts (the twin reaches the ground a frame
     // later) must not splat, score or break the streak a second time.
     if (partnerEgg) partnerEgg->_hasEggCollided_ = true;
-    SetTrigger(partner->GetComponent<engine::Animator>(), "SplatEgg");
+    null_safe::SetTrigger(partner->GetComponent<engine::Animator>(), "SplatEgg");
 }
 
 void Egg_::HitEnemy(engine::SceneObject& enemy) {
-    using S = StoredComponents_;
     ScoreController_* score = S::ScoreControllerScript_;
     EnemyController2_* archer = enemy.GetComponent<EnemyController2_>();
     if (!archer || !archer->KillEnemy_()) {
@@ -116,7 +114,7 @@ void Egg_::HitEnemy(engine::SceneObject& enemy) {
         PlaySplatOn(enemy);
         return;
     }
-    if (S::GameUI_) SetTrigger(S::GameUI_->object().GetComponent<engine::Animator>(), "PopScoreText");
+    if (S::GameUI_) null_safe::SetTrigger(S::GameUI_->object().GetComponent<engine::Animator>(), "PopScoreText");
     if (score) {
         score->IncrementKillStreak_();
         score->IncreaseKillScore_();
@@ -126,14 +124,14 @@ void Egg_::HitEnemy(engine::SceneObject& enemy) {
     if (!spawn || !S::ObjectPooler_) return;
     const int streak = score ? score->GetKillStreak_() : 1;
     if (engine::SceneObject* text = S::ObjectPooler_->SpawnFromPool(KillTextPoolOf(streak), spawn->position(), spawn->eulerAngles())) {
-        SetTrigger(text->GetComponentInChildren<engine::Animator>(), "EnemyKilled");
+        null_safe::SetTrigger(text->GetComponentInChildren<engine::Animator>(), "EnemyKilled");
     }
 }
 
 engine::Routine Egg_::SplatAndDeactivateEgg() {
-    SetTrigger(EggAnimator_, "SplatEgg");
+    null_safe::SetTrigger(EggAnimator_, "SplatEgg");
     co_await engine::Seconds(kSplatSeconds);
-    SetTrigger(EggAnimator_, "EggIdle");
+    null_safe::SetTrigger(EggAnimator_, "EggIdle");
     if (engine::SceneObject* partner = _cloneEgg_ ? _cloneEgg_ : _originalEgg_) partner->SetActive(false);
     _hasEggCollided_ = false;
     _cloneEgg_ = nullptr;

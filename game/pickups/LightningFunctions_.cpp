@@ -13,13 +13,11 @@
 #include "game/enemies/EnemySpawner_.h"
 #include "game/ui/AudioController_.h"
 
+using S = StoredComponents_;
+
 namespace {
 
 constexpr float kLightningVolume = 0.7f;
-
-void SetTrigger(engine::Animator* animator, std::string_view trigger) {
-    if (animator) animator->SetTrigger(trigger);
-}
 
 }  // namespace
 
@@ -37,9 +35,8 @@ void LightningFunctions_::TriggerLightning_(int numberOfEnemiesToBeDestroyed_) {
 }
 
 engine::Routine LightningFunctions_::TriggerLightningRoutine_(int numberOfEnemiesToBeDestroyed_) {
-    using S = StoredComponents_;
     engine::Animator* sky = S::BackGround_ ? S::BackGround_->GetComponent<engine::Animator>() : nullptr;
-    SetTrigger(sky, "TriggerDarkening");
+    null_safe::SetTrigger(sky, "TriggerDarkening");
     co_await engine::Seconds(1.0f);
     struck_.clear();
     if (S::EnemySpawnerScript_) S::EnemySpawnerScript_->GetActiveEnemies_(numberOfEnemiesToBeDestroyed_, struck_);
@@ -51,16 +48,16 @@ engine::Routine LightningFunctions_::TriggerLightningRoutine_(int numberOfEnemie
             engine::Log::Warning("An archer without its lightning children is struck unseen: " + enemy->name());
         }
         engine::Animator* archerAnimator = enemy->GetComponent<engine::Animator>();
-        SetTrigger(archerAnimator, "PlayLightningBolt");
+        null_safe::SetTrigger(archerAnimator, "PlayLightningBolt");
         // The sky's white flash is the one effect that covers the whole screen; with reduced
         // flashing the bolt on the archer and the slow darkening tell the strike on their own.
-        if (!ComfortSettings::Get().reduceFlashing) SetTrigger(sky, "LightningStrike");
+        if (!ComfortSettings::Get().reduceFlashing) null_safe::SetTrigger(sky, "LightningStrike");
         null_safe::PlayAudio(S::LightningSound_, kLightningVolume);
         co_await engine::Seconds(0.5f);
         archer->KillEnemy_();
-        SetTrigger(archerAnimator, "PlayLightningOrb");
+        null_safe::SetTrigger(archerAnimator, "PlayLightningOrb");
         co_await engine::Seconds(0.5f);
     }
-    SetTrigger(sky, "LightUpBackGround");
+    null_safe::SetTrigger(sky, "LightUpBackGround");
     LightningRoutine_ = {};
 }

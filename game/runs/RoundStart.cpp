@@ -10,11 +10,13 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Context.h"
+#include "engine/base/Os.h"
 #include "engine/base/Random.h"
 #include "engine/input/Input.h"
 #include "engine/routine/Time.h"
 #include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
+#include "game/data/PlayerSaveFile.h"
 #include "game/ui/MusicPlayer.h"
 #include "platform/LocalServices.h"
 
@@ -61,7 +63,7 @@ std::vector<std::string> Split(const std::string& s) {
 }
 
 // The progress fields a round start notes: the plain ones. The save holds the dates and the skins
-// (a cut needs a readable save); the save's own path and the instance are this program's.
+// (a cut needs a readable save).
 std::string Encode(int v) { return std::to_string(v); }
 std::string Encode(std::uint8_t v) { return std::to_string(static_cast<int>(v)); }
 std::string Encode(bool v) { return v ? "1" : "0"; }
@@ -97,7 +99,11 @@ template <class T>
 constexpr bool kNoted = std::is_same_v<T, int> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, bool> ||
                         std::is_same_v<T, std::string>;
 
-bool OwnToThisProgram(std::string_view field) { return field == "_saveFilePath_" || field == "_dataController_"; }
+// The save's path and the instance are this program's own; the price of a continue never changes
+// while the game runs, so a start cannot name another.
+bool OwnToThisProgram(std::string_view field) {
+    return field == "_saveFilePath_" || field == "_dataController_" || field == "_costForExtraLife";
+}
 
 const std::string* Find(const StartState& state, std::string_view key) {
     for (const auto& [k, v] : state) {
@@ -106,9 +112,28 @@ const std::string* Find(const StartState& state, std::string_view key) {
     return nullptr;
 }
 
+// The save the new scene loads gives back what the game holds now: the dates and the skins, which
+// a start does not note, among it. Without a file the scene keeps them, and they must still be the
+// launch's.
+bool SaveHoldsMemory() {
+    const PlayerSaveFile::LoadResult saved =
+        PlayerSaveFile(engine::Os::DataDirectory() / PlayerSaveFile::kFileName).Load();
+    if (saved.status == PlayerSaveFile::LoadStatus::NoFile) {
+        return DataController_::_lastDailyRewardClaim == DataController_::InitialDailyRewardClaim() &&
+               DataController_::_purchasedSkins_ == StartingPurchasedSkinList();
+    }
+    if (!saved.ok()) return false;
+    PlayerData memory;
+#define ROUND_START_MEMORY(Type, Member, StoreField) memory.Member = DataController_::StoreField;
+    PLAYER_DATA_MEMBERS(ROUND_START_MEMORY)
+#undef ROUND_START_MEMORY
+    return memory == saved.data;
+}
+
 }  // namespace
 
-bool CaptureRoundStart(platform::LocalServices& services, const std::string& scene, StartState& state, std::string& why) {
+bool CaptureRoundStart(platform::LocalServices& services, const std::string& scene, StartState& state,
+                       std::string& why) {
     state.clear();
     engine::Context* context = engine::Context::Current();
     if (!context || !context->clock || !context->input) {
@@ -119,8 +144,12 @@ bool CaptureRoundStart(platform::LocalServices& services, const std::string& sce
         why = "the save is unreadable or not yet written";
         return false;
     }
-    if (!services.GetGames().Idle() || services.GetAnalytics().QueuedEvents() > 0 || !services.GetRewardedVideo().Idle() ||
-        !services.GetReview().Idle()) {
+    if (!SaveHoldsMemory()) {
+        why = "the progress in memory is not what the save holds";
+        return false;
+    }
+    if (!services.GetGames().Idle() || services.GetAnalytics().QueuedEvents() > 0 ||
+        !services.GetRewardedVideo().Idle() || !services.GetReview().Idle()) {
         why = "the services still wait for answers, hold events to send or show a video or a prompt";
         return false;
     }
@@ -128,27 +157,29 @@ bool CaptureRoundStart(platform::LocalServices& services, const std::string& sce
     state.emplace_back(kScene, scene);
     const engine::Random::State r = engine::Random::Save();
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64, r.s[0], r.s[1], r.s[2], r.s[3]);
+    std::snprintf(buf, sizeof buf, "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64, r.s[0], r.s[1], r.s[2],
+                  r.s[3]);
     state.emplace_back(kRandom, buf);
 
     const engine::Clock& c = *context->clock;
-    state.emplace_back(kClock, Hex(c.deltaTime) + " " + Hex(c.unscaledDeltaTime) + " " + Hex(c.time) + " " + Hex(c.unscaledTime) +
-                                   " " + Hex(c.timeScale) + " " + std::to_string(c.frameCount) + " " +
-                                   std::to_string(c.physicsStepCount) + " " + Hex(c.physicsAccumulator));
+    state.emplace_back(kClock, Hex(c.deltaTime) + " " + Hex(c.unscaledDeltaTime) + " " + Hex(c.time) + " " +
+                                   Hex(c.unscaledTime) + " " + Hex(c.timeScale) + " " + std::to_string(c.frameCount) +
+                                   " " + std::to_string(c.physicsStepCount) + " " + Hex(c.physicsAccumulator));
 
     const engine::InputState& in = *context->input;
     state.emplace_back(kInput, std::string(in.pointerHeld ? "1" : "0") + " " + Hex(in.pointerPosition.x) + " " +
-                                   Hex(in.pointerPosition.y) + " " + (in.multiTouch ? "1" : "0") + " " + in.keyHeld.to_string() +
-                                   " " + in.buttonHeld.to_string());
+                                   Hex(in.pointerPosition.y) + " " + (in.multiTouch ? "1" : "0") + " " +
+                                   in.keyHeld.to_string() + " " + in.buttonHeld.to_string());
 
     state.emplace_back(kHttp, std::to_string(services.GetHttp().nextSequence()));
     state.emplace_back(kSignedIn, services.GetGames().IsSignedIn() ? "1" : "0");
     if (const engine::AudioSource* music = MusicPlayer::musicPlayerAudioSource) {
         state.emplace_back(kMusic, Hex(music->volume()) + " " + (music->mute() ? "1" : "0"));
     }
-#define ROUND_START_NOTE(Type, Field, LaunchValue)                                        \
-    if constexpr (kNoted<Type>) {                                                           \
-        if (!OwnToThisProgram(#Field)) state.emplace_back(std::string(kData) + #Field, Encode(DataController_::Field)); \
+#define ROUND_START_NOTE(Type, Field, LaunchValue)                                           \
+    if constexpr (kNoted<Type>) {                                                            \
+        if (!OwnToThisProgram(#Field))                                                       \
+            state.emplace_back(std::string(kData) + #Field, Encode(DataController_::Field)); \
     }
     DATA_CONTROLLER_FIELDS(ROUND_START_NOTE)
 #undef ROUND_START_NOTE
@@ -186,11 +217,11 @@ bool RestoreRoundStart(const StartState& state, platform::LocalServices& service
     t = Split(*clock);
     double dt = 0, udt = 0, time = 0, utime = 0, scale = 0, acc = 0;
     unsigned long long frames = 0, steps = 0;
-    if (t.size() != 8 || !ReadDouble(t[0], dt) || !ReadDouble(t[1], udt) || !ReadDouble(t[2], time) || !ReadDouble(t[3], utime) ||
-        !ReadDouble(t[4], scale) || !ReadWhole(t[5], frames) || !ReadWhole(t[6], steps) || !ReadDouble(t[7], acc) || dt < 0 ||
-        udt < 0 || dt > engine::Time::kMaxFrameDelta || udt > engine::Time::kMaxFrameDelta || time < 0 || utime < 0 ||
-        time > kLongestRun || utime > kLongestRun || frames > kMostFrames || steps > kMostFrames || scale < 0 ||
-        scale > 100 || acc < 0 || acc > 1) {
+    if (t.size() != 8 || !ReadDouble(t[0], dt) || !ReadDouble(t[1], udt) || !ReadDouble(t[2], time) ||
+        !ReadDouble(t[3], utime) || !ReadDouble(t[4], scale) || !ReadWhole(t[5], frames) || !ReadWhole(t[6], steps) ||
+        !ReadDouble(t[7], acc) || dt < 0 || udt < 0 || dt > engine::Time::kMaxFrameDelta ||
+        udt > engine::Time::kMaxFrameDelta || time < 0 || utime < 0 || time > kLongestRun || utime > kLongestRun ||
+        frames > kMostFrames || steps > kMostFrames || scale < 0 || scale > 100 || acc < 0 || acc > 1) {
         return bad("clock");
     }
 
@@ -217,12 +248,12 @@ bool RestoreRoundStart(const StartState& state, platform::LocalServices& service
         if (!key.starts_with(kData)) continue;
         const std::string_view field = std::string_view(key).substr(kData.size());
         bool known = false, ok = true;
-#define ROUND_START_PUT(Type, Field, LaunchValue)                                   \
-    if constexpr (kNoted<Type>) {                                                     \
-        if (field == #Field && !OwnToThisProgram(#Field)) {                           \
-            known = true;                                                             \
-            ok = Decode(value, DataController_::Field);                               \
-        }                                                                             \
+#define ROUND_START_PUT(Type, Field, LaunchValue)           \
+    if constexpr (kNoted<Type>) {                           \
+        if (field == #Field && !OwnToThisProgram(#Field)) { \
+            known = true;                                   \
+            ok = Decode(value, DataController_::Field);     \
+        }                                                   \
     }
         DATA_CONTROLLER_FIELDS(ROUND_START_PUT)
 #undef ROUND_START_PUT
@@ -244,7 +275,8 @@ bool RestoreRoundStart(const StartState& state, platform::LocalServices& service
     in.multiTouch = t[3] == "1";
     in.keyHeld = decltype(in.keyHeld)(t[4]);
     in.buttonHeld = decltype(in.buttonHeld)(t[5]);
-    if (const std::string* signedIn = Find(state, kSignedIn); signedIn && *signedIn == "1") services.GetGames().ResumeSignedIn();
+    if (const std::string* signedIn = Find(state, kSignedIn); signedIn && *signedIn == "1")
+        services.GetGames().ResumeSignedIn();
     // The comfort settings were in force before the scene loaded (the launch read them): so they are
     // from the first frame on, and the scene builds under the same text size and motion.
     ComfortSettings::Get();

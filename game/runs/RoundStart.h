@@ -23,7 +23,8 @@ using StartState = std::vector<std::pair<std::string, std::string>>;
 
 // The state at this moment, just before a scene replaces the current one; false with `why` when a
 // replay cannot begin here.
-bool CaptureRoundStart(platform::LocalServices& services, const std::string& scene, StartState& state, std::string& why);
+bool CaptureRoundStart(platform::LocalServices& services, const std::string& scene, StartState& state,
+                       std::string& why);
 
 // Puts `state` back before the scene loads; false with `error` for a value the program could not
 // have held (a replay that starts from it is damaged or made up).

@@ -95,7 +95,8 @@ void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataD
     }
 }
 
-std::vector<std::pair<std::string, std::string>> FilesNow(const engine::ReplayFile& launch, const std::filesystem::path& dataDir) {
+std::vector<std::pair<std::string, std::string>> FilesNow(const engine::ReplayFile& launch,
+                                                          const std::filesystem::path& dataDir) {
     std::vector<std::pair<std::string, std::string>> files;
     for (std::string_view name : StartFiles()) {
         if (name == platform::LocalRemoteConfig::kCacheFileName) {

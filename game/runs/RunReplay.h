@@ -26,7 +26,8 @@ void CaptureStart(engine::ReplayFile& record, const std::filesystem::path& dataD
 // The data files a round that starts now depends on: the save and the comfort settings as they are
 // now, the tuning cache as the launch read it (its values hold for the whole run, whatever a later
 // download writes there).
-std::vector<std::pair<std::string, std::string>> FilesNow(const engine::ReplayFile& launch, const std::filesystem::path& dataDir);
+std::vector<std::pair<std::string, std::string>> FilesNow(const engine::ReplayFile& launch,
+                                                          const std::filesystem::path& dataDir);
 
 // Loads a replay that this program can play, or says why not. A replay plays on the version and the
 // processor family that recorded it; another build of them (optimised or not, with sanitizers or

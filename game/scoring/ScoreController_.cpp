@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <string>
 
+using S = StoredComponents_;
+
 void ScoreController_::OnCreate() {
     _gameTimer_ = 0;
     _gameTimerSeconds_ = 0;
@@ -98,7 +100,6 @@ std::string MinutesAndSeconds(int seconds) {
 }  // namespace
 
 engine::Routine ScoreController_::GameOverScoreCalculationRoutine_() {
-    using S = StoredComponents_;
     ShowGameOverScore(0);
     DisplayHighScore_(DataController_::_highScore_);
     int totalScoreToDisplay_ = 0;
@@ -185,7 +186,6 @@ engine::Routine ScoreController_::MoveGameOverCoinRoutine_(int zPos) {
 }
 
 engine::Routine ScoreController_::MoveCoinToMarker(engine::Vec3 start, const engine::Transform* marker) {
-    using S = StoredComponents_;
     const engine::Vec3 angles = S::GameOverCoinPrefab ? S::GameOverCoinPrefab->eulerAngles() : engine::Vec3(0, 0, 0);
     engine::SceneObject* newCoin_ = S::ObjectPooler_ ? S::ObjectPooler_->SpawnFromPool("GameOverCoin", start, angles) : nullptr;
     // Without a coin or a destination nothing flies, and nothing is credited for a coin nobody saw.

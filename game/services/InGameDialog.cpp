@@ -24,7 +24,7 @@ bool InGameDialog::HoldsTheBackKey() {
 
 namespace {
 
-constexpr int kSortingOrder = 100;  // above every canvas of the game
+constexpr int kDialogSortingOrder = 100;  // above every canvas of the game
 constexpr const char* kSheet = "Art/UI/Common";
 constexpr float kWidth = 1040;
 constexpr float kLineHeight = 58;
@@ -59,7 +59,7 @@ InGameDialog* InGameDialog::Open(std::string_view title, const std::vector<std::
 
     engine::SceneObject* root = world->CreateObject("InGameDialog");
     engine::Canvas* canvas = root->AddComponent<engine::Canvas>();
-    canvas->SetSortingOrder(kSortingOrder);
+    canvas->SetSortingOrder(kDialogSortingOrder);
     // The shade of every other screen; it also keeps presses from reaching the game behind it.
     engine::SceneObject* backdrop = Element(*world, "Backdrop", root->transform(), {0, 0}, {0, 0});
     engine::RectTransform::Of(*backdrop)->SetAnchors({0, 0}, {1, 1});

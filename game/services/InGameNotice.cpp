@@ -15,7 +15,7 @@
 InGameNotice* InGameNotice::current_ = nullptr;
 
 namespace {
-constexpr int kSortingOrder = 101;  // above the dialogs too
+constexpr int kNoticeSortingOrder = 101;  // above the dialogs too
 constexpr float kHeight = 90;
 constexpr float kMostWidth = 1500;
 
@@ -34,7 +34,7 @@ InGameNotice* InGameNotice::Show(std::string_view text) {
     if (current_) world->Destroy(&current_->object());
 
     engine::SceneObject* root = world->CreateObject("InGameNotice");
-    root->AddComponent<engine::Canvas>()->SetSortingOrder(kSortingOrder);
+    root->AddComponent<engine::Canvas>()->SetSortingOrder(kNoticeSortingOrder);
     InGameNotice* notice = root->AddComponent<InGameNotice>();
     notice->text_ = std::string(text);
 

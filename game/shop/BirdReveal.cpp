@@ -20,7 +20,7 @@ BirdReveal* BirdReveal::current_ = nullptr;
 
 namespace {
 
-constexpr int kSortingOrder = 99;  // over the screens, under a dialog or a notice
+constexpr int kRevealSortingOrder = 99;  // over the screens, under a dialog or a notice
 constexpr float kGrowSeconds = 0.25f;
 
 }  // namespace
@@ -31,7 +31,7 @@ BirdReveal* BirdReveal::Show(std::string_view skin) {
     if (!world) return nullptr;
     if (current_) world->Destroy(&current_->object());
     engine::SceneObject* root = world->CreateObject("BirdReveal");
-    root->AddComponent<engine::Canvas>()->SetSortingOrder(kSortingOrder);
+    root->AddComponent<engine::Canvas>()->SetSortingOrder(kRevealSortingOrder);
     BirdReveal* reveal = root->AddComponent<BirdReveal>();
     reveal->skin_ = std::string(skin);
 

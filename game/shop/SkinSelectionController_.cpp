@@ -16,8 +16,9 @@
 #include "game/ui/InterfaceParts.h"
 #include "game/ui/MenuButton.h"
 
+using S = StoredComponents_;
+
 void SkinSelectionController_::OnStart() {
-    using S = StoredComponents_;
     _skinSelectionCanvasObject_ = S::SkinSelectionCanvas_ ? &S::SkinSelectionCanvas_->object() : nullptr;
     _skinSelectionScrollingPanel_ = std::make_unique<ScrollingMenu_>(_skinSelectionCanvasObject_);
     SkinSelectionButtons_ = object().world().FindAllWithTag("SkinSelectionButton");

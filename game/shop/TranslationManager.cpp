@@ -13,6 +13,8 @@
 #include "game/core/StoredComponents_.h"
 #include "game/data/DataController_.h"
 
+using S = StoredComponents_;
+
 void TranslationManager::OnStart() {
     _spriteSheetName_ = DataController_::_language;
     _loadedSpriteSheetName_ = DataController_::_language;
@@ -25,7 +27,6 @@ void TranslationManager::OnStart() {
 }
 
 bool TranslationManager::ApplyTranslations() {
-    using S = StoredComponents_;
     auto apply = [this](engine::SceneObject* target, std::string_view spriteName) {
         auto it = _spriteSheet_.find(spriteName);
         if (!target || it == _spriteSheet_.end()) return false;

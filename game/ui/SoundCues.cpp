@@ -10,6 +10,8 @@
 #include "game/data/ComfortSettings.h"
 #include "game/data/DataController_.h"
 
+using S = StoredComponents_;
+
 SoundCues* SoundCues::current_ = nullptr;
 
 namespace {
@@ -26,7 +28,6 @@ const engine::Vec4 kStronger{0.72f, 0.5f, 1, 1};
 bool SoundCues::Wanted() { return DataController_::GetIsSFXMuted_() || ComfortSettings::Get().visualSoundCues; }
 
 void SoundCues::Heard(const engine::AudioSource& source, const engine::AudioClip& clip) {
-    using S = StoredComponents_;
     if (!current_ || !Wanted()) return;
     const engine::AudioClip* c = &clip;
     engine::Vec4 colour;

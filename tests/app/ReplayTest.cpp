@@ -114,7 +114,8 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         {"another kind of file", "{\"PlayerInvulnerable\": true}\n", "not a replay"},
         {"a later format", replaced("flapstrike-replay 3", "flapstrike-replay 4"), "format 4"},
         {"an older format", replaced("flapstrike-replay 3", "flapstrike-replay 1"), "this replay is of format 1"},
-        {"a start in a whole-run format", replaced("flapstrike-replay 3", "flapstrike-replay 2\nstart 5"), "unknown entry"},
+        {"a start in a whole-run format", replaced("flapstrike-replay 3", "flapstrike-replay 2\nstart 5"),
+         "unknown entry"},
         {"a start state without its start", replaced("frames 4321", "frames 4321\nstate random 1"), "before the start"},
         {"a start before the run", replaced("frames 4321", "frames 4321\nstart -3"), "not a frame of the run"},
         {"no seed", replaced("seed 18446744073709551615\n", ""), "lacks"},
@@ -133,15 +134,19 @@ TEST(ReplayFile, ADamagedOrForeignFileIsRefusedWithItsReason) {
         {"a web status out of range", replaced(" 503 ", " 42 "), "web exchange"},
         {"two answers to one request", replaced("http 9 3 ", "http 9 1 "), "two answers"},
         {"web exchanges out of order", replaced("http 9 3 ", "http 5 3 "), "web exchanges out of order"},
-        {"a seed past the largest", replaced("seed 18446744073709551615", "seed 18446744073709551616"), "the seed is larger"},
-        {"a seed of many digits", replaced("seed 18446744073709551615", "seed 99999999999999999999999999"), "the seed is larger"},
-        {"a frame count past the largest", replaced("frames 4321", "frames 9223372036854775808"), "the frame count is larger"},
+        {"a seed past the largest", replaced("seed 18446744073709551615", "seed 18446744073709551616"),
+         "the seed is larger"},
+        {"a seed of many digits", replaced("seed 18446744073709551615", "seed 99999999999999999999999999"),
+         "the seed is larger"},
+        {"a frame count past the largest", replaced("frames 4321", "frames 9223372036854775808"),
+         "the frame count is larger"},
         {"a size past the command line's", replaced("size 1920x1080", "size 65536x65536"), "from 1 to 16384 pixels"},
         {"a side just past it", replaced("size 1920x1080", "size 16385x1080"), "size \"16385x1080\""},
         {"a resize past it", replaced("resize 40 800x1280", "resize 40 800x20000"), "from 1 to 16384 pixels"},
         {"a NUL in the version", replaced("version 9.8.7", std::string("version 9.8\0.7 and more", 23)),
          "the version \"9.8\\u0000.7 and more\" holds control characters"},
-        {"an escape in the format line", replaced("flapstrike-replay 3", "flapstrike-replay 3\x1b[2J"), "format 3\\u001b[2J;"},
+        {"an escape in the format line", replaced("flapstrike-replay 3", "flapstrike-replay 3\x1b[2J"),
+         "format 3\\u001b[2J;"},
     };
     for (const auto& c : cases) {
         ReplayFile out;
@@ -420,10 +425,10 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
         fs::create_directories(dir_ / "rounds");
         std::ofstream(dir_ / "data" / "remote-config.json") << kShortRounds;
         fs::remove(dir_ / "report.jsonl");
-        const Outcome recorded = Run("--data-dir " + Path("data") + " --seed " + run.seed + " --size " + run.size +
-                                     run.more + " --bot --bot-rounds " + std::to_string(run.rounds) + " --record " +
-                                     Path("whole.replay") + " --round-replays " +
-                                     Path("rounds") + " --bot-report " + Path("report.jsonl"));
+        const Outcome recorded =
+            Run("--data-dir " + Path("data") + " --seed " + run.seed + " --size " + run.size + run.more +
+                " --bot --bot-rounds " + std::to_string(run.rounds) + " --record " + Path("whole.replay") +
+                " --round-replays " + Path("rounds") + " --bot-report " + Path("report.jsonl"));
         ASSERT_EQ(recorded.status, 0) << recorded.err;
         std::vector<std::string> scores;
         std::istringstream report(Read(dir_ / "report.jsonl"));
@@ -450,10 +455,12 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
             ASSERT_TRUE(ReplayFile::Load(file, cut, error)) << error;
             const int score = std::stoi(scores[static_cast<std::size_t>(round - 1)]);
             best = cut.startFrame == lastStart ? std::max(best, score) : score;
-            EXPECT_EQ(cut.startFrame == lastStart, round == 4) << "only the round after the continue goes on in its scene";
+            EXPECT_EQ(cut.startFrame == lastStart, round == 4)
+                << "only the round after the continue goes on in its scene";
             lastStart = cut.startFrame;
 
-            const std::string verdict = std::string("'") + FLAPSTRIKE_PROGRAM + "' --check-replay '" + file.string() + "' 2>/dev/null";
+            const std::string verdict =
+                std::string("'") + FLAPSTRIKE_PROGRAM + "' --check-replay '" + file.string() + "' 2>/dev/null";
             FILE* pipe = ::popen(verdict.c_str(), "r");
             ASSERT_NE(pipe, nullptr);
             char line[256] = {};
@@ -473,7 +480,7 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
             ReplayFile edited = cut;
             for (auto& [k, v] : edited.startState) {
                 if (k != key) continue;
-                v = k == "random" ? "0000000000000000 0000000000000000 0000000000000000 0000000000000000"
+                v = k == "random"  ? "0000000000000000 0000000000000000 0000000000000000 0000000000000000"
                     : k == "clock" ? "-0x1p+0 0 0 0 1 0 0 0"
                                    : "many";
             }
@@ -483,6 +490,22 @@ TEST_F(ReplayProgram, EachRoundsOwnReplayEndsWhereTheWholeRunsReplayEndsThatRoun
             EXPECT_NE(o.err.find("start state"), std::string::npos) << key << ": " << o.err;
         }
     }
+}
+
+// A save the game cannot read stays as it is and the game plays on unsaved: a round's start cannot
+// stand on such a save, so the round's replay goes from the launch on, and still checks.
+TEST_F(ReplayProgram, ARoundThatCannotBeginOnItsOwnGoesWithTheWholeRun) {
+    std::ofstream(dir_ / "data" / "remote-config.json") << kShortRounds;
+    fs::create_directories(dir_ / "data" / PlayerSaveFile::kFileName);
+    fs::create_directories(dir_ / "rounds");
+    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 7 --bot --bot-rounds 1 --round-replays " +
+                                 Path("rounds") + " --bot-report " + Path("report.jsonl"));
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ReplayFile round;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Load(dir_ / "rounds" / "round-1.replay", round, error)) << error;
+    EXPECT_FALSE(round.beginsInMidRun());
+    EXPECT_EQ(Run("--check-replay " + Path("rounds/round-1.replay")).status, 0);
 }
 
 TEST_F(ReplayProgram, ADamagedReplayOrOneOfAnotherVersionIsRefused) {
@@ -598,10 +621,12 @@ TEST_F(ReplayProgram, ARoundAfterTheTuningChangedOnTheServerBeginsFromTheValuesI
     std::ofstream(dir_ / "launch-tuning.json") << kLaunchTuning;
     std::ofstream(dir_ / "served-tuning.json") << kShortRounds;
     fs::create_directories(dir_ / "rounds");
-    const Outcome recorded = Run("--data-dir " + Path("data") + " --seed 12 --bot --bot-rounds 2 --set webServer=" + server.Url() +
-                                 " --record " + Path("whole.replay") + " --round-replays " + Path("rounds"));
+    const Outcome recorded =
+        Run("--data-dir " + Path("data") + " --seed 12 --bot --bot-rounds 2 --set webServer=" + server.Url() +
+            " --record " + Path("whole.replay") + " --round-replays " + Path("rounds"));
     ASSERT_EQ(recorded.status, 0) << recorded.err;
-    ASSERT_NE(Read(dir_ / "data" / "remote-config.json").find("2500"), std::string::npos) << "the download was not kept";
+    ASSERT_NE(Read(dir_ / "data" / "remote-config.json").find("2500"), std::string::npos)
+        << "the download was not kept";
     ReplayFile whole, second;
     std::string error;
     ASSERT_TRUE(ReplayFile::Load(dir_ / "whole.replay", whole, error)) << error;

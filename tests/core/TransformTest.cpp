@@ -120,12 +120,15 @@ TEST(Transform, ATurnWrittenByItsAngleReadsAsTheQuaternion) {
     World& w = run.world();
     auto same = [](const Quat& a, const Quat& b) { return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z; };
     auto sameV = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    using Read = std::function<void(Transform&, Transform& child)>;
+    using Read = std::function<void(Transform&, Transform&)>;  // the transform, its child
     const std::pair<const char*, Read> reads[] = {
         {"localRotation", [](Transform& t, Transform&) { (void)t.localRotation(); }},
         {"rotation", [](Transform& t, Transform&) { (void)t.rotation(); }},
         {"eulerAngles", [](Transform& t, Transform&) { (void)t.eulerAngles(); }},
-        {"TransformPoint", [](Transform& t, Transform&) { (void)t.TransformPoint({1, 2, 0}); }},
+        {"TransformPoint",
+         [](Transform& t, Transform&) {
+             (void)t.TransformPoint({1, 2, 0});
+         }},
         {"a child's position", [](Transform&, Transform& c) { (void)c.position(); }},
         {"RotateZ", [](Transform& t, Transform&) { t.RotateZ(3); }},
         {"a child let go", [](Transform&, Transform& c) { c.SetParent(nullptr); }},
@@ -144,8 +147,10 @@ TEST(Transform, ATurnWrittenByItsAngleReadsAsTheQuaternion) {
             EXPECT_TRUE(byAngle->transform().LocalTurnAboutZOnly());
             read(byAngle->transform(), childA->transform());
             read(byQuat->transform(), childQ->transform());
-            EXPECT_TRUE(same(byAngle->transform().localRotation(), byQuat->transform().localRotation())) << name << " " << degrees;
-            EXPECT_TRUE(sameV(childA->transform().position(), childQ->transform().position())) << name << " " << degrees;
+            EXPECT_TRUE(same(byAngle->transform().localRotation(), byQuat->transform().localRotation()))
+                << name << " " << degrees;
+            EXPECT_TRUE(sameV(childA->transform().position(), childQ->transform().position()))
+                << name << " " << degrees;
             EXPECT_TRUE(same(childA->transform().rotation(), childQ->transform().rotation())) << name << " " << degrees;
         }
     }

@@ -23,7 +23,6 @@
 namespace {
 
 using S = StoredComponents_;
-constexpr const char* kClick = "Audio/ButtonClick2";
 
 class Sound : public GameSceneFixture {
 protected:

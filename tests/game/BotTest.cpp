@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kBotFrame = 1.0f / 60.0f;
 constexpr float kArrowFall = 9.81f * Arrow_::kFlightGravityScale;
 
 class BotPlays : public RealRound {
@@ -26,7 +26,7 @@ protected:
     runs::Bot bot;
     // The bot looks and taps before every frame, as the program runs it.
     bool PlayUntil(const std::function<bool()>& done, float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) {
+        for (float t = 0; t < seconds; t += kBotFrame) {
             if (done()) return true;
             bot.Act(run().app());
             Frames(1);

@@ -26,8 +26,8 @@ protected:
     // Reduce flashing is read where the strike happens; the next test starts from the defaults.
     ~FlashSafety() override { ComfortSettings::Set(ComfortSettings::Values{}); }
     void Watch(FlashCounter& counter, float seconds, const std::function<void(int)>& eachFrame = {}) {
-        constexpr float kFrame = 1.0f / 60.0f;
-        const int frames = static_cast<int>(std::ceil(seconds / kFrame));
+        constexpr float kFlashFrame = 1.0f / 60.0f;
+        const int frames = static_cast<int>(std::ceil(seconds / kFlashFrame));
         for (int i = 0; i < frames; ++i) {
             if (eachFrame) eachFrame(i);
             engine::RenderSystem* render = run().app().GetSystem<engine::RenderSystem>();
@@ -35,7 +35,7 @@ protected:
             run().app().RequestRender();
             Frames(1);
             ASSERT_TRUE(render->capturedFrame().has_value());
-            counter.Add(*render->capturedFrame(), kFrame);
+            counter.Add(*render->capturedFrame(), kFlashFrame);
         }
     }
     // A round with every archer up and ready, past its third stage.

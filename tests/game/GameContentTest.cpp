@@ -22,8 +22,6 @@ namespace {
 
 using S = StoredComponents_;
 
-bool Shown(engine::Canvas* c) { return c && c->enabled(); }
-
 class GameContent : public GameSceneFixture {
 protected:
     void TapOn(std::string_view element) {

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/routine/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameComponents.h"
 #include "game/data/DataController_.h"
@@ -366,3 +367,7 @@ int GameSceneFixture::Plays(std::string_view clip) const {
     for (const engine::AudioPlay& p : audio->plays()) n += p.clip == clip ? 1 : 0;
     return n;
 }
+
+bool Shown(engine::Canvas* c) { return c && c->enabled(); }
+
+bool Interactable(engine::SceneObject* o) { return o->GetComponent<engine::Button>()->interactable(); }

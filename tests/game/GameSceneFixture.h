@@ -22,8 +22,16 @@
 #include "platform/fakes/FakeRewardedVideo.h"
 
 namespace engine {
+class Canvas;
 class SceneObject;
 }
+
+// Whether a canvas is there and switched on.
+bool Shown(engine::Canvas* c);
+// Whether an object's button takes presses.
+bool Interactable(engine::SceneObject* o);
+// The menus' click sound.
+constexpr const char* kClick = "Audio/ButtonClick2";
 
 class GameSceneFixture : public ::testing::Test {
 protected:

@@ -16,9 +16,7 @@ namespace {
 
 using S = StoredComponents_;
 
-bool Shown(engine::Canvas* c) { return c && c->enabled(); }
 engine::Vec2 At(engine::SceneObject* o) { return engine::RectTransform::Of(*o)->anchoredPosition(); }
-bool Interactable(engine::SceneObject* o) { return o->GetComponent<engine::Button>()->interactable(); }
 
 // A bare interface element to slide around, and a component that owns the routines.
 class Slides : public ::testing::Test {

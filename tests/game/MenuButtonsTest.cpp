@@ -25,10 +25,6 @@
 namespace {
 
 using S = StoredComponents_;
-constexpr const char* kClick = "Audio/ButtonClick2";
-
-bool Interactable(engine::SceneObject* o) { return o->GetComponent<engine::Button>()->interactable(); }
-bool Shown(engine::Canvas* c) { return c && c->enabled(); }
 
 class MenuButtons : public GameSceneFixture {
 protected:

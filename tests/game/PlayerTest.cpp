@@ -97,7 +97,7 @@ constexpr const char* kFeathersAnimator = R"({
 // The puff template is turned, so the mirrored rotation of a left flap is told apart from it.
 constexpr const char* kAirPuffTemplate = R"({"object": {"name": "AirFlapAnimationObject", "rotation": [0, 0, 20]}})";
 
-constexpr float kStep = engine::Time::kFixedStep;
+constexpr float kPlayerStep = engine::Time::kFixedStep;
 constexpr float kInputOnly = 0.001f;
 constexpr float kSpeed = 3.5f;
 
@@ -146,7 +146,7 @@ public:
         DataController_::_hasSeenConsentForm_ = true;
         DataController_::_hasTutPlayed_ = true;
         DataController_::_dailyRewardClaims = 5;
-        run_->Step(1, kStep);
+        run_->Step(1, kPlayerStep);
         audio_->ClearPlays();
     }
 
@@ -240,7 +240,7 @@ public:
         game_->_gameStarted_ = true;
     }
 
-    void PhysicsSteps(int n) { run_->Step(n, kStep); }
+    void PhysicsSteps(int n) { run_->Step(n, kPlayerStep); }
 
     // A press and release that no physics step sees; the next physics step turns it into a flap.
     void Tap(float x, float y) {
@@ -405,7 +405,7 @@ TEST_F(BirdScene, ATapWaitsWhileTheBaseLayerStateIsTaggedAnimation) {
 
 TEST_F(BirdScene, TheFirstTapOfARoundStartsItAndFlapsTheBird) {
     game_->StartGame_();
-    run_->Step(2, kStep);
+    run_->Step(2, kPlayerStep);
     ASSERT_TRUE(bird_->_isPlayerAlive_);
     EXPECT_FALSE(game_->_gameStarted_);
     EXPECT_FLOAT_EQ(body_->gravityScale(), 0.0f);
@@ -524,7 +524,7 @@ TEST_F(BirdScene, TheFirstFlapKeyOfARoundStartsItAndFlapsTheBird) {
         game_->_gameStarted_ = false;
         bird_->SetPlayerGravity_(0);
         game_->StartGame_();
-        run_->Step(2, kStep);
+        run_->Step(2, kPlayerStep);
         ASSERT_FALSE(game_->_gameStarted_);
         const int before = Flaps();
         Press(*run_, k);
@@ -562,7 +562,7 @@ TEST_F(BirdScene, EachFlapPuffsTwiceOneStripWidthApartAndThePuffsHideAfterTwoSec
         std::sort(xs.begin(), xs.end());
         EXPECT_NEAR(xs[0], std::min(spawn.x, spawn.x + shift), 1e-3f);
         EXPECT_NEAR(xs[1], std::max(spawn.x, spawn.x + shift), 1e-3f);
-        run_->StepSeconds(2.05f, kStep);
+        run_->StepSeconds(2.05f, kPlayerStep);
         EXPECT_TRUE(ShownPuffs().empty());
     }
 }
@@ -698,9 +698,9 @@ TEST_F(Moods, DeterminedComesFromBeatingTheHighScoreOrAFirstLongRound) {
 TEST_F(Moods, AKillMakesTheBirdHappyForOneSecond) {
     bird_->SetPlayerKillAnimationFlag_();
     EXPECT_TRUE(animator_->GetBool("PlayerKilledEnemy"));
-    run_->StepSeconds(0.9f, kStep);
+    run_->StepSeconds(0.9f, kPlayerStep);
     EXPECT_TRUE(animator_->GetBool("PlayerKilledEnemy"));
-    run_->StepSeconds(0.2f, kStep);
+    run_->StepSeconds(0.2f, kPlayerStep);
     EXPECT_FALSE(animator_->GetBool("PlayerKilledEnemy"));
 }
 
@@ -778,7 +778,7 @@ TEST_F(Contacts, AnInvulnerableBirdLetsArrowsPassButTheGroundStillKills) {
     EXPECT_EQ(Deaths(), 0);
 
     SolidBelow("BarrierGround");
-    run_->StepSeconds(1.0f, kStep);
+    run_->StepSeconds(1.0f, kPlayerStep);
     EXPECT_TRUE(Dead());
     EXPECT_EQ(Deaths(), 1);
     EXPECT_EQ(DataController_::_deathCounter_, 1);
@@ -796,7 +796,7 @@ TEST_F(Contacts, SolidsKillByTag) {
         body_->SetVelocity({0, 0});
         StoredComponents_::ScoreControllerScript_->_killStreak_ = 3;
         engine::SceneObject* solid = SolidBelow(c.tag);
-        run_->StepSeconds(1.0f, kStep);
+        run_->StepSeconds(1.0f, kPlayerStep);
         EXPECT_EQ(!bird_->_isPlayerAlive_, c.kills);
         // A body blow is not an arrow hit: the streak stays and no feathers fly.
         EXPECT_EQ(StoredComponents_::ScoreControllerScript_->_killStreak_, 3);
@@ -811,7 +811,7 @@ TEST_F(Contacts, ADeadBirdFallingOntoTheGroundDoesNotDieAgain) {
     PhysicsSteps(1);
     ASSERT_TRUE(Dead());
     SolidBelow("BarrierGround");
-    run_->StepSeconds(1.0f, kStep);
+    run_->StepSeconds(1.0f, kPlayerStep);
     EXPECT_LT(body_->position().y, -0.3f);  // it did reach the ground
     EXPECT_EQ(Deaths(), 1);
     EXPECT_EQ(DataController_::_deathCounter_, 1);
@@ -888,7 +888,7 @@ TEST_F(BirdScene, TheBirdWrapsAtTheStripEdgesOnlyWhenFacingOut) {
         body_->SetPosition({c.x, 1});
         body_->SetVelocity(velocity);
         PhysicsSteps(1);
-        EXPECT_NEAR(body_->position().x, c.after + velocity.x * kStep, 1e-4f);
+        EXPECT_NEAR(body_->position().x, c.after + velocity.x * kPlayerStep, 1e-4f);
         EXPECT_NEAR(body_->velocity().x, velocity.x, 1e-5f);
         EXPECT_NEAR(body_->velocity().y, velocity.y, 1e-5f);
         // The bird's children travel with it.
@@ -938,13 +938,13 @@ TEST_F(BirdScene, TheCameraNudgeGlidesFiveUnitsTowardTheSideTheBirdReached) {
         SCOPED_TRACE(s.birdX);
         const float start = view->transform().position().x;
         body_->SetPosition({s.birdX, 0});
-        run_->Step(1, kStep);
+        run_->Step(1, kPlayerStep);
         const bool moves = s.target != start;
         EXPECT_EQ(nudge->_isCameraMoving_, moves);
         if (!moves) continue;
-        run_->StepSeconds(0.25f, kStep);
+        run_->StepSeconds(0.25f, kPlayerStep);
         EXPECT_NEAR(view->transform().position().x, (start + s.target) / 2, 0.25f);
-        run_->StepSeconds(0.3f, kStep);
+        run_->StepSeconds(0.3f, kPlayerStep);
         EXPECT_FLOAT_EQ(view->transform().position().x, s.target);
         EXPECT_FALSE(nudge->_isCameraMoving_);
         EXPECT_FLOAT_EQ(view->transform().position().z, -10.0f);

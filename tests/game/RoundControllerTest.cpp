@@ -25,8 +25,6 @@ namespace {
 
 using S = StoredComponents_;
 
-bool Shown(engine::Canvas* c) { return c && c->enabled(); }
-
 class Round : public GameSceneFixture {
 protected:
     GameController_& game() { return *S::GameController_; }

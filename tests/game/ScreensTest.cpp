@@ -36,7 +36,8 @@
 #include "platform/LocalReviewService.h"
 #include "platform/LocalRewardedVideo.h"
 
-namespace {
+// Named: the interface tests have a fixture of this name too.
+namespace screen_shapes {
 
 using S = StoredComponents_;
 
@@ -336,4 +337,4 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Screens,
                                            ScreenSize{720, 1280}, ScreenSize{1080, 2340}, ScreenSize{2048, 1536}),
                          [](const ::testing::TestParamInfo<ScreenSize>& test) { return "Size" + Name(test.param); });
 
-}  // namespace
+}  // namespace screen_shapes

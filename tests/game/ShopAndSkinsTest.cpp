@@ -35,7 +35,7 @@ namespace {
 using S = StoredComponents_;
 using D = DataController_;
 
-bool Shown(engine::Canvas* c) { return c && c->isShown(); }
+bool ShownOnScreen(engine::Canvas* c) { return c && c->isShown(); }
 
 engine::SceneObject* FindBelow(engine::SceneObject* root, std::string_view name) {
     if (!root) return nullptr;
@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Save(d).ok);
         LaunchBuiltContent("Game");
         Frames(2);
-        ASSERT_TRUE(Shown(S::MainMenu_));
+        ASSERT_TRUE(ShownOnScreen(S::MainMenu_));
         Seconds(1.5f);  // the menu panels slide in
     }
     PlayerData OnDisk() { return PlayerSaveFile((data_ / PlayerSaveFile::kFileName).string()).Load().data; }
@@ -93,7 +93,7 @@ protected:
     void OpenShop() {
         TapOn(S::ShopButton_);
         Seconds(0.3f);
-        ASSERT_TRUE(Shown(S::ShopCanvas_));
+        ASSERT_TRUE(ShownOnScreen(S::ShopCanvas_));
     }
     bool ConfirmationOpen() const { return S::SkinPurchaseConfirmationImage_->activeInHierarchy(); }
     const engine::Sprite* BirdFrame() const { return S::Player_->GetComponent<engine::SpriteRenderer>()->sprite(); }
@@ -136,13 +136,13 @@ TEST_F(ShopAndSkins, ABoughtSkinIsPaidSavedAndWornAndTheCarouselWearsAnother) {
 
     TapOn(S::CloseShopButton_);
     Seconds(0.3f);
-    EXPECT_FALSE(Shown(S::ShopCanvas_));
-    ASSERT_TRUE(Shown(S::MainMenu_));
+    EXPECT_FALSE(ShownOnScreen(S::ShopCanvas_));
+    ASSERT_TRUE(ShownOnScreen(S::MainMenu_));
     Seconds(1.5f);
 
     TapOn(S::SkinSelectionButton_);
     Seconds(0.3f);
-    ASSERT_TRUE(Shown(S::SkinSelectionCanvas_));
+    ASSERT_TRUE(ShownOnScreen(S::SkinSelectionCanvas_));
     TapOn(CarouselItem("DefaultBirdSpriteSheet"));
     Frames(1);
     EXPECT_EQ(OnDisk()._selectedSkin_, "DefaultBirdSpriteSheet");
@@ -212,7 +212,7 @@ TEST_F(ShopAndSkins, TheConfirmationCloseButtonClosesOneFrameAfterItsClick) {
     Frames(1);
     EXPECT_FALSE(ConfirmationOpen());
     EXPECT_FALSE(S::UIController_->_isSkinConfirmationActive);
-    EXPECT_TRUE(Shown(S::ShopCanvas_));
+    EXPECT_TRUE(ShownOnScreen(S::ShopCanvas_));
 }
 
 TEST_F(ShopAndSkins, PremiumSkinsAreOwnedAndNeverSoldForCoins) {

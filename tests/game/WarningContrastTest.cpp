@@ -33,12 +33,12 @@ const Sight kSights[] = {
     {"tritanopia", {1.255528f, -0.076749f, -0.178779f, -0.078411f, 0.930809f, 0.147602f, 0.004733f, 0.691367f, 0.303900f}},
 };
 
-float Linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float LinearLight(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 float SeenLuminance(std::uint32_t p, const Matrix& m) {
-    const float r = Linear(static_cast<float>((p >> 16) & 0xff) / 255.0f);
-    const float g = Linear(static_cast<float>((p >> 8) & 0xff) / 255.0f);
-    const float b = Linear(static_cast<float>(p & 0xff) / 255.0f);
+    const float r = LinearLight(static_cast<float>((p >> 16) & 0xff) / 255.0f);
+    const float g = LinearLight(static_cast<float>((p >> 8) & 0xff) / 255.0f);
+    const float b = LinearLight(static_cast<float>(p & 0xff) / 255.0f);
     auto clamp01 = [](float v) { return std::fmin(1.0f, std::fmax(0.0f, v)); };
     const float sr = clamp01(m[0] * r + m[1] * g + m[2] * b);
     const float sg = clamp01(m[3] * r + m[4] * g + m[5] * b);

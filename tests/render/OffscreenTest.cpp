@@ -24,7 +24,8 @@ using engine::render_detail::ClipPolygon;
 using engine::render_detail::ClipVertex;
 using engine::render_detail::TargetRect;
 
-namespace {
+// Named: the other render tests give their own colours and sizes these names too.
+namespace offscreen {
 
 constexpr std::uint32_t kBlack = 0xff000000, kRed = 0xffff0000, kBlue = 0xff0000ff, kGreen = 0xff00ff00,
                         kYellow = 0xffffff00, kForeign = 0xffff00ff;
@@ -437,4 +438,4 @@ TEST(CutQuadTest, PiecesCoverTheVisiblePartOnceStayInsideAndCarryTheirTextureCoo
     }
 }
 
-}  // namespace
+}  // namespace offscreen

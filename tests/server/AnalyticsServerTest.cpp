@@ -32,7 +32,7 @@ using nlohmann::json;
 constexpr std::int64_t kNow = 1'798'000'000;  // 2026-12-23, a fixed server clock
 constexpr std::int64_t kDay = 86400;
 
-std::string Hex(char digit, std::size_t n) { return std::string(n, digit); }
+std::string Digits(char digit, std::size_t n) { return std::string(n, digit); }
 const std::string kOperatorToken = "operator-" + std::string(40, '7');
 
 class AnalyticsServer : public ::testing::Test, protected ServerScratch {
@@ -91,7 +91,10 @@ protected:
         return e;
     }
     json Batch(char who, json events, int dropped = 0) {
-        return {{"playerId", Hex(who, 32)}, {"secret", Hex(who, 64)}, {"dropped", dropped}, {"events", std::move(events)}};
+        return {{"playerId", Digits(who, 32)},
+                {"secret", Digits(who, 64)},
+                {"dropped", dropped},
+                {"events", std::move(events)}};
     }
     std::int64_t Count(const std::string& name) {
         server::EventStore::Figures f;
@@ -146,7 +149,7 @@ TEST_F(AnalyticsServer, EventsQueuedOfflineAndAcrossARestartArriveOnce) {
     EXPECT_EQ(Count("RoundsPlayed1"), 1);
 
     // An answer lost on the way back makes the game send a batch again; the server keeps one copy.
-    const json batch = Batch('b', {Event(Hex('1', 16), "AdContinue")});
+    const json batch = Batch('b', {Event(Digits('1', 16), "AdContinue")});
     EXPECT_EQ(Post("/events", batch)["stored"], 1);
     const json again = Post("/events", batch);
     EXPECT_EQ(again["stored"], 0);
@@ -182,15 +185,16 @@ TEST_F(AnalyticsServer, OnlyTheGamesOwnEventsAreTaken) {
         bool taken;
     };
     const Case cases[] = {
-        {Event(Hex('1', 16), "GameTime", {{"gameTime", 30}, {"score", 44}, {"kills", 1}, {"cause", "ground"}}), true},
-        {Event(Hex('2', 16), "PurchasedSkinDiscoBirdSpriteSheet"), true},
-        {Event(Hex('3', 16), "DailyRewardClaimed", {{"day", 5}}), true},
-        {Event(Hex('4', 16), "DailyRewardClaimed", {{"day", 6}}), false},
-        {Event(Hex('5', 16), "GameTime", {{"gameTime", "30"}}), false},
-        {Event(Hex('6', 16), "GameTime", {{"email", "a@b.example"}}), false},
-        {Event(Hex('7', 16), "GameTime", {{"cause", "boredom"}}), false},
-        {Event(Hex('8', 16), "SomethingElse"), false},
-        {Event(Hex('9', 16), "PurchasedSkin<script>"), false},
+        {Event(Digits('1', 16), "GameTime", {{"gameTime", 30}, {"score", 44}, {"kills", 1}, {"cause", "ground"}}),
+         true},
+        {Event(Digits('2', 16), "PurchasedSkinDiscoBirdSpriteSheet"), true},
+        {Event(Digits('3', 16), "DailyRewardClaimed", {{"day", 5}}), true},
+        {Event(Digits('4', 16), "DailyRewardClaimed", {{"day", 6}}), false},
+        {Event(Digits('5', 16), "GameTime", {{"gameTime", "30"}}), false},
+        {Event(Digits('6', 16), "GameTime", {{"email", "a@b.example"}}), false},
+        {Event(Digits('7', 16), "GameTime", {{"cause", "boredom"}}), false},
+        {Event(Digits('8', 16), "SomethingElse"), false},
+        {Event(Digits('9', 16), "PurchasedSkin<script>"), false},
         {Event("not-a-uid", "AdCoins"), false},
         {json::array(), false},
     };
@@ -206,12 +210,12 @@ TEST_F(AnalyticsServer, OnlyTheGamesOwnEventsAreTaken) {
     EXPECT_EQ(answer["refused"].size(), std::size(cases) - static_cast<std::size_t>(taken));
 
     // The batch as a whole: its shape, its size and its sender.
-    EXPECT_EQ(Post("/events", {{"playerId", Hex('a', 32)}, {"events", json::array()}})["status"], 400);
+    EXPECT_EQ(Post("/events", {{"playerId", Digits('a', 32)}, {"events", json::array()}})["status"], 400);
     json tooMany = json::array();
-    for (std::size_t i = 0; i <= limits_.maxEventsPerBatch; ++i) tooMany.push_back(Event(Hex('c', 16), "AdCoins"));
+    for (std::size_t i = 0; i <= limits_.maxEventsPerBatch; ++i) tooMany.push_back(Event(Digits('c', 16), "AdCoins"));
     EXPECT_EQ(Post("/events", Batch('a', tooMany))["status"], 400);
-    json wrongSecret = Batch('a', {Event(Hex('d', 16), "AdCoins")});
-    wrongSecret["secret"] = Hex('f', 64);
+    json wrongSecret = Batch('a', {Event(Digits('d', 16), "AdCoins")});
+    wrongSecret["secret"] = Digits('f', 64);
     EXPECT_EQ(Post("/events", wrongSecret)["status"], 403);
     EXPECT_EQ(client_->Post("/events", std::string(20000, ' '), "application/json")->status, 413);
 }
@@ -220,14 +224,15 @@ TEST_F(AnalyticsServer, APlayerSendingTooMuchIsToldToWait) {
     limits_.eventsPerHour = 5;
     StartServer();
     json five = json::array();
-    for (char c : std::string("12345")) five.push_back(Event(Hex(c, 16), "AdCoins"));
+    for (char c : std::string("12345")) five.push_back(Event(Digits(c, 16), "AdCoins"));
     EXPECT_EQ(Post("/events", Batch('a', five))["status"], 200);
-    const json refused = Post("/events", Batch('a', {Event(Hex('6', 16), "AdCoins")}));
+    const json refused = Post("/events", Batch('a', {Event(Digits('6', 16), "AdCoins")}));
     EXPECT_EQ(refused["status"], 429);
     EXPECT_GT(std::stoi(refused["retryAfter"].get<std::string>()), 0);
-    EXPECT_EQ(Post("/events", Batch('b', {Event(Hex('6', 16), "AdCoins")}))["status"], 200);  // others are not held up
+    EXPECT_EQ(Post("/events", Batch('b', {Event(Digits('6', 16), "AdCoins")}))["status"],
+              200);  // others are not held up
     now_ += 3600;
-    EXPECT_EQ(Post("/events", Batch('a', {Event(Hex('6', 16), "AdCoins")}))["status"], 200);
+    EXPECT_EQ(Post("/events", Batch('a', {Event(Digits('6', 16), "AdCoins")}))["status"], 200);
 }
 
 TEST_F(AnalyticsServer, FiguresAddUpAcrossMonthsAndLeaveWithTheRetentionPeriod) {
@@ -238,9 +243,9 @@ TEST_F(AnalyticsServer, FiguresAddUpAcrossMonthsAndLeaveWithTheRetentionPeriod) 
         ASSERT_TRUE(server::ParseDay(text, *day));
     }
     auto at = [](std::int64_t day) { return UtcText(day * kDay + 7200); };
-    const json stored = Post("/events", Batch('a', {Event(Hex('1', 16), "AdCoins", json::object(), at(oct31)),
-                                                    Event(Hex('2', 16), "AdCoins", json::object(), at(nov15)),
-                                                    Event(Hex('3', 16), "AdCoins", json::object(), at(dec1))}));
+    const json stored = Post("/events", Batch('a', {Event(Digits('1', 16), "AdCoins", json::object(), at(oct31)),
+                                                    Event(Digits('2', 16), "AdCoins", json::object(), at(nov15)),
+                                                    Event(Digits('3', 16), "AdCoins", json::object(), at(dec1))}));
     ASSERT_EQ(stored["stored"], 3) << stored.dump();
     auto count = [this](std::int64_t from, std::int64_t to) {
         server::EventStore::Figures f;
@@ -265,9 +270,9 @@ TEST_F(AnalyticsServer, FiguresAddUpAcrossMonthsAndLeaveWithTheRetentionPeriod) 
     EXPECT_EQ(count(nov1, nov30), 0);
     EXPECT_EQ(count(oct31, dec1), 1);
     server::EventStore::Held held;
-    ASSERT_TRUE(events_->Holdings(Hex('a', 32), held, error));
+    ASSERT_TRUE(events_->Holdings(Digits('a', 32), held, error));
     ASSERT_EQ(held.events.size(), 1u);
-    EXPECT_EQ(held.events[0].uid, Hex('3', 16));
+    EXPECT_EQ(held.events[0].uid, Digits('3', 16));
 }
 
 // What the game does when the player asks for their page: the address it opens, without the secret.
@@ -308,7 +313,7 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
     ada.Flush();
     Settle(ada);
     // Bo's data stays whatever Ada does.
-    EXPECT_EQ(Post("/events", Batch('b', {Event(Hex('1', 16), "GameTime", {{"gameTime", 5}})}))["stored"], 1);
+    EXPECT_EQ(Post("/events", Batch('b', {Event(Digits('1', 16), "GameTime", {{"gameTime", 5}})}))["stored"], 1);
 
     const std::string url = OpenFromTheGame(ada, http_);
     ASSERT_EQ(url.rfind(Address() + "/personal-data/?access=", 0), 0u) << url;
@@ -374,16 +379,19 @@ TEST_F(AnalyticsServer, ThePlayerSeesDownloadsAndErasesWhatTheServerHolds) {
 
 TEST_F(AnalyticsServer, AWrongSecretGetsNoPage) {
     StartServer();
-    EXPECT_EQ(Post("/events", Batch('a', {Event(Hex('1', 16), "AdCoins")}))["stored"], 1);
-    const json wrong = Post("/personal-data/access", {{"playerId", Hex('a', 32)}, {"secret", Hex('b', 64)}});
+    EXPECT_EQ(Post("/events", Batch('a', {Event(Digits('1', 16), "AdCoins")}))["stored"], 1);
+    const json wrong = Post("/personal-data/access", {{"playerId", Digits('a', 32)}, {"secret", Digits('b', 64)}});
     EXPECT_EQ(wrong["status"], 403);
     EXPECT_FALSE(wrong.contains("access"));
-    const json right = Post("/personal-data/access", {{"playerId", Hex('a', 32)}, {"secret", Hex('a', 64)}});
+    const json right = Post("/personal-data/access", {{"playerId", Digits('a', 32)}, {"secret", Digits('a', 64)}});
     ASSERT_EQ(right["status"], 200);
     // Made-up tokens and sessions open nothing, and an address with an identifier alone shows nothing.
-    EXPECT_EQ(client_->Get(("/personal-data/?access=" + Hex('0', 64)).c_str())->status, 403);
-    EXPECT_EQ(client_->Post("/personal-data/download", "session=" + Hex('0', 64), "application/x-www-form-urlencoded")->status, 403);
-    EXPECT_EQ(client_->Get(("/personal-data/?id=" + Hex('a', 32)).c_str())->body.find("AdCoins"), std::string::npos);
+    EXPECT_EQ(client_->Get(("/personal-data/?access=" + Digits('0', 64)).c_str())->status, 403);
+    EXPECT_EQ(
+        client_->Post("/personal-data/download", "session=" + Digits('0', 64), "application/x-www-form-urlencoded")
+            ->status,
+        403);
+    EXPECT_EQ(client_->Get(("/personal-data/?id=" + Digits('a', 32)).c_str())->body.find("AdCoins"), std::string::npos);
     // A token outlives no more than its ten minutes.
     now_ += 11 * 60;
     EXPECT_EQ(client_->Get(("/personal-data/?access=" + right["access"].get<std::string>()).c_str())->status, 403);
@@ -394,19 +402,25 @@ TEST_F(AnalyticsServer, TheDashboardsFiguresAreThoseOfTheEventsAndLeaveWithAnEra
     const std::int64_t day = kNow / kDay - 1;  // yesterday and today
     const std::string yesterday = UtcText(day * kDay + 3600), today = UtcText(kNow - 60);
     auto round = [](char uid, int seconds, int score, const char* cause, const std::string& at) {
-        return Event(Hex(uid, 16), "GameTime", {{"gameTime", seconds}, {"score", score}, {"kills", 1}, {"cause", cause}}, at);
+        return Event(Digits(uid, 16), "GameTime",
+                     {{"gameTime", seconds}, {"score", score}, {"kills", 1}, {"cause", cause}}, at);
     };
-    ASSERT_EQ(Post("/events", Batch('a', {round('1', 10, 20, "arrow", yesterday), round('2', 20, 40, "ground", yesterday),
-                                          round('3', 30, 60, "arrow", yesterday), Event(Hex('4', 16), "ContinueOffered", json::object(), yesterday),
-                                          Event(Hex('5', 16), "AdContinue", json::object(), yesterday),
-                                          Event(Hex('6', 16), "ContinuePaid", {{"with", "video"}}, yesterday),
-                                          Event(Hex('7', 16), "DailyRewardClaimed", {{"day", 1}}, yesterday),
-                                          Event(Hex('8', 16), "DailyRewardClaimed", {{"day", 2}}, today),
-                                          Event(Hex('9', 16), "PurchasedSkinDiscoBirdSpriteSheet", json::object(), today)}))["stored"],
-              9);
-    ASSERT_EQ(Post("/events", Batch('b', {round('1', 40, 80, "archer", today), Event(Hex('2', 16), "ContinueOffered", json::object(), today),
-                                          Event(Hex('3', 16), "DailyRewardClaimed", {{"day", 1}}, today)}))["stored"],
-              3);
+    ASSERT_EQ(
+        Post("/events", Batch('a', {round('1', 10, 20, "arrow", yesterday), round('2', 20, 40, "ground", yesterday),
+                                    round('3', 30, 60, "arrow", yesterday),
+                                    Event(Digits('4', 16), "ContinueOffered", json::object(), yesterday),
+                                    Event(Digits('5', 16), "AdContinue", json::object(), yesterday),
+                                    Event(Digits('6', 16), "ContinuePaid", {{"with", "video"}}, yesterday),
+                                    Event(Digits('7', 16), "DailyRewardClaimed", {{"day", 1}}, yesterday),
+                                    Event(Digits('8', 16), "DailyRewardClaimed", {{"day", 2}}, today),
+                                    Event(Digits('9', 16), "PurchasedSkinDiscoBirdSpriteSheet", json::object(),
+                                          today)}))["stored"],
+        9);
+    ASSERT_EQ(
+        Post("/events", Batch('b', {round('1', 40, 80, "archer", today),
+                                    Event(Digits('2', 16), "ContinueOffered", json::object(), today),
+                                    Event(Digits('3', 16), "DailyRewardClaimed", {{"day", 1}}, today)}))["stored"],
+        3);
 
     server::EventStore::Figures f;
     std::string error;
@@ -436,7 +450,7 @@ TEST_F(AnalyticsServer, TheDashboardsFiguresAreThoseOfTheEventsAndLeaveWithAnEra
     EXPECT_EQ(client_->Get("/dashboard/?from=2027-02-31", bearer)->status, 400);
 
     // Erasing a player takes their rounds out of every figure.
-    ASSERT_TRUE(events_->Erase(Hex('a', 32), error)) << error;
+    ASSERT_TRUE(events_->Erase(Digits('a', 32), error)) << error;
     EXPECT_NE(client_->Get("/dashboard/", bearer)->body.find("1 rounds, 1 player-days"), std::string::npos);
 }
 

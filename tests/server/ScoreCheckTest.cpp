@@ -151,7 +151,8 @@ TEST_F(ScoreCheck, AGenuineRoundIsTakenItsReplayPlaysBackToTheScoreAndAForgedSco
     // The post carried the round alone, from the load of its scene on, not the launch before it.
     engine::ReplayFile kept;
     std::string text, why;
-    ASSERT_TRUE(engine::ReplayFile::Unpacked(fetched->body, text, why) && engine::ReplayFile::Parse(text, kept, why)) << why;
+    ASSERT_TRUE(engine::ReplayFile::Unpacked(fetched->body, text, why) && engine::ReplayFile::Parse(text, kept, why))
+        << why;
     EXPECT_TRUE(kept.beginsInMidRun());
     const Ran checked = RunGame({"--check-replay", file.string()}, root_ / "bo");
     ASSERT_EQ(checked.status, 0) << checked.err;

@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string Id(int n, std::size_t width = 32) {
+std::string HexId(int n, std::size_t width = 32) {
     char text[65];
     std::snprintf(text, sizeof text, "%0*x", static_cast<int>(width), n);
     return text;
@@ -114,8 +114,8 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     // Posts go through servers 0 and 1 in turn; one that gets no answer is sent again through 0,
     // as a player's game sends it again later.
     auto post = [&](httplib::Client& via, int player, std::int64_t score) -> std::optional<std::int64_t> {
-        const json body = {{"playerId", Id(player)},
-                           {"secret", Id(player, 64)},
+        const json body = {{"playerId", HexId(player)},
+                           {"secret", HexId(player, 64)},
                            {"name", "P" + std::to_string(player)},
                            {"score", score},
                            {"replay", BelievedReplayField(score)}};
@@ -194,7 +194,7 @@ TEST_F(ServerCluster, ThreeServersShareOneBoardAndOneKilledMidLoadLosesNothing) 
     httplib::Client c("127.0.0.1", servers_[2].port);
     for (const auto& [player, best] : highest) {
         SCOPED_TRACE(player);
-        auto res = c.Get("/leaderboards/cluster?limit=1&player=" + Id(player));
+        auto res = c.Get("/leaderboards/cluster?limit=1&player=" + HexId(player));
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
         const json one = json::parse(res->body).at("player");
@@ -397,7 +397,7 @@ TEST(ServeCluster, TheGamePlaysThroughNginxWithTlsInFrontOfTwoServersOnOnePostgr
         // Posts past the burst get 429 from nginx.
         int limited = 0;
         for (int i = 0; i < 14; ++i) {
-            const json body = {{"playerId", Id(7)}, {"secret", Id(7, 64)}, {"name", "Bo"}, {"score", i}};
+            const json body = {{"playerId", HexId(7)}, {"secret", HexId(7, 64)}, {"name", "Bo"}, {"score", i}};
             platform::HttpRequest posted =
                 http.Post(address + "/leaderboards/x/scores", body.dump(), "application/json", {});
             http.WaitForAll(std::chrono::seconds(10));

@@ -21,7 +21,7 @@ std::vector<float> chord(int rate) {
     return x;
 }
 
-double rms(const std::vector<float>& x) {
+double wholeRms(const std::vector<float>& x) {
     double e = 0.0;
     for (float s : x) e += static_cast<double>(s) * s;
     return std::sqrt(e / static_cast<double>(x.size()));
@@ -46,11 +46,11 @@ TEST(Ogg, DecodesToTheSameLengthAndLevelAndEncodesAlikeEveryTime) {
     ASSERT_EQ(wav.samples.size(), x.size());
     std::vector<float> y;
     for (auto s : wav.samples) y.push_back(static_cast<float>(s) / 32768.0f);
-    EXPECT_NEAR(20.0 * std::log10(rms(y) / rms(x)), 0.0, 0.25);
+    EXPECT_NEAR(20.0 * std::log10(wholeRms(y) / wholeRms(x)), 0.0, 0.25);
     // Close to the rendered sound sample by sample: the error 20 dB or more below it.
     std::vector<float> d(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) d[i] = y[i] - x[i];
-    EXPECT_LT(20.0 * std::log10(rms(d) / rms(x)), -20.0);
+    EXPECT_LT(20.0 * std::log10(wholeRms(d) / wholeRms(x)), -20.0);
 }
 
 TEST(Ogg, RejectsWhatIsNotAVorbisStream) {

@@ -37,17 +37,17 @@ bool LoadPng(const std::string& path, Image& out, std::string& error) {
 
 namespace {
 
-void PutBigEndian(std::string& out, std::uint32_t v) {
+void PngPutBigEndian(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
 }
 
-void PutChunk(std::string& out, const char type[4], const std::string& data) {
-    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+void PngPutChunk(std::string& out, const char type[4], const std::string& data) {
+    PngPutBigEndian(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t typeAt = out.size();
     out.append(type, 4);
     out += data;
     const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + typeAt);
-    PutBigEndian(out, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(4 + data.size()))));
+    PngPutBigEndian(out, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(4 + data.size()))));
 }
 
 }  // namespace
@@ -78,13 +78,13 @@ bool SavePng(const std::string& path, const Image& image, std::string& error) {
     packed.resize(packedSize);
 
     std::string header;
-    PutBigEndian(header, static_cast<std::uint32_t>(image.width));
-    PutBigEndian(header, static_cast<std::uint32_t>(image.height));
+    PngPutBigEndian(header, static_cast<std::uint32_t>(image.width));
+    PngPutBigEndian(header, static_cast<std::uint32_t>(image.height));
     header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter set, no interlace
     std::string file("\x89PNG\r\n\x1a\n", 8);
-    PutChunk(file, "IHDR", header);
-    PutChunk(file, "IDAT", packed);
-    PutChunk(file, "IEND", {});
+    PngPutChunk(file, "IHDR", header);
+    PngPutChunk(file, "IDAT", packed);
+    PngPutChunk(file, "IEND", {});
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));

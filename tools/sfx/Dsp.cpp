@@ -15,13 +15,13 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kFallSteepness = 6.0;
 const double kFallFloor = std::exp(-kFallSteepness);
 
-std::size_t toSamples(double seconds) {
-    return static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * kSampleRate));
-}
-
 double clampCutoff(double hz) { return std::clamp(hz, 10.0, 0.45 * kSampleRate); }
 
 }  // namespace
+
+std::size_t toSamples(double seconds) {
+    return static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * kSampleRate));
+}
 
 EnvelopeGen::EnvelopeGen(const Envelope& env, double gateSeconds)
     : env_(env),

@@ -10,6 +10,9 @@
 
 namespace sfx {
 
+// A length in seconds as whole samples, never negative.
+std::size_t toSamples(double seconds);
+
 // Our own generator, so a recipe sounds the same with every standard library.
 class Rng {
 public:

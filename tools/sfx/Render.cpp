@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-std::size_t toSamples(double seconds) {
-    return static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * kSampleRate));
-}
-
 // How one sounding of a voice differs from what the voice itself says.
 struct NoteContext {
     double freq = 0.0;        // above 0: play this pitch instead of the voice's own

@@ -143,10 +143,12 @@ async function main() {
   line("logic", "us", 0, "logic_us");
   line("draw", "ms", 2, "draw_ms");
   line("frame", "ms", 2, "frame_ms");
-  console.log(`  drawn by: native ${n.renderer}; browser the ${b.renderer} renderer (device: ${b.device}), ` +
+  console.log(`  drawn by: native ${n.renderer}; browser ${b.renderer} (device: ${b.device}), ` +
               `each frame until one pixel of it is read back (clock ${b.isolated ? "of an isolated page" : "coarse: the page is not isolated"})`);
   console.log(`  goals: logic within 2x of native (${ratio(b.logic_us.median, n.logic_us.median)}), ` +
               `the whole frame under 8 ms (${b.frame_ms.median.toFixed(2)} ms median, ${b.frame_ms.p99.toFixed(2)} ms p99)`);
+  console.log(`  memory: browser WebAssembly high-water ${b.memory_mib.toFixed(1)} MiB (heap top ${b.heap_top_mib.toFixed(1)} MiB); ` +
+              `desktop peak resident ${n.memory_mib.toFixed(1)} MiB`);
   if (!b.round_running || !n.round_running) console.log("  the heavy round ended before its frames were timed: the figures above are not the heavy round's");
 
   const r = roundBrowser;

@@ -177,7 +177,8 @@ TEST_F(Scenes_, ABackgroundLoadReadsItsFilesAheadAndLeavesNoneBehind) {
     AsyncLoad load = run.app().scenes().LoadAsync("First");
     load.SetAllowSceneActivation(false);
     // The scene is parsed once its template is asked for too.
-    for (int i = 0; i < 500 && JsonPrefetch::waiting() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && JsonPrefetch::waiting() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(JsonPrefetch::waiting(), 2u);
     for (int i = 0; i < 3; ++i) run.Step();
     load.SetAllowSceneActivation(true);

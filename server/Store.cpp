@@ -386,10 +386,13 @@ bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::str
     Lease c(*this);
     if (!c.Ready(error)) return false;
     SqlRows rows;
-    if (!c->Run("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name >= ?1 AND name < ?2",
-                {BoardSharesFrom(board), BoardSharesTo(board)}, rows, error)) {
-        return false;
-    }
+    // SQLite's one row, or PostgreSQL's rows compared byte by byte: a database's own text order may
+    // pass over punctuation and put the board's shares outside the span.
+    const bool read = c->Kind() == Dialect::Sqlite
+                          ? c->Run("SELECT value FROM counters WHERE name = ?1", {BoardCounter(board, 0)}, rows, error)
+                          : c->Run("SELECT COALESCE(SUM(value), 0) FROM counters WHERE name COLLATE \"C\" >= ?1 AND name COLLATE \"C\" < ?2",
+                                   {BoardSharesFrom(board), BoardSharesTo(board)}, rows, error);
+    if (!read) return false;
     version = rows.Empty() ? 0 : rows.Int(0, 0);
     return true;
 }
@@ -397,8 +400,8 @@ bool Store::BoardVersion(std::string_view board, std::int64_t& version, std::str
 bool Store::TouchBoard(Connection& c, std::string_view board, std::string_view playerId, std::string& error) {
     SqlRows rows;
     if (c.Kind() == Dialect::Postgres) {
-        if (!c.Run("UPDATE counters SET value = value + 1 WHERE name = (SELECT name FROM counters WHERE name >= ?1 AND "
-                   "name < ?2 LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING name",
+        if (!c.Run("UPDATE counters SET value = value + 1 WHERE name = (SELECT name FROM counters WHERE name COLLATE \"C\" >= ?1 "
+                   "AND name COLLATE \"C\" < ?2 LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING name",
                    {BoardSharesFrom(board), BoardSharesTo(board)}, rows, error)) {
             return false;
         }

@@ -312,6 +312,30 @@ TEST_P(StoreTest, ABoardsChangeNumberMovesWithEveryChangeToTheBoardAndNothingEls
     EXPECT_EQ(number("best"), settled);
 }
 
+// A database's own text order may pass over punctuation ("board:a#1" then sorts after "board:a$"),
+// as many a language's does: the board's number must move on there all the same.
+TEST(StoreOnPostgres, ABoardsChangeNumberMovesOnWhateverTheDatabasesTextOrder) {
+    std::string why;
+    PostgresCluster* cluster = PostgresCluster::Shared(why);
+    if (!cluster) GTEST_SKIP() << "no PostgreSQL for this test: " << why;
+    std::string error;
+    auto admin = server::ConnectPostgres(cluster->Url("postgres"), error);
+    ASSERT_TRUE(admin) << error;
+    if (!admin->Script("CREATE DATABASE punctuation_blind TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'en-US-u-ka-shifted'",
+                       error)) {
+        GTEST_SKIP() << "this PostgreSQL has no such text order: " << error;
+    }
+    server::Store store;
+    ASSERT_TRUE(store.OpenPostgres(cluster->Url("punctuation_blind"), error)) << error;
+    std::int64_t before = 0, after = 0;
+    for (int p = 1; p <= 4; ++p) {
+        ASSERT_TRUE(store.BoardVersion("best", before, error)) << error;
+        ASSERT_EQ(store.PostScore("best", Id(p), Id(p, 64), "P", 10 * p).kind, server::PostOutcome::Kind::Stored);
+        ASSERT_TRUE(store.BoardVersion("best", after, error)) << error;
+        EXPECT_GT(after, before) << "post " << p;
+    }
+}
+
 TEST_P(StoreTest, AStoreOfANewerSchemaIsRefusedRatherThanChanged) {
     std::string error;
     {

@@ -280,6 +280,7 @@ private:
             tap.play = &httpReplay_;
             tap.beginsInMidRun = plan.replay.beginsInMidRun();
             tap.firstSequence = runs::StartSequence(plan.replay.startState);
+            tap.lastFrame = plan.replay.frames - 1;
         } else if (plan.notesRun()) {
             tap.record = &httpRecord_;
         }

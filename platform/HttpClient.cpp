@@ -124,6 +124,11 @@ void HttpClient::Serve(const std::shared_ptr<HttpJob>& job, long long frame) {
         held_.push_back(job);
         return;
     }
+    if (!e && tap_.lastFrame >= 0 && frame >= tap_.lastFrame) {
+        engine::Log::Info("Replay: request " + std::to_string(job->sequence) + " (" + method + " " + job->url +
+                          ") is made as the recording ends; its answer came after it");
+        return;
+    }
     // The run asks what the recording did not: it has left the recorded run. The request stays
     // unanswered, as the network is never asked during a replay.
     ++strays_;

@@ -55,6 +55,9 @@ struct HttpTap {
     // (every earlier one was made before it began, its launch's among them).
     long long firstSequence = 0;
     bool beginsInMidRun = false;
+    // Playing: the recording's last frame. A request made on it was answered after the recording
+    // ended (a round's replay ends on the frame that posts its score), so it is no stray.
+    long long lastFrame = -1;
 };
 
 namespace detail {

@@ -166,6 +166,21 @@ TEST_F(HttpClientTest, ARecordedRunsAnswersArePlayedBackOnTheirFramesWithoutTheN
     EXPECT_EQ(client.strayRequests(), 1);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "/missing in the recording"), 1);
     EXPECT_EQ(asked.load(), askedWhileRecording);
+
+    // A recording that ends on the frame that makes a request (a round's replay ends on its score's
+    // post) never saw the answer: that request is no stray, one before the last frame is.
+    const std::vector<platform::HttpExchange> none;
+    platform::HttpTap ending{nullptr, &none};
+    ending.lastFrame = 9;
+    HttpClient last(ending);
+    last.BeginFrame(5);
+    HttpRequest early = last.Post(server_.Url("/scores"), "{}", "application/json", options);
+    last.BeginFrame(9);
+    HttpRequest onLast = last.Post(server_.Url("/scores"), "{}", "application/json", options);
+    EXPECT_EQ(last.strayRequests(), 1);
+    EXPECT_FALSE(early.IsDone() || onLast.IsDone());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "was not made in the recording"), 1);
+    EXPECT_EQ(asked.load(), askedWhileRecording);
 }
 
 TEST_F(HttpClientTest, RefusesAddressesItMustNotFetch) {

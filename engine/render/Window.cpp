@@ -128,16 +128,13 @@ bool DrawnByTheProcessor(SDL_Renderer* r) {
 #endif
 }
 
-// No device node of a graphics card: OpenGL could only be drawn by the processor, and is not even
-// started. In the browser: the page's WebGL would be drawn by the processor, or there is none.
+// OpenGL could only be drawn by the processor, and is not even started: no graphics card, or in
+// the browser, the page's WebGL would be drawn by the processor or there is none.
 bool NoGraphicsCard() {
 #if defined(__EMSCRIPTEN__)
     return flapstrike_webgl_on_processor() != 0;
-#elif defined(__linux__) && !defined(__ANDROID__)
-    std::error_code ec;
-    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidiactl", ec);
 #else
-    return false;
+    return !Os::HasGraphicsCard();
 #endif
 }
 

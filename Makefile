@@ -37,9 +37,11 @@ debug:
 
 # Window figures need a display: without one, each program runs on a virtual screen with room for
 # two 1920x1080 windows side by side (the game's and the bare program's it is measured against).
+# -noreset keeps that screen up when a program's last window closes, as a desktop stays up: a
+# restart would be charged to the next program's first connection.
 bench: setup release
 	@for b in build/release/bench/*/*bench*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; \
-	  if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then xvfb-run -a -s "-screen 0 3840x1080x24" $$b || exit 1; \
+	  if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" $$b || exit 1; \
 	  else $$b || exit 1; fi; done
 
 # The save-file reader's fuzzer for FUZZ_SECONDS (`make test` gives it 5 s), growing the corpus in

@@ -5,9 +5,9 @@
 // refresh at 60 a second), the frame that swaps the scenes, when the menu is
 // up, the peak resident memory of the process (run it alone: --benchmark_filter=Launch) and what
 // is still resident once the menu is up: the difference is what loading held only for a while.
-// The same launch in a 1920x1080 window, beside a bare SDL program's first frame (a window, a renderer
-// of the same kind, one clear and present) in the same run: first_frame_ratio is the game's first
-// frame against it.
+// The same launch in a 1920x1080 window, after a bare SDL program's first frame (a window, a renderer
+// of the kind the game chooses, one clear and present) in the same run: first_frame_ratio is the
+// game's first frame against it.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,7 @@
 #include "engine/app/Headless.h"
 #include "engine/app/StandardSystems.h"
 #include "engine/app/SceneManager.h"
+#include "engine/base/Os.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "game/GameComponents.h"
@@ -116,13 +117,21 @@ LaunchFigures Launch(bool window) {
     return f;
 }
 
-// A bare SDL program's first frame: a window, a renderer as the game asks for one, a clear, a present.
+// A bare SDL program's first frame: a window, a renderer as the game chooses one, a clear, a present.
+// The cheapest present SDL offers where there is no graphics card: the software renderer straight
+// onto the window surface the X server shows (as the game's window does), not through a texture of
+// an OpenGL renderer drawn by the processor. The window is closed before the game's opens, so
+// neither covers the other. A display server that restarts once its last client leaves (Xvfb
+// without -noreset; `make bench` passes it) would charge that restart to the game's window.
 double BareFirstFrameMs() {
     const auto t0 = std::chrono::steady_clock::now();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
     SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1920, 1080,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    SDL_Renderer* r = nullptr;
+    if (w && engine::Os::HasGraphicsCard())
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (w && !r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     double ms = -1;
     if (r) {

@@ -14,7 +14,10 @@
 namespace engine {
 
 SceneManager::SceneManager(Application& app) : app_(app) {}
-SceneManager::~SceneManager() = default;
+// Files read ahead for a load this program never finished must not stand in for a later one's.
+SceneManager::~SceneManager() {
+    if (async_) JsonPrefetch::DropUnclaimed();
+}
 
 std::optional<std::vector<std::string>> SceneManager::BuildListIn(const std::filesystem::path& root, std::string& error) {
     nlohmann::json doc;
@@ -63,7 +66,10 @@ AsyncLoad SceneManager::LoadAsync(std::string_view name) {
     async_->name = std::string(name);
     // The scene's own images decode first, before whatever else the systems ask for: the frame
     // that builds it then waits for none of them.
-    TexturePrefetch::Begin(TexturePrefetch::ImagesNamedByScene(Resources::root() / "Scenes" / (async_->name + ".json"), Resources::root()));
+    const std::filesystem::path file = Resources::root() / "Scenes" / (async_->name + ".json");
+    TexturePrefetch::Begin(TexturePrefetch::ImagesNamedByScene(file, Resources::root()));
+    // Its file and templates are parsed meanwhile too.
+    JsonPrefetch::Begin(file, Resources::root());
     for (const auto& s : app_.systems()) s->OnBackgroundLoadBegin(app_);
     return AsyncLoad(async_);
 }
@@ -116,6 +122,7 @@ void SceneManager::EndOfFrame() {
             const std::string name = load->name;
             // A load in the background has nobody to answer to: the game cannot go on without it.
             if (!Replace(name)) app_.Fail("The scene \"" + name + "\" could not be loaded. " + lastError_);
+            JsonPrefetch::DropUnclaimed();
             load->progress = 1.0f;
             load->done = true;
             requested_.clear();

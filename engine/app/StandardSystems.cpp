@@ -119,7 +119,8 @@ void BeginFirstSceneImages(const std::filesystem::path& assets) {
     std::string error;  // the scene manager reports a list that cannot be used
     const std::optional<std::vector<std::string>> scenes = SceneManager::BuildListIn(assets, error);
     if (!scenes || scenes->empty()) return;
-    TexturePrefetch::Begin(TexturePrefetch::ImagesNamedByScene(assets / "Scenes" / (scenes->front() + ".json"), assets));
+    TexturePrefetch::Begin(TexturePrefetch::ImagesNamedByScene(assets / "Scenes" / (scenes->front() + ".json"), assets),
+                           /*urgent=*/true);
 }
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(const AppConfig& config) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,15 @@ void Os::ClearOpenedAddresses() { g_opened.clear(); }
 std::mutex& Os::SubsystemLock() {
     static std::mutex lock;
     return lock;
+}
+
+bool Os::HasGraphicsCard() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+    return true;
+#endif
 }
 
 }  // namespace engine

@@ -28,6 +28,10 @@ public:
     // SDL counts the starts and stops of its subsystems (video, sound, pads) without a lock of its
     // own; the sound device opens on a worker, so every start and stop goes under this one.
     static std::mutex& SubsystemLock();
+
+    // Whether a graphics card's device node is there: without one, OpenGL could only be drawn by
+    // the processor. Elsewhere than Linux the answer is always yes.
+    static bool HasGraphicsCard();
 };
 
 }  // namespace engine

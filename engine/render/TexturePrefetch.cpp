@@ -203,7 +203,7 @@ void FinishNow(State& s, Job& job, std::unique_lock<std::mutex>& lock) {
 
 }  // namespace
 
-void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files) {
+void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files, bool urgent) {
     State& s = Shared();
     std::size_t added = 0;
     {
@@ -221,9 +221,11 @@ void TexturePrefetch::Begin(const std::vector<std::filesystem::path>& files) {
         }
         if (added == 0) return;
     }
-    // One worker on a two-core machine leaves a core to the game; two where there are more.
+    // One worker on a two-core machine leaves a core to the game; two where there are more. Images
+    // the first frame waits for get a worker each, but for the core the main thread needs.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = std::min<std::size_t>(added, cores > 2 ? 2 : 1);
+    const std::size_t most = urgent ? std::max(1u, cores - 1) : (cores > 2 ? 2 : 1);
+    const std::size_t wanted = std::min<std::size_t>(added, most);
     std::lock_guard lock(s.mutex);
     StartWorkers(s, wanted);
 }

@@ -21,8 +21,10 @@ class Texture;
 
 class TexturePrefetch {
 public:
-    // Starts decoding these files (those already asked for are not asked again).
-    static void Begin(const std::vector<std::filesystem::path>& files);
+    // Starts decoding these files (those already asked for are not asked again). `urgent`: the next
+    // frame waits for them all (the first scene's, while the window opens), so they decode side by
+    // side on as many workers as there are cores to spare.
+    static void Begin(const std::vector<std::filesystem::path>& files, bool urgent = false);
     // Every image file under `root` that no texture was loaded from yet, but for the images of
     // sheets decoded on demand (their index says "loadOnDemand": true).
     static std::vector<std::filesystem::path> ImagesNotLoadedUnder(const std::filesystem::path& root);

@@ -101,17 +101,6 @@ bool DrawnByTheProcessor(SDL_Renderer* r) {
 #endif
 }
 
-// No device node of a graphics card: OpenGL could only be drawn by the processor, and is not even
-// started.
-bool NoGraphicsCard() {
-#if defined(__linux__) && !defined(__ANDROID__)
-    std::error_code ec;
-    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidiactl", ec);
-#else
-    return false;
-#endif
-}
-
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
     // A software renderer's window surface is the image the X server (or compositor) shows, not a
     // texture of a hidden OpenGL renderer that SDL would otherwise put behind it: without a GPU that
@@ -121,7 +110,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool chosen = asked && *asked;
-    if (!chosen && NoGraphicsCard()) {
+    // With no graphics card OpenGL is not even started.
+    if (!chosen && !Os::HasGraphicsCard()) {
         if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return r;
     }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
 #include "Recorder.h"
 #include "engine/app/Headless.h"
 #include "engine/app/SceneManager.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Template.h"
 
 using namespace engine;
@@ -161,4 +168,45 @@ TEST_F(Scenes_, BrokenScenesKeepTheCurrentOne) {
     EXPECT_FALSE(run.app().scenes().LoadNow("Nowhere"));
     EXPECT_EQ(run.LogCount(LogLevel::Error, "Scene not found: Nowhere"), 1);
     EXPECT_NE(run.world().Find("Fresh"), nullptr);
+}
+
+// A background load parses its scene and the templates it names on a worker: the scene built from
+// them is the one a plain read builds, a damaged file is refused with the same reason, and nothing
+// read ahead outlives the load (or the program that started it).
+TEST_F(Scenes_, ABackgroundLoadReadsItsFilesAheadAndLeavesNoneBehind) {
+    AsyncLoad load = run.app().scenes().LoadAsync("First");
+    load.SetAllowSceneActivation(false);
+    // The scene is parsed once its template is asked for too.
+    for (int i = 0; i < 500 && JsonPrefetch::waiting() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(JsonPrefetch::waiting(), 2u);
+    for (int i = 0; i < 3; ++i) run.Step();
+    load.SetAllowSceneActivation(true);
+    run.Step();
+    ASSERT_TRUE(load.isDone());
+    SceneObject* arrow = run.world().Find("Arrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->tag(), "Arrow");
+    EXPECT_FLOAT_EQ(arrow->transform().position().y, 3.0f);
+    EXPECT_EQ(arrow->transform().childCount(), 1);
+    EXPECT_EQ(JsonPrefetch::waiting(), 0u);
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("flapstrike-scene-ahead-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Scenes");
+    std::ofstream(dir / "Scenes" / "build.json") << R"({"scenes": ["Broken"]})";
+    std::ofstream(dir / "Scenes" / "Broken.json") << R"({"objects": [{"name": "Cut)";
+    {
+        AppConfig c;
+        c.assets = dir;
+        HeadlessRun other(c);
+        other.app().scenes().LoadAsync("Broken");
+        other.Step(5);
+        EXPECT_TRUE(other.app().failed());
+        EXPECT_NE(other.app().failure().find("is not valid JSON"), std::string::npos) << other.app().failure();
+        // Another load begun and never finished: its files go with the program.
+        other.app().scenes().LoadAsync("Broken").SetAllowSceneActivation(false);
+    }
+    EXPECT_EQ(JsonPrefetch::waiting(), 0u);
+    std::filesystem::remove_all(dir);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
+#include "engine/base/Os.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/Camera.h"
@@ -269,8 +269,7 @@ TEST(Window, TheRendererFitsTheMachineUnlessOneIsNamed) {
             if (!c.named) GTEST_SKIP() << "no display: " << error;
             continue;  // no OpenGL here at all
         }
-        std::error_code ec;
-        const bool noCard = !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidiactl", ec);
+        const bool noCard = !Os::HasGraphicsCard();
         if (c.named) {
             EXPECT_EQ(window->rendererName(), c.named);
         } else if (noCard) {

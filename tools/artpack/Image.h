@@ -1,6 +1,6 @@
 #pragma once
 // A plain RGBA8 image (bytes in R, G, B, A order, rows top to bottom) so packing and its tests need
-// no SDL; only ImageIO.cpp talks to SDL_image.
+// no SDL; only ImageIO.cpp reads and writes files.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +13,13 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 
     Image() = default;
-    Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
+    Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
 
-    std::uint8_t* Pixel(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    const std::uint8_t* Pixel(int x, int y) const {
-        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    std::uint8_t* Pixel(int x, int y) { return &rgba[At(x, y)]; }
+    const std::uint8_t* Pixel(int x, int y) const { return &rgba[At(x, y)]; }
+    // Where pixel (x, y) begins in rgba.
+    size_t At(int x, int y) const {
+        return (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     }
     std::uint32_t Get(int x, int y) const {
         const std::uint8_t* p = Pixel(x, y);

@@ -1,8 +1,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "tools/artpack/Image.h"
 
@@ -31,26 +35,62 @@ bool LoadPng(const std::string& path, Image& out, std::string& error) {
     return true;
 }
 
+namespace {
+
+void PngPutBigEndian(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+void PngPutChunk(std::string& out, const char type[4], const std::string& data) {
+    PngPutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.append(type, 4);
+    out += data;
+    const auto* bytes = reinterpret_cast<const Bytef*>(out.data() + typeAt);
+    PngPutBigEndian(out, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(4 + data.size()))));
+}
+
+}  // namespace
+
+// Written here rather than by SDL_image: the sheets are on the path to the game's first frame, and
+// rows without a filter, deflated at a low level, decode in about a third of the time of the
+// library's adaptive filters at its default level, for files some 40% larger.
 bool SavePng(const std::string& path, const Image& image, std::string& error) {
     if (image.width <= 0 || image.height <= 0) {
         error = path + ": refusing to save an empty image";
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        error = path + ": cannot create surface (" + SDL_GetError() + ")";
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    std::string raw;
+    raw.reserve((row + 1) * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back('\0');  // filter type None
+        raw.append(reinterpret_cast<const char*>(image.Pixel(0, y)), row);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    constexpr int kLevel = 3;
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), kLevel) != Z_OK) {
+        error = path + ": cannot compress the image";
         return false;
     }
-    SDL_LockSurface(surface);
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, image.Pixel(0, y),
-                    static_cast<size_t>(image.width) * 4);
-    }
-    SDL_UnlockSurface(surface);
-    const int rc = IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-    if (rc != 0) {
-        error = path + ": cannot write PNG (" + IMG_GetError() + ")";
+    packed.resize(packedSize);
+
+    std::string header;
+    PngPutBigEndian(header, static_cast<std::uint32_t>(image.width));
+    PngPutBigEndian(header, static_cast<std::uint32_t>(image.height));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter set, no interlace
+    std::string file("\x89PNG\r\n\x1a\n", 8);
+    PngPutChunk(file, "IHDR", header);
+    PngPutChunk(file, "IDAT", packed);
+    PngPutChunk(file, "IEND", {});
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    out.close();
+    if (!out) {
+        error = path + ": cannot write PNG";
         return false;
     }
     return true;

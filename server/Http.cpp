@@ -101,7 +101,7 @@ bool IsPrintableUtf8(std::string_view s, std::size_t& chars, bool allowNewlines)
 
 bool HasContentType(const httplib::Request& req, std::string_view type) {
     const std::string value = req.get_header_value("Content-Type");
-    return StartsWith(value, type) && (value.size() == type.size() || value[type.size()] == ';' || value[type.size()] == ' ');
+    return value.starts_with(type) && (value.size() == type.size() || value[type.size()] == ';' || value[type.size()] == ' ');
 }
 
 namespace {
@@ -156,7 +156,5 @@ std::string Trimmed(std::string_view s) {
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return std::string(s);
 }
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace server

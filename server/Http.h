@@ -69,6 +69,5 @@ std::string FormField(std::string_view body, std::string_view name);
 // Outside text made safe for one log line.
 std::string WithoutControls(std::string_view s);
 std::string Trimmed(std::string_view s);
-bool StartsWith(std::string_view s, std::string_view prefix);
 
 }  // namespace server

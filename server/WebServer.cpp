@@ -36,7 +36,7 @@ namespace {
 using nlohmann::json;
 
 bool IsApiPath(std::string_view path) {
-    return StartsWith(path, "/leaderboards/") || path == "/leaderboards" || StartsWith(path, "/replays/") || path == "/events" ||
+    return path.starts_with("/leaderboards/") || path == "/leaderboards" || path.starts_with("/replays/") || path == "/events" ||
            path == "/personal-data/access";
 }
 

@@ -82,7 +82,13 @@ fs::path PreparedFolder(int players) {
     sqlite3_stmt* player = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO scores (board, player_id, name, score, reached) VALUES ('best', ?1, 'Bird', ?2, ?3)", -1,
                        &score, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO players (player_id, secret_hash) VALUES (?1, ?2)", -1, &player, nullptr);
+    // Every player on the board has the identity a real post would have made.
+    sqlite3_prepare_v2(db, "INSERT INTO identities (player_id, secret_hash, created) VALUES (?1, ?2, '2026-01-01T00:00:00Z')", -1,
+                       &player, nullptr);
+    if (score == nullptr || player == nullptr) {
+        std::fprintf(stderr, "bench: the board cannot be filled: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
     std::mt19937_64 random(3);
     const std::string hash = server::Sha256Hex(std::string(64, 'a'));
     for (int i = 0; i < players; ++i) {
@@ -92,11 +98,17 @@ fs::path PreparedFolder(int players) {
         sqlite3_bind_text(score, 1, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(score, 2, value);
         sqlite3_bind_int64(score, 3, i + 1);
-        sqlite3_step(score);
+        if (sqlite3_step(score) != SQLITE_DONE) {
+            std::fprintf(stderr, "bench: the board cannot be filled: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
         sqlite3_reset(score);
         sqlite3_bind_text(player, 1, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(player, 2, hash.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(player);
+        if (sqlite3_step(player) != SQLITE_DONE) {
+            std::fprintf(stderr, "bench: the board cannot be filled: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
         sqlite3_reset(player);
     }
     sqlite3_finalize(score);

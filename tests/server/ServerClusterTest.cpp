@@ -254,10 +254,10 @@ TEST_F(ServerCluster, AReadThroughOneServerShowsWhatWasJustPostedThroughAnother)
         const int player = i % 4;
         const std::int64_t score = i < 8 ? 100 * (i + 1) : 1;
         const std::string name = "P" + std::to_string(i);
-        const json body = {{"playerId", Id(player)}, {"secret", Id(player, 64)}, {"name", name}, {"score", score},
+        const json body = {{"playerId", HexId(player)}, {"secret", HexId(player, 64)}, {"name", name}, {"score", score},
                            {"replay", BelievedReplayField(score)}};
         read(reader, "");
-        read(reader, "?player=" + Id(player));
+        read(reader, "?player=" + HexId(player));
         auto res = poster.Post("/leaderboards/fresh/scores", body.dump(), "application/json");
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
@@ -266,14 +266,14 @@ TEST_F(ServerCluster, AReadThroughOneServerShowsWhatWasJustPostedThroughAnother)
         const json whole = read(reader, "");
         bool listed = false;
         for (const json& e : whole.at("entries")) {
-            if (e.at("playerId") == Id(player)) listed = e.at("name") == name && e.at("score") == best && e.at("rank") == rank;
+            if (e.at("playerId") == HexId(player)) listed = e.at("name") == name && e.at("score") == best && e.at("rank") == rank;
         }
         EXPECT_TRUE(listed) << whole.dump();
-        const json own = read(reader, "?player=" + Id(player)).at("player");
+        const json own = read(reader, "?player=" + HexId(player)).at("player");
         EXPECT_EQ(own.at("name"), name);
         EXPECT_EQ(own.at("score"), best);
         EXPECT_EQ(own.at("rank"), rank);
-        EXPECT_EQ(read(reader, "?player=" + Id(player)).dump(), read(poster, "?player=" + Id(player)).dump());
+        EXPECT_EQ(read(reader, "?player=" + HexId(player)).dump(), read(poster, "?player=" + HexId(player)).dump());
     }
 }
 

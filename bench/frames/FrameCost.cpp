@@ -5,9 +5,11 @@
 //   frame_cost round FRAMES [WxH]  a bot's round that the bird cannot lose, FRAMES frames as fast as
 //                                  they compute, and the memory's high-water mark
 // The screen is 1280x720 unless given.
-// Prints one line of JSON. In a browser the drawing goes through the page's WebGL context: the frame's
-// drawing counts until one pixel of it is read back, which waits for the GPU to finish the frame
-// (not only for its commands to be sent), and each timed frame is one of the page's animation frames.
+// Prints one line of JSON. In a browser the drawing goes through the page's WebGL context, or where
+// that would be drawn by the processor, through the game's rasteriser into the canvas's 2D context:
+// the frame's drawing counts until one pixel of it is read back, which waits for the browser to
+// finish the frame (not only for its commands to be sent), and each timed frame is one of the page's
+// animation frames.
 // On the desktop the frames are drawn headless by the game's own rasteriser into the offscreen frame.
 #include <algorithm>
 #include <chrono>
@@ -73,7 +75,7 @@ private:
 class FinishingWindow : public engine::FrontEnd {
 public:
     FinishingWindow(std::unique_ptr<engine::WindowFrontEnd> window, DrawClock& clock)
-        : window_(std::move(window)), clock_(clock) {}
+        : window_(std::move(window)), clock_(clock), software_(window_->rendererName() == "software") {}
     void PollEvents(std::vector<engine::InputEvent>& out) override { window_->PollEvents(out); }
     int width() const override { return window_->width(); }
     int height() const override { return window_->height(); }
@@ -82,18 +84,29 @@ public:
     void WaitUntil(double t) override { window_->WaitUntil(t); }
     void Present() override {
         window_->Present();
-        unsigned char pixel[4];
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        if (software()) {
+            // Drawn by the game's rasteriser (SDL's software renderer has no WebGL context) and
+            // shown through the canvas's 2D context.
+            EM_ASM({
+                var sdl = Module["SDL2"];
+                if (sdl && sdl.ctx) sdl.ctx.getImageData(0, 0, 1, 1);
+            });
+        } else {
+            unsigned char pixel[4];
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        }
         clock_.drawn = Clock::now();
     }
     void Inject(const engine::InputEvent& e) override { window_->Inject(e); }
     void ShowNotice(std::string_view heading, std::string_view text) override { window_->ShowNotice(heading, text); }
     engine::FrontEnd& underlying() override { return window_->underlying(); }
     std::string renderer() const { return window_->rendererName(); }
+    bool software() const { return software_; }
 
 private:
     std::unique_ptr<engine::WindowFrontEnd> window_;
     DrawClock& clock_;
+    bool software_;
 };
 #endif
 
@@ -170,8 +183,12 @@ public:
             return false;
         }
         auto finishing = std::make_unique<FinishingWindow>(std::move(w), clock_);
-        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        renderer_ = "the window's " + finishing->renderer() + " renderer on " + (version ? version : "an unknown context");
+        if (finishing->software()) {
+            renderer_ = "the game's rasteriser into the window's surface, shown through a 2D canvas";
+        } else {
+            const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            renderer_ = "the window's " + finishing->renderer() + " renderer on " + (version ? version : "an unknown context");
+        }
         window = std::move(finishing);
 #else
         renderer_ = "the game's rasteriser, headless";

@@ -15,6 +15,33 @@
 #include "engine/input/SdlInput.h"
 #include "engine/render/RenderDevice.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// Whether the page's WebGL is drawn by the processor (the browser's own software rasteriser) or is
+// missing. Asked of a throwaway canvas: once the game's canvas holds a WebGL context it can no
+// longer give the 2D context the window's surface is shown through. The page's ?draw=raster or
+// ?draw=gpu settles it either way, to try one path on a machine that would pick the other.
+EM_JS(int, flapstrike_webgl_on_processor, (), {
+  try {
+    if (typeof document === "undefined") return 0;
+    var asked = new URLSearchParams(location.search).get("draw");
+    if (asked === "raster") return 1;
+    if (asked === "gpu") return 0;
+    var probe = document.createElement("canvas");
+    var gl = probe.getContext("webgl2") || probe.getContext("webgl");
+    if (!gl) return 1;
+    var info = gl.getExtension("WEBGL_debug_renderer_info");
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    var lose = gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+#endif
+
 namespace engine {
 
 struct WindowFrontEnd::Impl {
@@ -101,7 +128,24 @@ bool DrawnByTheProcessor(SDL_Renderer* r) {
 #endif
 }
 
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
+// OpenGL could only be drawn by the processor, and is not even started: no graphics card, or in
+// the browser, the page's WebGL would be drawn by the processor or there is none.
+bool NoGraphicsCard() {
+#if defined(__EMSCRIPTEN__)
+    return flapstrike_webgl_on_processor() != 0;
+#else
+    return !Os::HasGraphicsCard();
+#endif
+}
+
+// The window is drawn by the game's rasteriser from the start, no OpenGL renderer tried first. A
+// renderer asked for by name (SDL_RENDER_DRIVER) is left as asked.
+bool RasterFromTheStart() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return !(asked && *asked) && NoGraphicsCard();
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool raster) {
     // A software renderer's window surface is the image the X server (or compositor) shows, not a
     // texture of a hidden OpenGL renderer that SDL would otherwise put behind it: without a GPU that
     // renderer is drawn by the processor too, and its threads cost more than the whole frame. Also
@@ -110,8 +154,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool chosen = asked && *asked;
-    // With no graphics card OpenGL is not even started.
-    if (!chosen && !Os::HasGraphicsCard()) {
+    if (raster) {
         if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return r;
     }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -134,13 +177,20 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(int width, int height, std:
     }
     auto impl = std::make_unique<Impl>();
     impl->frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool raster = RasterFromTheStart();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if defined(__EMSCRIPTEN__)
+    // The browser's window surface is as large as the canvas in CSS pixels, while a high-density
+    // canvas is larger: drawn by the processor, the canvas keeps CSS pixels and the browser scales
+    // the picture up, which also spares the processor the extra pixels.
+    if (raster) flags &= ~static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI);
+#endif
+    impl->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!impl->window) {
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_Renderer* r = CreateRenderer(impl->window);
+    SDL_Renderer* r = CreateRenderer(impl->window, raster);
     if (!r) {
         error = SDL_GetError();
         return nullptr;

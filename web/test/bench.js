@@ -6,9 +6,10 @@
 //   FLAPSTRIKE_BENCH_PAGE  the folder of the browser's frame-cost page (web/bench)
 //
 // 1. The heaviest round (7 archers at their third stage, the arrow pool out) at 1280x720, frame by
-//    frame: the logic, and the drawing (in Debian's headless chromium through WebGL, counted until a
-//    pixel of the frame is read back; on the desktop the game's rasteriser, headless), median and
-//    99th percentile, the browser against the desktop.
+//    frame: the logic, and the drawing (in Debian's headless chromium through WebGL, or through the
+//    game's rasteriser into a 2D canvas where the page's WebGL is drawn by the processor, counted
+//    until a pixel of the frame is read back; on the desktop the game's rasteriser, headless), median
+//    and 99th percentile, the browser against the desktop.
 // 2. The memory of a five-minute round (18000 frames) the bird cannot lose, played by the bot as
 //    fast as the frames compute: in chromium the WebAssembly memory's high-water mark; under
 //    Node.js (whose WebAssembly engine is the browser's) the same, headless.
@@ -25,6 +26,8 @@ const nodeProgram = process.env.FLAPSTRIKE_NODE;
 const assets = process.env.FLAPSTRIKE_ASSETS;
 const frameCost = process.env.FLAPSTRIKE_FRAME_COST;
 const benchPage = process.env.FLAPSTRIKE_BENCH_PAGE;
+// FLAPSTRIKE_BENCH_DRAW=gpu or raster forces the page's way of drawing (the page's ?draw=).
+const draw = process.env.FLAPSTRIKE_BENCH_DRAW || "";
 const heavyFrames = Number(process.env.FLAPSTRIKE_HEAVY_FRAMES || 600);
 const roundFrames = 18000;  // five minutes at 60 frames a second
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "flapstrike-bench-web-"));
@@ -98,7 +101,7 @@ async function browserFrameCosts(runs) {
       const errors = [];
       page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
       page.on("pageerror", (e) => errors.push(e.message));
-      await page.goto(`${origin}/index.html?mode=${mode}&frames=${frames}&size=${size}`);
+      await page.goto(`${origin}/index.html?mode=${mode}&frames=${frames}&size=${size}${draw ? "&draw=" + draw : ""}`);
       await page.waitForFunction(() => window.frameCost || window.frameCostError, null, { timeout: seconds * 1000, polling: 250 });
       const outcome = await page.evaluate(() => {
         // What draws the page's WebGL: a GPU, or the browser's own rasteriser on the processor.

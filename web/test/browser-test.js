@@ -224,6 +224,43 @@ test("a round by touch in the browser, kept over a reload", { timeout: 600000 },
   }
 });
 
+// The window's drawing: WebGL where a GPU draws it, the game's rasteriser into the canvas's 2D
+// context where the page's WebGL is drawn by the processor (as in headless chromium without a GPU),
+// and either when the page asks for it. The canvas has the device's pixels with WebGL and CSS pixels
+// with the rasteriser, at a pixel ratio of 2 and after a resize.
+test("the page draws with WebGL or with the game's rasteriser, as the machine suits", { timeout: 300000 }, async () => {
+  const browser = await launch();
+  try {
+    for (const draw of ["", "gpu", "raster"]) {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 2, hasTouch: true });
+      const page = await context.newPage();
+      const log = [];
+      watch(page, log);
+      await page.goto(url + "?fullscreen=0" + (draw ? "&draw=" + draw : ""));
+      await untilFrame(page, 30);
+      const onProcessor = await page.evaluate(() => {
+        const gl = document.createElement("canvas").getContext("webgl");
+        const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        return !gl || /swiftshader|llvmpipe|softpipe|software/i.test(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "");
+      });
+      const raster = draw ? draw === "raster" : onProcessor;
+      const said = log.find((l) => l.text.includes("Window renderer:"));
+      assert.ok(said, `the page (draw=${draw}) did not say what draws it`);
+      assert.strictEqual(said.text.includes("the game's own rasteriser"), raster, said.text);
+      const scale = raster ? 1 : 2;
+      assert.deepStrictEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [width * scale, height * scale]);
+      await page.setViewportSize({ width: 360, height: 640 });
+      await untilFrame(page, (await frameNow(page)) + 30);
+      assert.deepStrictEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [360 * scale, 640 * scale]);
+      const errors = log.filter((l) => l.type === "error");
+      assert.deepStrictEqual(errors, [], `the page (draw=${draw}) wrote errors`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
 test("a round recorded in the browser replays on the desktop to the same scene and the same picture", { timeout: 600000 }, async () => {
   const browser = await launch();
   try {

@@ -10,6 +10,23 @@
 #include "engine/render/SoftRaster.h"
 #include "engine/render/Text.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// The canvas's pixels are red, green, blue, alpha bytes; a view of the program's memory becomes
+// them in one copy by the browser.
+// clang-format off
+EM_JS(int, flapstrike_put_frame, (const void* pixels, int w, int h), {
+  var canvas = Module["canvas"];
+  if (!canvas || canvas.width !== w || canvas.height !== h) return 0;
+  var ctx = canvas.getContext("2d");
+  if (!ctx) return 0;
+  ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h), 0, 0);
+  return 1;
+});
+// clang-format on
+#endif
+
 namespace engine::render_detail {
 
 SDL_Color ToColor(const Vec4& c) {
@@ -297,10 +314,43 @@ void RenderDevice::Present() {
     if (frameLocked_) {
         FlushRaster();
         const bool copy = !frameSurface_;
+#if defined(__EMSCRIPTEN__)
+        if (copy && PutFrameOnPage()) {
+            EndRasterFrame();
+            return;
+        }
+#endif
         EndRasterFrame();
         if (copy) SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer_);
+}
+
+bool RenderDevice::PutFrameOnPage() {
+#if defined(__EMSCRIPTEN__)
+    const int w = image_.width, h = image_.height;
+    // The locked frame's rows are whole (a streaming texture's are): turned into the canvas's
+    // byte order where they lie, they go to the page as they are. Nothing later reads them, as a
+    // locked texture's pixels are drawn afresh every frame.
+    if (w <= 0 || h <= 0 || image_.pitch != w) return false;
+    std::uint32_t* pixels = image_.pixels;
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < count; ++i) {
+        // 0xAARRGGBB to the bytes R, G, B, A, opaque: the page would otherwise blend the frame
+        // with what lies under the canvas.
+        const std::uint32_t p = pixels[i];
+        pixels[i] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+    }
+    if (flapstrike_put_frame(pixels, w, h) != 0) return true;
+    // Back to the texture's own order for SDL's present.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = pixels[i];
+        pixels[i] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+    }
+    return false;
+#else
+    return false;
+#endif
 }
 
 void RenderDevice::DropFrame() {

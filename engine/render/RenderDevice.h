@@ -130,6 +130,10 @@ private:
     // for the frame (made again when the window's size changed). False when there is none.
     bool BeginRasterFrame();
     void EndRasterFrame();
+    // In the browser: the drawn frame put on the page's 2D canvas in the canvas's byte order, in
+    // place of SDL's present, which converts it twice and sets each alpha byte in script. False
+    // when the canvas cannot take it (another size, no 2D context); SDL presents it then.
+    bool PutFrameOnPage();
     static bool CoversTarget(const ClipPolygon& quad, const TargetRect& visible, const RasterImage& image);
     // A backdrop: an opaque quad over the whole target whose rows are not plain copies of its
     // texels (art scaled to a screen it was not made for, turned or tinted). What it draws follows
